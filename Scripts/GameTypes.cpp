@@ -1,0 +1,10 @@
+// Registers every game class with the engine: component types by the names scene data
+// uses, and the class-wide state that reports show and ResetProgramState restores.
+#include "platform/app/GameEntry.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace motovia {
+
+void RegisterGameTypes(TypeRegistry&) {}
+
+}  // namespace motovia

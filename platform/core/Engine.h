@@ -1,0 +1,201 @@
+// The engine's own state, in one object that the app or a test creates. Game code reaches
+// the current engine through the free functions at the end of this file.
+//
+// Frame order (Step):
+//   1 input is taken in; pointer events reach the user-interface element under the pointer
+//   2 Start of every behaviour that has not started yet, in creation order
+//   3 Update of every active behaviour, in creation order
+//   4 timed calls that are due, in due order; then routines that are due
+//   5 contacts: trigger-enter events for pairs whose boxes began to overlap this frame
+//   6 destroys, then a pending scene change
+//   7 drawing (through the frame observer; nothing when headless)
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Collider.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneData.h"
+#include "platform/input/Input.h"
+
+namespace motovia {
+
+class UiSystem;
+class AudioDevice;
+
+struct EngineOptions {
+  std::filesystem::path scenesDir;  // holds NAME.json scenes and templates/
+  bool echoLog = false;             // print status lines to stderr as they come
+  int screenWidth = 1280;
+  int screenHeight = 720;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine the game's calls reach; the most recently created live one.
+  static Engine& Current();
+  static bool HasCurrent();
+
+  // --- frames ---
+  // Runs one frame of the given real duration (scaled by Time::timeScale for game time).
+  void Step(float unscaledDeltaTime);
+  uint64_t frames() const { return frames_; }
+  // Called after step 6 of every frame, e.g. to draw; the runner's reports hook here too.
+  std::function<void()> onFrameEnd;
+
+  // --- objects ---
+  // A new empty object, active, under parent (or a root). Nothing to awaken yet.
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // A fresh copy of a template, its behaviours awoken at once; null (and a log line) when
+  // no template has that name.
+  GameObject* Instantiate(const std::string& templateName, Vector3 position = {},
+                          Vector3 eulerAngles = {}, Transform* parent = nullptr);
+  // Marks the object and its children; they go at the end of this frame.
+  void Destroy(GameObject& object);
+  void KeepAcrossScenes(GameObject& object);
+  // The first active object of that name (or root-down path), depth first over the roots.
+  GameObject* FindObject(std::string_view name) const;
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  size_t liveObjectCount() const { return liveCount_; }
+  template <class T>
+  T* FindComponent(bool includeInactive = false) const {
+    for (GameObject* root : roots_)
+      if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+
+  // --- scenes ---
+  // The scene is swapped at the end of this frame (step 6); its objects start next frame.
+  void LoadScene(const std::string& name);
+  // Swaps now; used before the first frame.
+  void LoadSceneNow(const std::string& name);
+  const std::string& activeSceneName() const { return sceneName_; }
+  SceneLibrary& library() { return library_; }
+
+  // --- services ---
+  InputState& input() { return input_; }
+  UiSystem& ui() { return *ui_; }
+  AudioDevice& audio() { return *audio_; }
+  void SetAudioDevice(std::unique_ptr<AudioDevice> device);
+  const EngineOptions& options() const { return options_; }
+  void SetScreenSize(int width, int height);
+
+  // --- status lines ---
+  void Log(std::string_view line);
+  const std::vector<std::string>& logLines() const { return log_; }
+
+  // --- used by components of the engine ---
+  void RegisterCollider(BoxCollider& collider);
+  void UnregisterCollider(BoxCollider& collider);
+  void ScheduleCall(Behaviour& owner, float delay, float interval, CallKey key,
+                    std::function<void()> fn);
+  void CancelCalls(const Behaviour& owner, const CallKey* key);
+  bool HasCall(const Behaviour& owner, const CallKey& key) const;
+  RoutineId StartRoutine(Behaviour& owner, Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopRoutines(const Behaviour* owner, const GameObject* object);
+  void OnComponentAttached(GameObject& object, Component& component);
+  void OnActiveChanged(GameObject& object, bool wasActive);
+  void OnParentChanged(GameObject& object, Transform* oldParent);
+  void SetBehaviourEnabled(Behaviour& behaviour, bool on);
+  // Awakens the behaviours of a freshly built tree (depth first, in creation order).
+  void AwakenTree(GameObject& root);
+  ObjectId NewId();
+
+ private:
+  struct TimedCall {
+    Behaviour* owner;
+    ObjectId ownerId;
+    CallKey key;
+    std::function<void()> fn;
+    double due;
+    float interval;   // < 0: once
+    uint64_t seq;     // ties of due time run in order of scheduling
+    uint64_t notBeforeFrame;
+    bool cancelled = false;
+  };
+  struct RunningRoutine {
+    RoutineId id;
+    Behaviour* owner;
+    ObjectId ownerId;
+    Routine::Handle handle;
+  };
+
+  void StartPending();
+  void UpdateBehaviours();
+  void RunTimedCalls();
+  void RunRoutines();
+  bool ResumeRoutine(RunningRoutine& routine);  // false when it has finished
+  void FinishDestroys();
+  void DestroyNow(GameObject& object);
+  void SwapScene();
+  void Awaken(Behaviour& behaviour);
+  void NotifyEnabled(Behaviour& behaviour, bool on);
+  void ForEachBehaviour(GameObject& root, const std::function<void(Behaviour&)>& fn);
+
+  EngineOptions options_;
+  Engine* previous_ = nullptr;
+  SceneLibrary library_;
+  InputState input_;
+  std::unique_ptr<UiSystem> ui_;
+  std::unique_ptr<AudioDevice> audio_;
+  ContactSystem contacts_;
+
+  // Slots own the objects; generations_ is what handles check.
+  std::vector<std::unique_ptr<GameObject>> slots_;
+  std::vector<uint32_t> generations_;
+  std::vector<uint32_t> freeSlots_;
+  size_t liveCount_ = 0;
+  std::vector<GameObject*> roots_;
+
+  std::vector<Behaviour*> behaviours_;     // creation order; nulls compacted in step 6
+  std::vector<Behaviour*> pendingStart_;   // creation order
+  std::vector<GameObject*> toDestroy_;
+  bool behavioursDirty_ = false;
+
+  std::vector<TimedCall> calls_;
+  uint64_t callSeq_ = 0;
+  bool inTimedCalls_ = false;
+  std::vector<RunningRoutine> routines_;
+  RoutineId nextRoutineId_ = 1;
+  RoutineId runningRoutine_ = 0;     // the routine being resumed, if any
+  Behaviour* runningOwner_ = nullptr;
+  bool stopRunning_ = false;         // it asked to be stopped while it ran
+
+  std::optional<std::string> pendingScene_;
+  std::string sceneName_;
+  uint64_t frames_ = 0;
+  std::vector<std::string> log_;
+};
+
+// --- the calls game code makes, on the current engine ---
+GameObject* Instantiate(const std::string& templateName, Vector3 position = {},
+                        Vector3 eulerAngles = {}, Transform* parent = nullptr);
+inline GameObject* Instantiate(const TemplateRef& t, Vector3 position = {},
+                               Vector3 eulerAngles = {}, Transform* parent = nullptr) {
+  return Instantiate(t.name, position, eulerAngles, parent);
+}
+void Destroy(GameObject& object);
+void KeepAcrossScenes(GameObject& object);
+GameObject* FindObject(std::string_view name);
+template <class T>
+T* FindComponent(bool includeInactive = false) {
+  return Engine::Current().FindComponent<T>(includeInactive);
+}
+void LoadScene(const std::string& name);
+const std::string& ActiveSceneName();
+
+}  // namespace motovia

@@ -1,0 +1,195 @@
+// How each kind of described field is read from scene data and written into reports.
+// Object references are written "@path" in data and resolved once the whole scene or
+// template copy is built; templates are named by their name.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+
+namespace motovia {
+
+using Json = nlohmann::ordered_json;
+
+// A template named in data, checked when the data is loaded.
+struct TemplateRef {
+  std::string name;
+  bool empty() const { return name.empty(); }
+  bool operator==(const TemplateRef&) const = default;
+};
+
+// What the loader knows while it reads one object's fields.
+struct LoadContext {
+  std::string file;        // the scene or template file, for log lines
+  std::string objectPath;  // the object being read
+  // Finds "@path" targets once the tree is built; set by the loader.
+  std::function<GameObject*(const std::string& path)> resolve;
+  std::function<bool(const std::string& name)> templateExists;
+  // Reference resolutions, run in order once the tree is built.
+  std::vector<std::function<void()>> deferred;
+  bool quiet = false;
+
+  // Logs a problem with the data, naming the file and the object.
+  void Problem(const std::string& what) const;
+};
+
+// Reads the target of "@path" into a handle after the build (logging a missing target).
+template <class T>
+bool ReadReference(Ref<T>& field, const Json& j, LoadContext& ctx);
+
+template <class V, class Enable = void>
+struct FieldCodec;
+
+#define MOTOVIA_SCALAR_CODEC(TYPE, CHECK)                                  \
+  template <>                                                              \
+  struct FieldCodec<TYPE> {                                                \
+    static bool Read(TYPE& v, const Json& j, LoadContext&) {               \
+      if (!(CHECK)) return false;                                          \
+      v = j.get<TYPE>();                                                   \
+      return true;                                                         \
+    }                                                                      \
+    static Json Write(const TYPE& v) { return Json(v); }                   \
+  };
+MOTOVIA_SCALAR_CODEC(bool, j.is_boolean())
+MOTOVIA_SCALAR_CODEC(int, j.is_number_integer())
+MOTOVIA_SCALAR_CODEC(unsigned, j.is_number_unsigned())
+MOTOVIA_SCALAR_CODEC(int64_t, j.is_number_integer())
+MOTOVIA_SCALAR_CODEC(uint64_t, j.is_number_unsigned())
+MOTOVIA_SCALAR_CODEC(float, j.is_number())
+MOTOVIA_SCALAR_CODEC(double, j.is_number())
+MOTOVIA_SCALAR_CODEC(std::string, j.is_string())
+#undef MOTOVIA_SCALAR_CODEC
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static bool Read(E& v, const Json& j, LoadContext&) {
+    if (!j.is_number_integer()) return false;
+    v = static_cast<E>(j.get<int>());
+    return true;
+  }
+  static Json Write(const E& v) { return Json(static_cast<int>(v)); }
+};
+
+template <>
+struct FieldCodec<Vector2> {
+  static bool Read(Vector2& v, const Json& j, LoadContext&);
+  static Json Write(const Vector2& v);
+};
+template <>
+struct FieldCodec<Vector3> {
+  static bool Read(Vector3& v, const Json& j, LoadContext&);
+  static Json Write(const Vector3& v);
+};
+// Colours are [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldCodec<Color> {
+  static bool Read(Color& v, const Json& j, LoadContext&);
+  static Json Write(const Color& v);
+};
+template <>
+struct FieldCodec<TemplateRef> {
+  static bool Read(TemplateRef& v, const Json& j, LoadContext& ctx);
+  static Json Write(const TemplateRef& v) { return v.empty() ? Json(nullptr) : Json(v.name); }
+};
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+  static bool Read(Ref<T>& v, const Json& j, LoadContext& ctx) { return ReadReference(v, j, ctx); }
+  static Json Write(const Ref<T>& v) {
+    if (T* t = v.Get()) {
+      if constexpr (std::is_same_v<T, GameObject>)
+        return Json("@" + t->transform().Path());
+      else
+        return Json("@" + t->transform().Path());
+    }
+    return Json(nullptr);
+  }
+};
+
+template <class V>
+struct FieldCodec<std::vector<V>> {
+  static bool Read(std::vector<V>& v, const Json& j, LoadContext& ctx) {
+    if (!j.is_array()) return false;
+    v.clear();
+    // Reserve first: deferred references point into the elements.
+    v.reserve(j.size());
+    for (const Json& item : j) {
+      v.emplace_back();
+      if (!FieldCodec<V>::Read(v.back(), item, ctx)) return false;
+    }
+    return true;
+  }
+  static Json Write(const std::vector<V>& v) {
+    Json out = Json::array();
+    for (const V& item : v) out.push_back(FieldCodec<V>::Write(item));
+    return out;
+  }
+};
+
+// Maps are written as objects keyed by the key's text; in data they are objects too.
+template <class K, class V>
+struct FieldCodec<std::map<K, V>> {
+  static bool Read(std::map<K, V>& v, const Json& j, LoadContext& ctx) {
+    if (!j.is_object()) return false;
+    v.clear();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      K key{};
+      if constexpr (std::is_same_v<K, std::string>)
+        key = it.key();
+      else if constexpr (std::is_integral_v<K>)
+        key = static_cast<K>(std::stoll(it.key()));
+      else
+        return false;
+      if (!FieldCodec<V>::Read(v[key], it.value(), ctx)) return false;
+    }
+    return true;
+  }
+  static Json Write(const std::map<K, V>& v) {
+    Json out = Json::object();
+    for (const auto& [key, value] : v) {
+      if constexpr (std::is_same_v<K, std::string>)
+        out[key] = FieldCodec<V>::Write(value);
+      else
+        out[std::to_string(key)] = FieldCodec<V>::Write(value);
+    }
+    return out;
+  }
+};
+
+template <class T>
+bool ReadReference(Ref<T>& field, const Json& j, LoadContext& ctx) {
+  if (j.is_null()) {
+    field.Reset();
+    return true;
+  }
+  if (!j.is_string()) return false;
+  std::string text = j.get<std::string>();
+  if (text.empty() || text[0] != '@') return false;
+  std::string path = text.substr(1);
+  std::string where = ctx.objectPath;
+  ctx.deferred.push_back([&field, path, where, &ctx] {
+    GameObject* target = ctx.resolve ? ctx.resolve(path) : nullptr;
+    if (!target) {
+      if (!ctx.quiet) ctx.Problem("object " + where + ": no object at reference @" + path);
+      return;
+    }
+    if constexpr (std::is_same_v<T, GameObject>) {
+      field = Ref<GameObject>(target);
+    } else {
+      T* component = target->GetComponent<T>();
+      if (!component && !ctx.quiet)
+        ctx.Problem("object " + where + ": @" + path + " has no component of the wanted type");
+      field = Ref<T>(component);
+    }
+  });
+  return true;
+}
+
+}  // namespace motovia

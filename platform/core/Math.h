@@ -1,0 +1,28 @@
+// Vector, colour and rotation types shared by the engine and the game.
+// Rotation angles follow the game's convention: degrees, applied about z, then x, then y,
+// and read back in [0, 360).
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace motovia {
+
+using Vector2 = glm::vec2;
+using Vector3 = glm::vec3;
+using Quaternion = glm::quat;
+
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  bool operator==(const Color&) const = default;
+};
+
+// An angle in degrees brought into [0, 360).
+float NormalizeAngle(float degrees);
+Vector3 NormalizeAngles(Vector3 degrees);
+
+// Rotation from angles in degrees (z first, then x, then y) and back again.
+Quaternion QuaternionFromEuler(Vector3 degrees);
+Vector3 EulerFromQuaternion(Quaternion q);
+
+}  // namespace motovia

@@ -1,0 +1,17 @@
+#include "platform/core/PlatformTypes.h"
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/core/Collider.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/ui/UiTypes.h"
+
+namespace motovia {
+
+void RegisterPlatformTypes(TypeRegistry& r) {
+  r.Add<BoxCollider>("BoxCollider");
+  r.Add<AudioSource>("AudioSource");
+  r.AddClass("AudioMixer").Static("parameters", &AudioMixer::parameters);
+  RegisterUiTypes(r);
+}
+
+}  // namespace motovia

@@ -1,0 +1,63 @@
+// Scene and template data: scenes/NAME.json and scenes/templates/*.json.
+//
+//   { "name": "race", "objects": [ OBJECT, ... ] }
+//   OBJECT: { "name": "Game", "active": true, "position": [x,y,z], "rotation": [x,y,z],
+//             "scale": [x,y,z], "components": [ { "type": "Game", FIELD: VALUE, ... } ],
+//             "children": [ OBJECT, ... ] }
+//        or { "template": "hud", "name": "Canvas", ... } for a copy of a template, whose
+//             listed values replace the template's own.
+//   A template file holds one OBJECT (named after the file unless it says otherwise) or
+//   { "templates": [ OBJECT, ... ] }.
+// "@path" values refer to objects: inside a template from the template's root
+// ("@content/btX", "@." for the root itself), in a scene from the scene's roots
+// ("@Canvas/txtTime"). Unknown types, fields and references are logged with the file and
+// the object, and loading goes on.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/core/FieldCodec.h"
+
+namespace motovia {
+
+class Engine;
+
+class SceneLibrary {
+ public:
+  explicit SceneLibrary(std::filesystem::path dir) : dir_(std::move(dir)) {}
+
+  const std::filesystem::path& dir() const { return dir_; }
+  // True while a tree is being built; its behaviours wait to be awoken together.
+  bool building() const { return buildDepth_ > 0; }
+  bool HasTemplate(const std::string& name);
+  // Builds a copy of the template (not yet awoken) under parent; null if unknown.
+  GameObject* BuildTemplate(Engine& engine, const std::string& name, Transform* parent);
+  // Builds every object of scenes/NAME.json as roots (not yet awoken); false if the scene
+  // cannot be read.
+  bool BuildScene(Engine& engine, const std::string& name, std::vector<GameObject*>& built);
+  // Builds one object description; used by tests and tools that make objects from data.
+  GameObject* BuildFromJson(Engine& engine, const Json& description, Transform* parent,
+                            const std::string& sourceName);
+
+ private:
+  struct TemplateEntry {
+    Json description;
+    std::string file;
+  };
+  void LoadTemplates();
+  GameObject* Build(Engine& engine, const Json& desc, Transform* parent, LoadContext& ctx,
+                    int depth);
+  GameObject* BuildCopy(Engine& engine, const std::string& name, Transform* parent, int depth);
+  void ApplyObjectFields(Engine& engine, GameObject& object, const Json& desc, LoadContext& ctx,
+                         bool fromTemplate, int depth);
+
+  std::filesystem::path dir_;
+  bool templatesLoaded_ = false;
+  int buildDepth_ = 0;
+  std::map<std::string, TemplateEntry> templates_;
+};
+
+}  // namespace motovia

@@ -1,0 +1,80 @@
+// Where an object is: local position, rotation angles and scale under an optional parent,
+// and the ordered list of its children. Owned by its GameObject, never on its own.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace motovia {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return owner_; }
+
+  Vector3 localPosition() const { return localPosition_; }
+  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  // Each angle in [0, 360).
+  Vector3 localEulerAngles() const { return localEuler_; }
+  void SetLocalEulerAngles(Vector3 degrees) { localEuler_ = NormalizeAngles(degrees); }
+  Quaternion localRotation() const { return QuaternionFromEuler(localEuler_); }
+  void SetLocalRotation(Quaternion q) { localEuler_ = EulerFromQuaternion(q); }
+  Vector3 localScale() const { return localScale_; }
+  void SetLocalScale(Vector3 s) { localScale_ = s; }
+
+  // World placement, through every parent.
+  Vector3 position() const;
+  void SetPosition(Vector3 world);
+  Quaternion rotation() const;
+  void SetRotation(Quaternion world);
+  Vector3 eulerAngles() const { return EulerFromQuaternion(rotation()); }
+  void SetEulerAngles(Vector3 degrees) { SetRotation(QuaternionFromEuler(degrees)); }
+  // Product of the scales down the chain (exact when no parent is rotated and scaled unevenly).
+  Vector3 lossyScale() const;
+  glm::mat4 localToWorld() const;
+  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 InverseTransformPoint(Vector3 world) const;
+  Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
+  Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
+  Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
+
+  // Moves by a world offset; rotates by angles added to the local ones.
+  void Translate(Vector3 worldOffset) { SetPosition(position() + worldOffset); }
+  void Rotate(Vector3 degrees) { SetLocalEulerAngles(localEuler_ + degrees); }
+
+  Transform* parent() const { return parent_; }
+  Transform& root();
+  // Moves this object under newParent (null: to the scene's roots). With worldPositionStays
+  // the world placement is kept, otherwise the local values are.
+  void SetParent(Transform* newParent, bool worldPositionStays = false);
+  size_t childCount() const { return children_.size(); }
+  Transform& GetChild(size_t index) const { return *children_.at(index); }
+  const std::vector<Transform*>& children() const { return children_; }
+  size_t GetSiblingIndex() const;
+  void SetAsLastSibling();
+  bool IsChildOf(const Transform& ancestor) const;
+
+  // A child by name or by a path of names ("content/txtLeft"), active or not; null if none.
+  Transform* Find(std::string_view path) const;
+  // Names from the root down, joined by '/'.
+  std::string Path() const;
+
+ private:
+  friend class Engine;
+  GameObject& owner_;
+  Vector3 localPosition_{0, 0, 0};
+  Vector3 localEuler_{0, 0, 0};
+  Vector3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+}  // namespace motovia

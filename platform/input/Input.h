@@ -1,0 +1,82 @@
+// Keys, pointers and the accelerometer. Backends and the runner feed events in between
+// frames; step 1 of the next frame takes them in, so "pressed this frame" holds for
+// exactly one frame, even for a key pressed and released between two frames.
+#pragma once
+
+#include <bitset>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace motovia {
+
+enum class Key {
+  None,
+  Up, Down, Left, Right, Space, Escape, Return, Backspace, F11,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  Count
+};
+
+// "W", "Space", "Up", "r", "7", ...; Key::None when the name is not a key.
+Key KeyFromName(std::string_view name);
+std::string_view KeyName(Key key);
+
+enum class PointerAction { Down, Move, Up };
+
+// A pointer event in screen pixels, origin bottom left, y up.
+struct PointerInput {
+  int pointerId;
+  PointerAction action;
+  Vector2 position;
+};
+
+class InputState {
+ public:
+  // --- fed by backends and the runner, between frames ---
+  void SetKey(Key key, bool down);
+  void PushPointer(PointerInput event) { pointerQueue_.push_back(event); }
+  void SetAcceleration(Vector3 g) { acceleration_ = g; }
+  void SetHasAccelerometer(bool has) { hasAccelerometer_ = has; }
+  // Text typed since the last frame (for the focused input field).
+  void PushText(std::string_view text) { typed_ += text; }
+
+  // --- step 1 ---
+  void BeginFrame();
+  std::vector<PointerInput> TakePointerEvents();
+  std::string TakeTypedText();
+
+  // --- read by the game ---
+  bool GetKey(Key key) const { return held_[Index(key)]; }
+  bool GetKeyDown(Key key) const { return pressed_[Index(key)]; }
+  bool GetKeyUp(Key key) const { return released_[Index(key)]; }
+  Vector3 acceleration() const { return acceleration_; }
+  bool hasAccelerometer() const { return hasAccelerometer_; }
+
+ private:
+  static size_t Index(Key k) { return static_cast<size_t>(k); }
+  static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
+  std::bitset<kKeys> held_, pressed_, released_;
+  std::bitset<kKeys> nextHeld_, nextPressed_, nextReleased_;
+  std::vector<PointerInput> pointerQueue_;
+  std::string typed_;
+  Vector3 acceleration_{0, 0, 0};
+  bool hasAccelerometer_ = false;
+};
+
+// The game's reading of the current engine's input.
+struct Input {
+  static bool GetKey(Key key);
+  static bool GetKeyDown(Key key);
+  static bool GetKeyUp(Key key);
+  static bool GetKey(std::string_view name) { return GetKey(KeyFromName(name)); }
+  static bool GetKeyDown(std::string_view name) { return GetKeyDown(KeyFromName(name)); }
+  static bool GetKeyUp(std::string_view name) { return GetKeyUp(KeyFromName(name)); }
+  static Vector3 acceleration();
+  static bool hasAccelerometer();
+};
+
+}  // namespace motovia

@@ -1,0 +1,13 @@
+// Every test starts as a fresh program: the game's types are registered once, and each
+// test's fixture resets the class-wide state (see EngineFixture.h).
+#include <gtest/gtest.h>
+
+#include "platform/app/GameEntry.h"
+#include "platform/core/TypeRegistry.h"
+
+int main(int argc, char** argv) {
+  motovia::TypeRegistry::AddRegistrar(&motovia::RegisterGameTypes);
+  motovia::TypeRegistry::Global();
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
