@@ -4,9 +4,11 @@
 
 #include "platform/app/GameEntry.h"
 #include "platform/core/TypeRegistry.h"
+#include "tests/TestTypes.h"
 
 int main(int argc, char** argv) {
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterGameTypes);
+  motovia::TypeRegistry::AddRegistrar(&motovia::RegisterTestTypes);
   motovia::TypeRegistry::Global();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

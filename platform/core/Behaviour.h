@@ -60,7 +60,8 @@ class Behaviour : public Component {
   // Cancels this behaviour's pending calls of fn, or all of them.
   template <class T>
   void CancelCalls(void (T::*fn)()) {
-    Cancel(&CallKey::Of(fn));
+    const CallKey key = CallKey::Of(fn);
+    Cancel(&key);
   }
   void CancelCalls() { Cancel(nullptr); }
   template <class T>

@@ -21,11 +21,32 @@ std::string FloatToText(float value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   std::string text(buffer, result.ptr);
-  // to_chars picks exponent form for very large or small values; the game shows
-  // plain decimals, so expand those into fixed notation of the same shortest digits.
-  if (text.find('e') != std::string::npos) {
-    const auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    text.assign(buffer, fixed.ptr);
+  // to_chars picks exponent form for very large or small values; the game shows plain
+  // decimals, so spread those same shortest digits out around the decimal point.
+  const size_t e = text.find('e');
+  if (e != std::string::npos) {
+    const bool negative = text[0] == '-';
+    std::string digits;
+    int pointAt = 0;  // digits before the decimal point
+    for (size_t i = negative ? 1 : 0; i < e; ++i) {
+      if (text[i] == '.')
+        pointAt = static_cast<int>(digits.size());
+      else
+        digits += text[i];
+    }
+    if (text.find('.') == std::string::npos || text.find('.') > e)
+      pointAt = static_cast<int>(digits.size());
+    pointAt += std::stoi(text.substr(e + 1));
+    std::string fixed = negative ? "-" : "";
+    if (pointAt <= 0) {
+      fixed += "0." + std::string(static_cast<size_t>(-pointAt), '0') + digits;
+    } else if (pointAt >= static_cast<int>(digits.size())) {
+      fixed += digits + std::string(static_cast<size_t>(pointAt) - digits.size(), '0');
+    } else {
+      fixed += digits.substr(0, static_cast<size_t>(pointAt)) + "." +
+               digits.substr(static_cast<size_t>(pointAt));
+    }
+    text = fixed;
   }
   return text;
 }

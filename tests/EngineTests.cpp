@@ -1,0 +1,374 @@
+// The engine's rules: lifecycle and frame order, destroy timing and empty handles, timed
+// calls and routines under time scale 0 and 1, contacts, and finding objects.
+#include <gmock/gmock.h>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Collider.h"
+#include "tests/EngineFixture.h"
+
+namespace motovia {
+namespace {
+
+using testing::ElementsAre;
+
+// Writes every lifecycle call into a shared journal as "name:Call".
+class Recorder : public Behaviour {
+ public:
+  static inline std::vector<std::string>* journal = nullptr;
+  void Note(const std::string& what) {
+    if (journal) journal->push_back(name() + ":" + what);
+  }
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void Start() override { Note("Start"); }
+  void Update() override {
+    Note("Update");
+    if (onUpdate) onUpdate(*this);
+  }
+  void OnTriggerEnter(GameObject& other) override { Note("Enter " + other.name()); }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnDestroy() override { Note("OnDestroy"); }
+  void Tick() { Note("Tick"); }
+  void Once() { Note("Once"); }
+  std::function<void(Recorder&)> onUpdate;
+};
+
+class LifecycleTest : public EngineTest {
+ protected:
+  LifecycleTest() { Recorder::journal = &journal; }
+  ~LifecycleTest() override { Recorder::journal = nullptr; }
+  Recorder& Make(const std::string& name, Transform* parent = nullptr) {
+    return *engine->CreateObject(name, parent).AddComponent<Recorder>();
+  }
+  std::vector<std::string> journal;
+};
+
+TEST_F(LifecycleTest, AwakeAtOnceStartNextStepThenUpdatesInCreationOrder) {
+  Make("a");
+  Make("b");
+  EXPECT_THAT(journal, ElementsAre("a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable"));
+  journal.clear();
+  Frames(2);
+  EXPECT_THAT(journal, ElementsAre("a:Start", "b:Start", "a:Update", "b:Update", "a:Update",
+                                   "b:Update"));
+}
+
+TEST_F(LifecycleTest, ObjectMadeDuringUpdateStartsAndUpdatesNextFrame) {
+  Recorder& a = Make("a");
+  a.onUpdate = [this](Recorder& self) {
+    if (engine->frames() == 1) Make("late");
+    self.onUpdate = nullptr;
+  };
+  Frames(1);
+  journal.clear();
+  Frames(1);
+  EXPECT_THAT(journal, ElementsAre("late:Start", "a:Update", "late:Update"));
+}
+
+TEST_F(LifecycleTest, InactiveObjectsWaitForActivationBeforeAwakeAndStart) {
+  GameObject& parent = engine->CreateObject("parent");
+  parent.SetActive(false);
+  Make("child", &parent.transform());
+  Frames(1);
+  EXPECT_TRUE(journal.empty());
+  parent.SetActive(true);
+  EXPECT_THAT(journal, ElementsAre("child:Awake", "child:OnEnable"));
+  Frames(1);
+  EXPECT_THAT(journal, ElementsAre("child:Awake", "child:OnEnable", "child:Start", "child:Update"));
+  journal.clear();
+  parent.SetActive(false);
+  Frames(1);
+  EXPECT_THAT(journal, ElementsAre("child:OnDisable"));
+}
+
+TEST_F(LifecycleTest, DestroyWaitsForTheEndOfTheFrameThenHandlesGoEmpty) {
+  Recorder& a = Make("a");
+  Recorder& b = Make("b");
+  GameObject& child = engine->CreateObject("child", &a.transform());
+  Ref<GameObject> aRef(&a.gameObject());
+  Ref<Recorder> bRef(&b);
+  Ref<GameObject> childRef(&child);
+  a.onUpdate = [&](Recorder& self) {
+    engine->Destroy(self.gameObject());
+    self.onUpdate = nullptr;
+  };
+  Frames(1);  // start; a destroys itself in its update but still finishes the frame
+  EXPECT_THAT(journal, testing::Contains("b:Update"));
+  EXPECT_THAT(journal, testing::Contains("a:OnDestroy"));
+  EXPECT_FALSE(aRef);
+  EXPECT_FALSE(childRef);  // children go with their parent
+  EXPECT_TRUE(bRef);
+  EXPECT_EQ(bRef.Get(), &b);
+  journal.clear();
+  Frames(1);
+  EXPECT_THAT(journal, ElementsAre("b:Update"));
+  // A new object may reuse the slot; the old handle must not see it.
+  GameObject& fresh = engine->CreateObject("fresh");
+  EXPECT_FALSE(aRef);
+  EXPECT_EQ(Ref<GameObject>(&fresh).Get(), &fresh);
+}
+
+TEST_F(LifecycleTest, HandleMarkedForDestroyStillReadsUntilTheFrameEnds) {
+  GameObject& o = engine->CreateObject("o");
+  Ref<GameObject> ref(&o);
+  engine->Destroy(o);
+  EXPECT_TRUE(ref);
+  EXPECT_TRUE(ref->destroying());
+  Frames(1);
+  EXPECT_FALSE(ref);
+}
+
+// ---------------------------------------------------------------- timed calls
+
+class CallTest : public LifecycleTest {};
+
+TEST_F(CallTest, DelayedAndRepeatingCallsRunOnGameTimeInDueOrder) {
+  Recorder& a = Make("a");
+  a.CallLater(0.25f, &Recorder::Once);
+  a.CallEvery(0.0f, 0.1f, &Recorder::Tick);
+  std::vector<std::pair<uint64_t, std::string>> seen;
+  for (int f = 1; f <= 18; ++f) {
+    journal.clear();
+    engine->Step(1.0f / 60.0f);
+    for (const std::string& j : journal)
+      if (j == "a:Tick" || j == "a:Once") seen.emplace_back(engine->frames(), j);
+  }
+  // Frame n ends at n/60 s of game time: ticks at 0 (frame 1), 0.1, 0.2, 0.3 and the
+  // single call at 0.25, in the order they fall due.
+  using Seen = std::pair<uint64_t, std::string>;
+  EXPECT_THAT(seen, ElementsAre(Seen{1, "a:Tick"}, Seen{6, "a:Tick"}, Seen{12, "a:Tick"},
+                                Seen{15, "a:Once"}, Seen{18, "a:Tick"}));
+}
+
+TEST_F(CallTest, TimeScaleZeroFreezesCallsButUpdatesRunWithZeroDelta) {
+  Recorder& a = Make("a");
+  a.CallEvery(0.1f, 0.1f, &Recorder::Tick);
+  float lastDelta = -1;
+  a.onUpdate = [&](Recorder&) { lastDelta = Time::deltaTime; };
+  Time::timeScale = 0;
+  Frames(60);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:Tick"), 0);
+  EXPECT_EQ(lastDelta, 0.0f);
+  EXPECT_NEAR(Time::unscaledTime, 1.0, 1e-4);
+  Time::timeScale = 1;
+  Frames(7);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:Tick"), 1);
+}
+
+TEST_F(CallTest, CancellingByFunctionOrAllAndEndingWithTheObject) {
+  Recorder& a = Make("a");
+  a.CallEvery(0.0f, 0.1f, &Recorder::Tick);
+  a.CallLater(0.05f, &Recorder::Once);
+  EXPECT_TRUE(a.IsCalling(&Recorder::Tick));
+  a.CancelCalls(&Recorder::Tick);
+  EXPECT_FALSE(a.IsCalling(&Recorder::Tick));
+  EXPECT_TRUE(a.IsCalling(&Recorder::Once));
+  Frames(10);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:Tick"), 0);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "a:Once"), 1);
+
+  Recorder& b = Make("b");
+  b.CallEvery(0.0f, 0.1f, &Recorder::Tick);
+  b.CancelCalls();
+  Recorder& c = Make("c");
+  c.CallEvery(0.0f, 0.1f, &Recorder::Tick);
+  engine->Destroy(c.gameObject());
+  journal.clear();
+  Frames(30);  // c's call would have run in its last frame; then it is gone
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "b:Tick"), 0);
+  EXPECT_LE(std::count(journal.begin(), journal.end(), "c:Tick"), 1);
+}
+
+// ---------------------------------------------------------------- routines
+
+class RoutineTest : public LifecycleTest {
+ protected:
+  Routine Steps(std::vector<std::string>& out, float wait) {
+    out.push_back("begin");
+    co_await WaitFrame();
+    out.push_back("frame " + std::to_string(engine->frames()));
+    co_await WaitSeconds(wait);
+    out.push_back("waited " + std::to_string(engine->frames()));
+  }
+};
+
+TEST_F(RoutineTest, RunsToItsFirstWaitThenResumesOnFramesAndGameTime) {
+  Recorder& a = Make("a");
+  std::vector<std::string> out;
+  Frames(1);
+  a.StartRoutine(Steps(out, 0.5f));
+  EXPECT_THAT(out, ElementsAre("begin"));
+  Frames(1);
+  EXPECT_THAT(out, ElementsAre("begin", "frame 2"));
+  Time::timeScale = 0;
+  Frames(100);  // game time stands still
+  EXPECT_EQ(out.size(), 2u);
+  Time::timeScale = 1;
+  Frames(29);
+  EXPECT_EQ(out.size(), 2u);
+  Frames(1);  // 0.5 s of game time after frame 2
+  EXPECT_THAT(out, ElementsAre("begin", "frame 2", "waited 132"));
+}
+
+TEST_F(RoutineTest, EndsWithItsObjectOrWhenStoppedOrWhenTheObjectGoesInactive) {
+  Recorder& a = Make("a");
+  Recorder& b = Make("b");
+  Recorder& c = Make("c");
+  std::vector<std::string> outA, outB, outC;
+  a.StartRoutine(Steps(outA, 0.1f));
+  const RoutineId id = b.StartRoutine(Steps(outB, 0.1f));
+  c.StartRoutine(Steps(outC, 0.1f));
+  engine->Destroy(a.gameObject());
+  b.StopRoutine(id);
+  c.gameObject().SetActive(false);
+  Frames(20);
+  EXPECT_THAT(outA, ElementsAre("begin", "frame 1"));  // resumed once in its last frame
+  EXPECT_THAT(outB, ElementsAre("begin"));
+  EXPECT_THAT(outC, ElementsAre("begin"));
+}
+
+TEST_F(RoutineTest, ARoutineMayDeactivateItsOwnObject) {
+  Recorder& a = Make("a");
+  std::vector<std::string> out;
+  auto selfStop = [&](Recorder& self) -> Routine {
+    co_await WaitFrame();
+    self.gameObject().SetActive(false);
+    out.push_back("after");  // runs to the next wait, then the routine ends
+    co_await WaitFrame();
+    out.push_back("never");
+  };
+  a.StartRoutine(selfStop(a));
+  Frames(5);
+  EXPECT_THAT(out, ElementsAre("after"));
+}
+
+// ---------------------------------------------------------------- contacts
+
+class ContactTest : public LifecycleTest {
+ protected:
+  BoxCollider& Box(const std::string& name, Vector3 at, bool trigger) {
+    Recorder& r = Make(name);
+    r.transform().SetPosition(at);
+    auto* box = r.gameObject().AddComponent<BoxCollider>();
+    box->isTrigger = trigger;
+    return *box;
+  }
+  long Count(const std::string& what) const {
+    return std::count(journal.begin(), journal.end(), what);
+  }
+};
+
+TEST_F(ContactTest, OneEnterPerNewOverlapOnBothSides) {
+  BoxCollider& bike = Box("bike", {0, 0, 0}, true);
+  Box("car", {0, 0, 5}, false);
+  Box("wall", {0, 0, -5}, false);
+  Box("other", {0, 0, 20}, false);
+  Frames(1);
+  EXPECT_EQ(Count("bike:Enter car"), 0);
+  bike.transform().SetPosition({0, 0, 4.5f});
+  Frames(3);
+  EXPECT_EQ(Count("bike:Enter car"), 1);
+  EXPECT_EQ(Count("car:Enter bike"), 1);
+  bike.transform().SetPosition({0, 0, 10});  // parts
+  Frames(1);
+  bike.transform().SetPosition({0, 0, 5.2f});  // overlaps again
+  Frames(1);
+  EXPECT_EQ(Count("bike:Enter car"), 2);
+  EXPECT_EQ(Count("bike:Enter wall") + Count("bike:Enter other"), 0);
+}
+
+TEST_F(ContactTest, RotationWidensBoundsAndSolidPairsOrBoundsOnlyGiveNoEvents) {
+  BoxCollider& beam = Box("beam", {0, 0, 0}, true);
+  beam.size = {10, 1, 1};
+  Box("post", {0, 0, 4}, false);
+  Frames(1);
+  EXPECT_EQ(Count("beam:Enter post"), 0);
+  beam.transform().SetLocalEulerAngles({0, 90, 0});  // the beam now lies along z
+  const Bounds b = beam.bounds();
+  EXPECT_NEAR(b.size().z, 10.0f, 1e-4f);
+  EXPECT_NEAR(b.size().x, 1.0f, 1e-4f);
+  Frames(1);
+  EXPECT_EQ(Count("beam:Enter post"), 1);
+
+  Box("solidA", {50, 0, 0}, false);
+  Box("solidB", {50, 0, 0.5f}, false);
+  BoxCollider& road = Box("road", {-50, 0, 0}, false);
+  road.contacts = false;
+  Box("rider", {-50, 0, 0}, true);
+  Frames(2);
+  EXPECT_EQ(Count("solidA:Enter solidB"), 0);
+  EXPECT_EQ(Count("rider:Enter road"), 0);
+}
+
+TEST_F(ContactTest, InactiveObjectsTakeNoPartAndNewcomersAlreadyOverlappingCount) {
+  BoxCollider& bike = Box("bike", {0, 0, 0}, true);
+  BoxCollider& item = Box("item", {0, 0, 0}, false);
+  item.gameObject().SetActive(false);
+  Frames(2);
+  EXPECT_EQ(Count("bike:Enter item"), 0);
+  item.gameObject().SetActive(true);
+  Frames(1);
+  EXPECT_EQ(Count("bike:Enter item"), 1);
+  Box("spawned", {0, 0, 0.2f}, false);
+  Frames(1);
+  EXPECT_EQ(Count("bike:Enter spawned"), 1);
+  (void)bike;
+}
+
+// ---------------------------------------------------------------- finding
+
+TEST_F(EngineTest, FindObjectSeesActiveObjectsOnlyWhileChildLookupSeesAll) {
+  GameObject& canvas = engine->CreateObject("Canvas");
+  GameObject& popup = engine->CreateObject("popup", &canvas.transform());
+  GameObject& content = engine->CreateObject("content", &popup.transform());
+  engine->CreateObject("txtLeft", &content.transform());
+  popup.SetActive(false);
+
+  EXPECT_EQ(engine->FindObject("Canvas"), &canvas);
+  EXPECT_EQ(engine->FindObject("txtLeft"), nullptr);
+  EXPECT_EQ(engine->FindObject("Canvas/popup/content/txtLeft"), nullptr);
+  ASSERT_NE(canvas.transform().Find("popup/content/txtLeft"), nullptr);
+  EXPECT_EQ(popup.transform().Find("content/txtLeft")->gameObject().name(), "txtLeft");
+  EXPECT_EQ(popup.transform().Find("content/missing"), nullptr);
+  EXPECT_EQ(popup.transform().Find("content/txtLeft")->Path(), "Canvas/popup/content/txtLeft");
+
+  popup.SetActive(true);
+  EXPECT_NE(engine->FindObject("txtLeft"), nullptr);
+  EXPECT_NE(engine->FindObject("Canvas/popup/content/txtLeft"), nullptr);
+}
+
+TEST_F(EngineTest, RotationAnglesReadBackInZeroTo360AndWorldPlacementComposes) {
+  GameObject& parent = engine->CreateObject("parent");
+  GameObject& child = engine->CreateObject("child", &parent.transform());
+  child.transform().SetLocalEulerAngles({-10, 370, -90});
+  const Vector3 e = child.transform().localEulerAngles();
+  EXPECT_FLOAT_EQ(e.x, 350);
+  EXPECT_FLOAT_EQ(e.y, 10);
+  EXPECT_FLOAT_EQ(e.z, 270);
+
+  parent.transform().SetPosition({0, 0, 100});
+  parent.transform().SetLocalEulerAngles({0, 90, 0});
+  child.transform().SetLocalEulerAngles({0, 0, 0});
+  child.transform().SetLocalPosition({0, 0, 10});
+  const Vector3 p = child.transform().position();
+  EXPECT_NEAR(p.x, 10, 1e-4);
+  EXPECT_NEAR(p.z, 100, 1e-4);
+  EXPECT_NEAR(child.transform().eulerAngles().y, 90, 1e-3);
+  child.transform().SetParent(nullptr, true);
+  EXPECT_NEAR(child.transform().localPosition().x, 10, 1e-4);
+  EXPECT_NEAR(child.transform().localEulerAngles().y, 90, 1e-3);
+  EXPECT_EQ(engine->roots().size(), 2u);
+}
+
+TEST_F(EngineTest, EulerAnglesSurviveTheRoundTripThroughRotations) {
+  for (Vector3 angles : {Vector3(350, 0, 0), Vector3(30, 180, 0), Vector3(10, 20, 30),
+                         Vector3(0, 270, 345), Vector3(80, 45, 10)}) {
+    const Vector3 back = EulerFromQuaternion(QuaternionFromEuler(angles));
+    const Quaternion a = QuaternionFromEuler(angles), b = QuaternionFromEuler(back);
+    EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-5f) << angles.x << " " << angles.y;
+    EXPECT_NEAR(back.x, angles.x, 1e-2f);
+  }
+}
+
+}  // namespace
+}  // namespace motovia
