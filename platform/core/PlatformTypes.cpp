@@ -3,6 +3,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Collider.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/ui/UiTypes.h"
 
 namespace motovia {
@@ -11,6 +12,7 @@ void RegisterPlatformTypes(TypeRegistry& r) {
   r.Add<BoxCollider>("BoxCollider");
   r.Add<AudioSource>("AudioSource");
   r.AddClass("AudioMixer").Static("parameters", &AudioMixer::parameters);
+  RegisterRenderTypes(r);
   RegisterUiTypes(r);
 }
 

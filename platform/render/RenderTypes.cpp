@@ -1,0 +1,50 @@
+#include "platform/render/RenderTypes.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace motovia {
+
+void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& b) {
+  b.Field("mesh", &MeshRenderer::mesh)
+      .Field("material", &MeshRenderer::material)
+      .Field("color", &MeshRenderer::color)
+      .Field("enabled", &MeshRenderer::enabled);
+}
+
+void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& b) {
+  b.Field("picture", &SpriteRenderer::picture)
+      .Field("color", &SpriteRenderer::color)
+      .Field("enabled", &SpriteRenderer::enabled);
+}
+
+void Light::Describe(TypeBuilder<Light>& b) {
+  b.Field("intensity", &Light::intensity).Field("color", &Light::color);
+}
+
+void Camera::Describe(TypeBuilder<Camera>& b) {
+  b.Field("backgroundColor", &Camera::backgroundColor)
+      .Field("fieldOfView", &Camera::fieldOfView)
+      .Field("nearClip", &Camera::nearClip)
+      .Field("farClip", &Camera::farClip);
+}
+
+float Camera::aspect() const {
+  const EngineOptions& o = gameObject().engine().options();
+  return o.screenHeight > 0 ? static_cast<float>(o.screenWidth) / o.screenHeight : 1.0f;
+}
+
+void RegisterRenderTypes(TypeRegistry& r) {
+  r.Add<MeshRenderer>("MeshRenderer");
+  r.Add<SpriteRenderer>("SpriteRenderer");
+  r.Add<Light>("Light");
+  r.Add<Camera>("Camera");
+  r.AddClass("RenderSettings")
+      .Static("fog", &RenderSettings::fog)
+      .Static("fogColor", &RenderSettings::fogColor)
+      .Static("fogStartDistance", &RenderSettings::fogStartDistance)
+      .Static("fogEndDistance", &RenderSettings::fogEndDistance)
+      .Static("ambientLight", &RenderSettings::ambientLight);
+}
+
+}  // namespace motovia

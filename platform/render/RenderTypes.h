@@ -1,0 +1,81 @@
+// What the renderer draws, as scene data: meshes with materials, the camera, the light,
+// and the scene-wide fog and ambient light. Headless runs keep all of it without drawing;
+// the GL backend reads the same components.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/FieldCodec.h"
+
+namespace motovia {
+
+template <class T>
+class TypeBuilder;
+class TypeRegistry;
+
+// A material by name ("road", "roadBlur"); its look lives in scenes/resources/materials.json.
+struct MaterialRef {
+  std::string name;
+  bool operator==(const MaterialRef&) const = default;
+};
+
+template <>
+struct FieldCodec<MaterialRef> {
+  static bool Read(MaterialRef& v, const Json& j, LoadContext&) {
+    if (!j.is_string()) return false;
+    v.name = j.get<std::string>();
+    return true;
+  }
+  static Json Write(const MaterialRef& v) { return Json(v.name); }
+};
+
+// Draws a named mesh (made by the content code) with a material. Switch `enabled` off to
+// hide it without touching the object.
+class MeshRenderer : public Component {
+ public:
+  static void Describe(TypeBuilder<MeshRenderer>& b);
+  std::string mesh;
+  MaterialRef material;
+  Color color;  // tint over the material
+};
+
+// An unlit picture placed in the scene (cockpit dials, hands, mirrors), tinted by color.
+class SpriteRenderer : public Component {
+ public:
+  static void Describe(TypeBuilder<SpriteRenderer>& b);
+  std::string picture;
+  Color color;
+};
+
+// The one directional light; its direction is its object's rotation.
+class Light : public Component {
+ public:
+  static void Describe(TypeBuilder<Light>& b);
+  float intensity = 1;
+  Color color;
+};
+
+class Camera : public Component {
+ public:
+  static void Describe(TypeBuilder<Camera>& b);
+  Color backgroundColor{0.5f, 0.7f, 0.9f, 1};
+  float fieldOfView = 60;
+  float nearClip = 0.3f;
+  float farClip = 2000;
+  // Width over height of what the camera shows; follows the screen.
+  float aspect() const;
+};
+
+// Scene-wide light and fog. Class-wide: each scene's start sets what it needs.
+struct RenderSettings {
+  static inline bool fog = true;
+  static inline Color fogColor{0.75f, 0.8f, 0.85f, 1};
+  static inline float fogStartDistance = 300;
+  static inline float fogEndDistance = 1200;
+  static inline Color ambientLight{0.5f, 0.5f, 0.5f, 1};
+};
+
+void RegisterRenderTypes(TypeRegistry& registry);
+
+}  // namespace motovia
