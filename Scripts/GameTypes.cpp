@@ -1,10 +1,17 @@
 // Registers every game class with the engine: component types by the names scene data
 // uses, and the class-wide state that reports show and ResetProgramState restores.
+#include "Scripts/BikesManager.h"
+#include "Scripts/DataManager.h"
+#include "Scripts/Settings.h"
 #include "platform/app/GameEntry.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace motovia {
 
-void RegisterGameTypes(TypeRegistry&) {}
+void RegisterGameTypes(TypeRegistry& r) {
+  r.Add<Settings>("Settings");
+  DataManager::Register(r);
+  BikesManager::Register(r);
+}
 
 }  // namespace motovia

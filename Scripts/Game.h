@@ -1,0 +1,93 @@
+// The race controller of the race scene: start-up and countdown, the clock, the distance,
+// the balance bar, the end of the race and continues; with the race's points and bonuses.
+// The race state is class-wide, read directly by the bike, the road, the traffic, the
+// popups and the save.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/FieldCodec.h"
+
+namespace motovia {
+
+template <class T>
+class TypeBuilder;
+class Bike;
+class Label;
+class Slider;
+class PopupManager;
+class Settings;
+
+class Game : public Behaviour {
+ public:
+  static void Describe(TypeBuilder<Game>& b);
+
+  // --- class-wide race state (program-start values; "reset" ones cleared by ResetFinishData) ---
+  static inline bool raceStart = false;
+  static inline bool raceFinish = false;
+  static inline bool pause = false;
+  static inline bool settingBts = false;
+  static inline float levelTime = 0;
+  static inline float distance = 0;          // reset; always a whole number of metres
+  static inline float topSpeed = 0;          // reset
+  static inline int falls = 0;               // reset
+  static inline int closeOvertakes = 0;      // reset
+  static inline int raceFinishes = 0;        // reset
+  static inline int continuesLeft = 1;
+  static inline int cristalsRequired = 1;
+  static inline int closeOvertakesPoints = 0;  // reset
+  static inline int levelPoints = 0;           // reset
+  static inline float wheelingPoints = 0, totalPoints = 0, itemsMoneyGot = 0, distanceBonus = 0,
+                      closeOvertakesBonus = 0, wheelingBonus = 0, topSpeedBonus = 0,
+                      finishBonus = 0, itemBonus = 0, totalBonus = 0;  // reset
+
+  static void ResetFinishData();
+  static void SetContinuesLeft();
+
+  // --- per-instance fields ---
+  int curBike = 0;
+  Ref<GameObject> bike;
+  Ref<GameObject> balanceObj;
+  Ref<Bike> bikeClass;
+  Ref<PopupManager> popupManagerClass;
+  Ref<Label> txtTime, txtDistance, txtCristal, txtWheeliePts;
+  Ref<Slider> sliderDistance;
+  bool timerIsRunning = false;
+  bool timesUp = false;
+  Ref<GameObject> txtIntro;
+  TemplateRef txtAnimated;
+  Ref<Settings> settingsClass;
+  Ref<GameObject> btLeft, btRight, btGearUp, btGearDown;
+  float wheeliePts = 0;
+  bool timeWarning = false;
+
+  // --- lifecycle and timers ---
+  void Start() override;
+  void Update() override;
+  void SlowUpdate();
+  void UpdateAllTimeRacing();
+
+  // --- race flow ---
+  void SetInitRace();
+  void CallInitRace();
+  void InitRace();
+  void SetRaceButtons();
+  bool IsFirstConfig() const;
+  void HideShowBalance(const std::string& hideOrShow);
+  void FinishRace(const std::string& result);
+  void CallPopupFell();
+  void CallPopupTimesUp();
+  void Continue();
+  void CancelContinue();
+
+  // --- scoring ---
+  void UpdateTopSpeed();
+  void UpdateWheeliePts();
+  void UpdateWheelingPoints();
+  void SetLevelPoints();
+  void CalculateTotalPoints();
+  void CalculateFinishBonus();
+};
+
+}  // namespace motovia
