@@ -1,0 +1,86 @@
+#include "platform/storage/DataDirectory.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/core/Debug.h"
+#include "platform/storage/AtomicFile.h"
+
+namespace motovia {
+
+namespace {
+
+std::filesystem::path FromEnvironment(const char* variable) {
+  const char* value = std::getenv(variable);
+  if (!value || !*value) return {};
+  std::filesystem::path path(value);
+  // The desktop conventions only allow absolute paths here; a relative one would move with
+  // the working directory, so it is treated as unset.
+  return path.is_absolute() ? path : std::filesystem::path{};
+}
+
+}  // namespace
+
+std::filesystem::path DataDirectory::DefaultPath() {
+  if (auto xdg = FromEnvironment("XDG_DATA_HOME"); !xdg.empty()) return xdg / "motovia";
+  if (auto home = FromEnvironment("HOME"); !home.empty())
+    return home / ".local" / "share" / "motovia";
+  std::error_code ec;
+  std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  return (ec ? std::filesystem::path("/tmp") : temp) / "motovia";
+}
+
+DataDirectory DataDirectory::Open(const std::filesystem::path& dir) {
+  std::filesystem::path path = dir.empty() ? DefaultPath() : dir;
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec || !std::filesystem::is_directory(path, ec)) {
+    Debug::Log("Data directory " + path.string() + " cannot be used: " +
+               (ec ? ec.message() : std::string("not a directory")));
+    return DataDirectory(std::move(path), false);
+  }
+  return DataDirectory(std::move(path), true);
+}
+
+bool DataDirectory::IsValidName(std::string_view name) {
+  return !name.empty() && name.find_first_of(std::string_view("/\\\0", 3)) == name.npos &&
+         name.find("..") == name.npos && name != ".";
+}
+
+bool DataDirectory::CheckName(std::string_view name, const char* what) const {
+  if (!IsValidName(name)) {
+    Debug::Log(std::string(what) + ": \"" + std::string(name) +
+               "\" is not a plain file name in the data directory");
+    return false;
+  }
+  return ok_;
+}
+
+std::optional<std::string> DataDirectory::ReadFile(std::string_view name) const {
+  if (!CheckName(name, "Cannot read")) return std::nullopt;
+  const std::filesystem::path file = path_ / name;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return std::nullopt;
+  std::string error;
+  auto bytes = ReadWholeFile(file, &error);
+  if (!bytes) Debug::Log("Cannot read " + error);
+  return bytes;
+}
+
+bool DataDirectory::WriteFileAtomically(std::string_view name, std::string_view bytes) const {
+  if (!CheckName(name, "Cannot write")) return false;
+  std::string error;
+  if (motovia::WriteFileAtomically(path_ / name, bytes, &error)) return true;
+  Debug::Log("Cannot save: " + error);
+  return false;
+}
+
+bool DataDirectory::DeleteFile(std::string_view name) const {
+  if (!CheckName(name, "Cannot delete")) return false;
+  std::error_code ec;
+  std::filesystem::remove(path_ / name, ec);
+  if (ec) Debug::Log("Cannot delete " + (path_ / name).string() + ": " + ec.message());
+  return !ec;
+}
+
+}  // namespace motovia

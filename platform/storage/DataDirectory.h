@@ -1,0 +1,45 @@
+// The directory where the game keeps its save file and its preference store. Chosen once
+// per run (the runner's --data-dir, else the desktop's usual place for application data)
+// and created when missing. Files in it are named plainly: a name that could reach outside
+// the directory is refused.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace motovia {
+
+class DataDirectory {
+ public:
+  // $XDG_DATA_HOME/motovia, else ~/.local/share/motovia, else a directory under the system's
+  // temporary directory when neither variable says where home is.
+  static std::filesystem::path DefaultPath();
+
+  // Uses dir (DefaultPath() when empty) and creates it; when that fails ok() is false, a
+  // log line says why, reads find nothing and writes fail.
+  static DataDirectory Open(const std::filesystem::path& dir = {});
+
+  bool ok() const { return ok_; }
+  const std::filesystem::path& path() const { return path_; }
+
+  // Plain file names only: not empty, no '/' or '\\', no "..", no NUL.
+  static bool IsValidName(std::string_view name);
+
+  // The file's bytes; empty when it is missing, unreadable (logged) or badly named (logged).
+  std::optional<std::string> ReadFile(std::string_view name) const;
+  // Replaces the file as a whole (see WriteFileAtomically); false and a log line on failure.
+  bool WriteFileAtomically(std::string_view name, std::string_view bytes) const;
+  // Removes the file if it is there; false and a log line when it stays.
+  bool DeleteFile(std::string_view name) const;
+
+ private:
+  DataDirectory(std::filesystem::path path, bool ok) : path_(std::move(path)), ok_(ok) {}
+  bool CheckName(std::string_view name, const char* what) const;
+
+  std::filesystem::path path_;
+  bool ok_ = false;
+};
+
+}  // namespace motovia
