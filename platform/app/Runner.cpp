@@ -1,5 +1,166 @@
+// The run, top to bottom: read the command line and the script, start a fresh program and
+// engine on the first scene, step fixed frames while playing the script and writing trace
+// lines, then write the report.
 #include "platform/app/Runner.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include "platform/app/CommandLine.h"
+#include "platform/app/Report.h"
+#include "platform/app/RunOptions.h"
+#include "platform/app/ScriptPlayer.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/storage/DataDirectory.h"
+
+#ifndef MOTOVIA_SCENES_DIR
+#define MOTOVIA_SCENES_DIR "scenes"
+#endif
+
 namespace motovia {
-int RunMotovia(int, char**) { return 0; }
+
+namespace {
+
+// Exit codes, as --help lists them.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+void PrintError(const std::string& text) { std::fprintf(stderr, "motovia: %s\n", text.c_str()); }
+
+std::filesystem::path ScenesDir() {
+  // Lets tests and tools run the binary on scenes of their own.
+  if (const char* dir = std::getenv("MOTOVIA_SCENES"); dir && *dir) return dir;
+  return MOTOVIA_SCENES_DIR;
+}
+
+// Writes a state line every `every` seconds of unscaled time. A trace that cannot be
+// written costs the trace, not the run.
+class TraceWriter {
+ public:
+  TraceWriter(const std::filesystem::path& path, double every) : path_(path), every_(every) {
+    if (!path.empty()) out_.open(path, std::ios::binary | std::ios::trunc);
+  }
+  bool failedToOpen() const { return !path_.empty() && !out_.is_open(); }
+
+  // After each frame. Half a frame of slack, so that a float frame time adding up to a
+  // hair under the mark still gives the line on the frame nearest to it.
+  void AfterFrame(const Engine& engine, double frameTime) {
+    if (!out_.is_open() || Time::unscaledTime + frameTime / 2 < next_ * every_) return;
+    while (next_ * every_ <= Time::unscaledTime + frameTime / 2) ++next_;
+    out_ << ReportText(BuildReport(engine)) << '\n';
+    out_.flush();  // a run that dies still leaves the lines before it
+    if (!out_) {
+      PrintError("writing the trace " + path_.string() + " failed; tracing stops");
+      out_.close();
+    }
+  }
+
+ private:
+  std::filesystem::path path_;
+  double every_;
+  double next_ = 1;  // in units of every_
+  std::ofstream out_;
+};
+
+void SetRunOptions(const CommandLine& line, const std::filesystem::path& dataDir) {
+  RunOptions::Reset();
+  RunOptions::level = line.level;
+  RunOptions::mode = line.mode;
+  RunOptions::bike = line.bike;
+  RunOptions::language = line.language;
+  RunOptions::debug = line.debug;
+  RunOptions::dataDir = dataDir;
+}
+
+}  // namespace
+
+int RunMotovia(int argc, char** argv) {
+  const CommandLineResult parsed =
+      ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (!parsed.ok()) {
+    PrintError(parsed.error + " (see motovia --help)");
+    return kExitUsage;
+  }
+  const CommandLine& line = parsed.options;
+  if (line.help) {
+    std::fputs(CommandLineHelp().c_str(), stdout);
+    return kExitOk;
+  }
+
+  // Everything that can be wrong with the input is found before the first frame.
+  std::vector<ScriptEvent> events;
+  if (!line.script.empty()) {
+    LoadedScript script = LoadScript(line.script);
+    if (!script.ok()) {
+      PrintError(script.error);
+      return kExitUsage;
+    }
+    events = std::move(script.events);
+  }
+  const std::filesystem::path scenesDir = ScenesDir();
+  const std::filesystem::path sceneFile = scenesDir / (line.scene + ".json");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(sceneFile, ec)) {
+    PrintError("no scene \"" + line.scene + "\": " + sceneFile.string() + " is not there");
+    return kExitUsage;
+  }
+  if (!line.report.empty()) {
+    const std::filesystem::path dir = line.report.parent_path();
+    if (!dir.empty() && !std::filesystem::is_directory(dir, ec)) {
+      PrintError("--report: the directory " + dir.string() + " does not exist");
+      return kExitUsage;
+    }
+  }
+  if (!line.headless) std::fputs("motovia: no window backend yet; running headless\n", stderr);
+
+  ResetProgramState();
+  if (line.seed) Random::Seed(*line.seed);
+  Engine engine(EngineOptions{.scenesDir = scenesDir, .echoLog = line.debug});
+
+  const DataDirectory data = DataDirectory::Open(line.dataDir);
+  if (!data.ok() && !line.dataDir.empty()) {
+    PrintError("--data-dir: " + line.dataDir.string() + " cannot be used as a data directory");
+    return kExitUsage;
+  }
+  SetRunOptions(line, data.ok() ? data.path() : std::filesystem::path{});
+
+  engine.LoadSceneNow(line.scene);
+
+  ScriptPlayer player(std::move(events));
+  const double frameTime = line.frameTime.value_or(kHeadlessFrameTime);
+  const float dt = static_cast<float>(frameTime);
+  std::optional<double> stopAt = line.seconds;
+  if (!stopAt && !player.hasQuit()) stopAt = kDefaultHeadlessSeconds;
+  // Script times compare against a clock summed from float frame times; this slack keeps
+  // an event at 1.0 from slipping a frame when the sum lands a rounding error short.
+  const double scriptSlack = frameTime * 1e-3;
+  TraceWriter trace(line.trace, line.traceEvery);
+  if (trace.failedToOpen()) {
+    PrintError("cannot write the trace " + line.trace.string());
+    return kExitFailed;
+  }
+
+  while (!stopAt || Time::unscaledTime + frameTime / 2 < *stopAt) {
+    if (!player.ApplyDue(engine, Time::unscaledTime + dt + scriptSlack)) break;
+    engine.Step(dt);
+    trace.AfterFrame(engine, frameTime);
+  }
+
+  if (!line.report.empty()) {
+    std::string error;
+    if (!WriteReport(engine, line.report, &error)) {
+      PrintError("cannot write the report: " + error);
+      return kExitFailed;
+    }
+  }
+  return kExitOk;
+}
+
 }  // namespace motovia

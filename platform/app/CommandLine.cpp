@@ -1,0 +1,183 @@
+#include "platform/app/CommandLine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string_view>
+
+namespace motovia {
+
+namespace {
+
+// Each reader returns an error text, empty when the value was taken.
+using Apply = std::function<std::string(CommandLine&, std::string_view value)>;
+
+struct Flag {
+  std::string_view name;
+  std::string_view value;  // empty for a flag that takes none
+  std::string_view meaning;
+  Apply apply;
+};
+
+template <class N>
+std::optional<N> ParseNumber(std::string_view text) {
+  N value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+Apply WholeNumber(std::optional<int> CommandLine::*field) {
+  return [field](CommandLine& c, std::string_view v) -> std::string {
+    auto n = ParseNumber<int>(v);
+    if (!n || *n < 0) return Quoted(v) + " is not a whole number of 0 or more";
+    c.*field = *n;
+    return {};
+  };
+}
+
+// Seconds must be finite; zero is allowed only where asked (a run of no frames is fine,
+// a frame of no time is not).
+std::string ReadSeconds(std::string_view v, bool allowZero, double& out) {
+  auto s = ParseNumber<double>(v);
+  if (!s || !std::isfinite(*s) || *s < 0 || (*s == 0 && !allowZero))
+    return Quoted(v) + (allowZero ? " is not a number of seconds of 0 or more"
+                                  : " is not a number of seconds above 0");
+  out = *s;
+  return {};
+}
+
+Apply Seconds(std::optional<double> CommandLine::*field, bool allowZero) {
+  return [field, allowZero](CommandLine& c, std::string_view v) -> std::string {
+    double s = 0;
+    std::string error = ReadSeconds(v, allowZero, s);
+    if (error.empty()) c.*field = s;
+    return error;
+  };
+}
+
+Apply Path(std::filesystem::path CommandLine::*field) {
+  return [field](CommandLine& c, std::string_view v) -> std::string {
+    c.*field = std::filesystem::path(v);
+    return {};
+  };
+}
+
+Apply Switch(bool CommandLine::*field) {
+  return [field](CommandLine& c, std::string_view) -> std::string {
+    c.*field = true;
+    return {};
+  };
+}
+
+const std::vector<Flag>& Flags() {
+  static const std::vector<Flag> flags = {
+      {"--help", "", "print this table and exit", Switch(&CommandLine::help)},
+      {"--headless", "", "no window and no sound device; fixed frame time",
+       Switch(&CommandLine::headless)},
+      {"--scene", "NAME", "first scene (default intro)",
+       [](CommandLine& c, std::string_view v) -> std::string {
+         if (v.empty()) return "the scene name is empty";
+         c.scene = std::string(v);
+         return {};
+       }},
+      {"--level", "N", "current level; wins over a loaded save", WholeNumber(&CommandLine::level)},
+      {"--mode", "M", "game mode; wins over a loaded save", WholeNumber(&CommandLine::mode)},
+      {"--bike", "N", "bike; wins over a loaded save", WholeNumber(&CommandLine::bike)},
+      {"--dt", "SECONDS", "fixed frame time (headless default 1/60)",
+       Seconds(&CommandLine::frameTime, false)},
+      {"--seconds", "S",
+       "stop after S seconds of unscaled time (headless default 10, unless the script quits)",
+       Seconds(&CommandLine::seconds, true)},
+      {"--seed", "N", "random seed, for a repeatable run",
+       [](CommandLine& c, std::string_view v) -> std::string {
+         auto n = ParseNumber<uint64_t>(v);
+         if (!n) return Quoted(v) + " is not a whole number of 0 or more";
+         c.seed = *n;
+         return {};
+       }},
+      {"--data-dir", "DIR", "where the save file and the preference store live",
+       Path(&CommandLine::dataDir)},
+      {"--script", "FILE", "timed input: one \"SECONDS ACTION ARGUMENTS\" a line",
+       Path(&CommandLine::script)},
+      {"--report", "FILE", "write the JSON state at exit", Path(&CommandLine::report)},
+      {"--trace", "FILE", "write the JSON state, one object a line, every --trace-every seconds",
+       Path(&CommandLine::trace)},
+      {"--trace-every", "S", "seconds between trace lines (default 1)",
+       [](CommandLine& c, std::string_view v) { return ReadSeconds(v, false, c.traceEvery); }},
+      {"--debug", "", "start with debug mode on; status lines are printed as they come",
+       Switch(&CommandLine::debug)},
+      {"--lang", "0|1", "language: 0 English, 1 Portuguese",
+       [](CommandLine& c, std::string_view v) -> std::string {
+         if (v != "0" && v != "1") return Quoted(v) + " is not 0 (English) or 1 (Portuguese)";
+         c.language = v == "1" ? 1 : 0;
+         return {};
+       }},
+  };
+  return flags;
+}
+
+}  // namespace
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLineResult result;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::optional<std::string_view> inlineValue;
+    if (size_t eq = arg.find('='); arg.starts_with("--") && eq != arg.npos) {
+      inlineValue = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    }
+    const Flag* flag = nullptr;
+    for (const Flag& f : Flags())
+      if (f.name == arg) flag = &f;
+    if (!flag) {
+      result.error = arg.starts_with("-") ? "unknown option " + std::string(arg)
+                                          : "unexpected argument " + Quoted(arg);
+      return result;
+    }
+    std::string_view value;
+    if (flag->value.empty()) {
+      if (inlineValue) {
+        result.error = std::string(flag->name) + " takes no value";
+        return result;
+      }
+    } else if (inlineValue) {
+      value = *inlineValue;
+    } else if (i + 1 < args.size() && !std::string_view(args[i + 1]).starts_with("--")) {
+      value = args[++i];
+    } else {
+      result.error = std::string(flag->name) + " needs a value " + std::string(flag->value);
+      return result;
+    }
+    if (std::string e = flag->apply(result.options, value); !e.empty()) {
+      result.error = std::string(flag->name) + ": " + e;
+      return result;
+    }
+  }
+  return result;
+}
+
+std::string CommandLineHelp() {
+  std::string text =
+      "Usage: motovia [OPTION]...\n"
+      "Runs the game. Without a window backend every run is headless for now.\n\n";
+  size_t width = 0;
+  for (const Flag& f : Flags()) width = std::max(width, f.name.size() + 1 + f.value.size());
+  for (const Flag& f : Flags()) {
+    std::string left = std::string(f.name);
+    if (!f.value.empty()) left += " " + std::string(f.value);
+    text += "  " + left + std::string(width - left.size() + 2, ' ') + std::string(f.meaning) + "\n";
+  }
+  text +=
+      "\nA headless run without --seconds and without a quit in its script stops after 10 s.\n"
+      "Exit codes: 0 the run ended, 1 the run could not be set up or its report written,\n"
+      "2 a bad option, value or script line.\n";
+  return text;
+}
+
+}  // namespace motovia

@@ -1,0 +1,49 @@
+// The game binary's command line: what each flag means, reading it, and the help text,
+// all from one table so the help cannot drift from what is read.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace motovia {
+
+struct CommandLine {
+  bool help = false;
+  bool headless = false;
+  std::string scene = "intro";
+  std::optional<int> level;
+  std::optional<int> mode;
+  std::optional<int> bike;
+  std::optional<double> frameTime;   // --dt
+  std::optional<double> seconds;     // --seconds
+  std::optional<uint64_t> seed;
+  std::filesystem::path dataDir;     // empty: the default data directory
+  std::filesystem::path script;
+  std::filesystem::path report;
+  std::filesystem::path trace;
+  double traceEvery = 1;
+  bool debug = false;
+  std::optional<int> language;       // --lang
+};
+
+// A headless run with no --seconds and no quit in its script would never end.
+constexpr double kDefaultHeadlessSeconds = 10;
+constexpr double kHeadlessFrameTime = 1.0 / 60.0;
+
+struct CommandLineResult {
+  CommandLine options;
+  std::string error;  // empty when the whole line was understood
+  bool ok() const { return error.empty(); }
+};
+
+// Reads the arguments after the program name. Flags take their value as the next argument
+// or after '='; a flag given twice keeps its last value.
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+
+// The text --help prints.
+std::string CommandLineHelp();
+
+}  // namespace motovia

@@ -1,0 +1,49 @@
+// Plays a parsed input script into an engine, between frames: each event is applied just
+// before the first frame whose unscaled time reaches the event's time. Pointer actions aim
+// at the centre of the named element and only go ahead when that element (or one of its
+// children) is what the pointer would hit there; otherwise a log line says why and nothing
+// happens, as a player's finger on a hidden or covered button would do nothing.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/app/Script.h"
+
+namespace motovia {
+
+class Engine;
+class GameObject;
+
+class ScriptPlayer {
+ public:
+  explicit ScriptPlayer(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+
+  // Applies every event not yet applied whose time is at or before frameTime, in order;
+  // returns false when one of them was quit (the events after it stay unapplied).
+  bool ApplyDue(Engine& engine, double frameTime);
+
+  bool hasQuit() const;  // whether the script ends the run itself
+  size_t applied() const { return next_; }
+
+ private:
+  struct HeldPointer {
+    int id;
+    Vector2 position;
+  };
+  void Apply(Engine& engine, const ScriptEvent& event);
+  // The active element the event names; null (and a log line) when it is missing or inactive.
+  GameObject* FindElement(Engine& engine, const ScriptEvent& event) const;
+  // The centre of the event's element when a pointer there would reach it; else a log line.
+  std::optional<Vector2> Aim(Engine& engine, const ScriptEvent& event) const;
+  void TypeInto(Engine& engine, const ScriptEvent& event) const;
+
+  std::vector<ScriptEvent> events_;
+  size_t next_ = 0;
+  std::map<std::string, HeldPointer, std::less<>> held_;  // by element name, press to release
+  int nextPointerId_ = 1;
+};
+
+}  // namespace motovia
