@@ -1,0 +1,217 @@
+// The data directory, atomic writes and the preference store, on real files in a fresh
+// temporary directory per test.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/DataDirectory.h"
+#include "platform/storage/PreferenceStore.h"
+#include "tests/EngineFixture.h"
+
+namespace motovia {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An engine so that log lines can be read back, and a directory of our own.
+class StorageTest : public EngineTest {
+ protected:
+  StorageTest() {
+    std::string pattern = (fs::temp_directory_path() / "motovia-storage-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+  }
+  ~StorageTest() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+// Sets an environment variable for one scope (nullptr unsets it).
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(StorageTest, DefaultDataDirectoryFollowsTheDesktopConventions) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/xdg", "/home/rider", "/xdg/motovia"},
+      {nullptr, "/home/rider", "/home/rider/.local/share/motovia"},
+      {"", "/home/rider", "/home/rider/.local/share/motovia"},
+      {"relative/xdg", "/home/rider", "/home/rider/.local/share/motovia"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+    ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(DataDirectory::DefaultPath(), fs::path(c.expected))
+        << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)");
+  }
+  ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+  ScopedEnv home("HOME", nullptr);
+  EXPECT_EQ(DataDirectory::DefaultPath().filename(), "motovia");
+  EXPECT_TRUE(DataDirectory::DefaultPath().is_absolute());
+}
+
+TEST_F(StorageTest, OpenCreatesTheDirectoryOrSaysWhyNot) {
+  const DataDirectory nested = DataDirectory::Open(dir / "a" / "b");
+  EXPECT_TRUE(nested.ok());
+  EXPECT_TRUE(fs::is_directory(dir / "a" / "b"));
+
+  std::ofstream(dir / "plain") << "x";
+  const DataDirectory blocked = DataDirectory::Open(dir / "plain");
+  EXPECT_FALSE(blocked.ok());
+  EXPECT_TRUE(LogHas("plain cannot be used"));
+  EXPECT_FALSE(blocked.WriteFileAtomically("save.dat", "x"));
+  EXPECT_FALSE(blocked.ReadFile("save.dat"));
+}
+
+TEST_F(StorageTest, NamesThatCouldLeaveTheDirectoryAreRefused) {
+  const DataDirectory data = DataDirectory::Open(dir / "data");
+  const std::string_view names[] = {"",         ".",          "..",   "../escape",
+                                    "sub/file", "sub\\file", "a..b", std::string_view("a\0b", 3)};
+  for (std::string_view name : names) {
+    EXPECT_FALSE(DataDirectory::IsValidName(name)) << name;
+    EXPECT_FALSE(data.WriteFileAtomically(name, "x")) << name;
+    EXPECT_FALSE(data.ReadFile(name)) << name;
+  }
+  EXPECT_TRUE(LogHas("not a plain file name"));
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{"data"});
+  EXPECT_TRUE(Listing(dir / "data").empty());
+  EXPECT_TRUE(DataDirectory::IsValidName(".hidden.save"));
+}
+
+TEST_F(StorageTest, WritesReplaceTheWholeFileAndLeaveNothingElse) {
+  const DataDirectory data = DataDirectory::Open(dir);
+  EXPECT_FALSE(data.ReadFile("save.dat"));  // missing is quiet
+  EXPECT_TRUE(engine->logLines().empty());
+
+  const std::string binary("\0\x01\xff long first version", 22);
+  ASSERT_TRUE(data.WriteFileAtomically("save.dat", binary));
+  EXPECT_EQ(data.ReadFile("save.dat"), binary);
+  ASSERT_TRUE(data.WriteFileAtomically("save.dat", "short"));
+  EXPECT_EQ(data.ReadFile("save.dat"), "short");
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{"save.dat"});
+
+  EXPECT_TRUE(data.DeleteFile("save.dat"));
+  EXPECT_TRUE(data.DeleteFile("save.dat"));  // already gone is fine
+  EXPECT_TRUE(Listing(dir).empty());
+}
+
+TEST_F(StorageTest, AFailedWriteKeepsTheOldContentAndLeavesNoTemporaryFile) {
+  // A directory where the file should go makes the final rename fail after the write.
+  fs::create_directories(dir / "target" / "inside");
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomically(dir / "target", "bytes", &error));
+  EXPECT_NE(error.find("target"), std::string::npos) << error;
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{"target"});
+  EXPECT_EQ(Listing(dir / "target"), std::vector<std::string>{"inside"});
+
+  EXPECT_FALSE(WriteFileAtomically(dir / "missing" / "file", "bytes", &error));
+  EXPECT_FALSE(ReadWholeFile(dir / "target", &error));
+  EXPECT_NE(error.find("directory"), std::string::npos) << error;
+}
+
+TEST_F(StorageTest, PreferencesSurviveASaveAndALoadExactly) {
+  const DataDirectory data = DataDirectory::Open(dir);
+  PreferenceStore prefs(data);
+  prefs.SetInt("bikeSelected", 3);
+  prefs.SetInt("min", INT_MIN);
+  prefs.SetInt("max", INT_MAX);
+  prefs.SetFloat("sfxVolume", 0.1f);
+  prefs.SetFloat("tiny", FLT_TRUE_MIN);
+  prefs.SetFloat("negative", -1234.5678f);
+  prefs.SetInt("key with spaces", 1);
+  prefs.SetInt("100% done\nnext line\r", 2);
+  prefs.SetInt("", 4);
+  prefs.SetInt("deleted", 5);
+  prefs.DeleteKey("deleted");
+  prefs.DeleteKey("never there");
+  ASSERT_TRUE(prefs.Save());
+
+  const PreferenceStore again(data);
+  EXPECT_EQ(again.GetInt("bikeSelected"), 3);
+  EXPECT_EQ(again.GetInt("min"), INT_MIN);
+  EXPECT_EQ(again.GetInt("max"), INT_MAX);
+  EXPECT_EQ(again.GetFloat("sfxVolume"), 0.1f);
+  EXPECT_EQ(again.GetFloat("tiny"), FLT_TRUE_MIN);
+  EXPECT_EQ(again.GetFloat("negative"), -1234.5678f);
+  EXPECT_EQ(again.GetInt("key with spaces"), 1);
+  EXPECT_EQ(again.GetInt("100% done\nnext line\r"), 2);
+  EXPECT_EQ(again.GetInt(""), 4);
+  EXPECT_FALSE(again.HasKey("deleted"));
+  EXPECT_TRUE(engine->logLines().empty());
+
+  // A key of the other kind reads as the default, as a missing one does.
+  EXPECT_EQ(again.GetFloat("bikeSelected", 7.5f), 7.5f);
+  EXPECT_EQ(again.GetInt("sfxVolume", -1), -1);
+  EXPECT_EQ(again.GetInt("missing", 9), 9);
+
+  prefs.DeleteAll();
+  ASSERT_TRUE(prefs.Save());
+  EXPECT_FALSE(PreferenceStore(data).HasKey("bikeSelected"));
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{std::string(PreferenceStore::kDefaultFileName)});
+}
+
+TEST_F(StorageTest, DamagedPreferenceLinesCostOnlyThemselves) {
+  struct Case {
+    std::string line;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"int", "expected"},
+      {"int 5", "expected"},
+      {"int five lives", "not a whole number"},
+      {"int 99999999999 lives", "not a whole number"},
+      {"int 5x lives", "not a whole number"},
+      {"float 1.5.2 volume", "not a number"},
+      {"float  volume", "not a number"},
+      {"string 1 name", "unknown kind"},
+      {"int 1 bad%zzcode", "bad % code"},
+      {std::string("\0\xff\xfe garbage", 11), "expected"},
+  };
+  const DataDirectory data = DataDirectory::Open(dir);
+  for (const Case& c : cases) {
+    engine->Log("--");
+    ASSERT_TRUE(data.WriteFileAtomically("preferences.txt",
+                                         "# header\nint 1 before\r\n" + c.line + "\nfloat 2 after"));
+    const PreferenceStore prefs(data);
+    EXPECT_EQ(prefs.GetInt("before"), 1) << c.line;
+    EXPECT_EQ(prefs.GetFloat("after"), 2.0f) << c.line;
+    const std::string& logged = engine->logLines().back();
+    EXPECT_NE(logged.find("preferences.txt line 3: "), std::string::npos) << logged;
+    EXPECT_NE(logged.find(c.reason), std::string::npos) << logged;
+  }
+}
+
+}  // namespace
+}  // namespace motovia
