@@ -148,9 +148,10 @@ int RunMotovia(int argc, char** argv) {
   }
 
   while (!stopAt || Time::unscaledTime + frameTime / 2 < *stopAt) {
-    if (!player.ApplyDue(engine, Time::unscaledTime + dt + scriptSlack)) break;
+    const bool lastFrame = !player.ApplyDue(engine, Time::unscaledTime + dt + scriptSlack);
     engine.Step(dt);
     trace.AfterFrame(engine, frameTime);
+    if (lastFrame) break;
   }
 
   if (!line.report.empty()) {

@@ -21,8 +21,9 @@ class ScriptPlayer {
  public:
   explicit ScriptPlayer(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
 
-  // Applies every event not yet applied whose time is at or before frameTime, in order;
-  // returns false when one of them was quit (the events after it stay unapplied).
+  // Applies every event not yet applied whose time is at or before frameTime, in order.
+  // Returns false when one of them was quit: the coming frame is the run's last, as with
+  // --seconds, so a tap at the quit's time still lands. Events after the quit stay unapplied.
   bool ApplyDue(Engine& engine, double frameTime);
 
   bool hasQuit() const;  // whether the script ends the run itself
