@@ -1,31 +1,39 @@
 // Routes pointer events and typed text to the user-interface elements of every canvas,
 // and answers where elements are on the screen. Owned by the engine; step 1 of each frame
 // calls ProcessInput.
+//
+// Routing: each event finds the topmost element under the pointer that takes pointers
+// (an enabled image or label marked raycastTarget, or any enabled component with a pointer
+// handler). Canvases stack by sortOrder, then by creation; within one, children lie over
+// their parent and later siblings over earlier ones; inactive objects, disabled components
+// and content outside a scroll view's viewport are never hit. From the hit, the event
+// walks up the parents to the first object with an active handler for it and goes to
+// every such handler on that object:
+//   Down    to that handler's object;
+//   Up      to the object that got the Down, wherever the pointer is;
+//   Click   when released over the click handler it went down on, with no drag begun;
+//   Enter/Exit as the pointer comes over and leaves an object or its children, and Exit
+//           too when a finger (any pointer but kMousePointerId) is lifted;
+//   Drag    once a pressed pointer moves kDragThresholdPixels: BeginDrag, Drag on every
+//           move, EndDrag on release. A drag that begins on another object than the one
+//           pressed (a list dragged from one of its buttons) lifts that press at once.
+// A press anywhere but on the focused input field ends its edit.
 #pragma once
 
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
+#include "platform/ui/UiGeometry.h"
 
 namespace motovia {
 
 class Engine;
+class Canvas;
 class InputField;
-
-// A rectangle in screen pixels, origin bottom left, y up.
-struct ScreenRect {
-  Vector2 min{0, 0};
-  Vector2 max{0, 0};
-  Vector2 center() const { return (min + max) * 0.5f; }
-  Vector2 size() const { return max - min; }
-  bool Contains(Vector2 p) const {
-    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
-  }
-};
 
 class UiSystem {
  public:
@@ -34,7 +42,8 @@ class UiSystem {
   UiSystem(const UiSystem&) = delete;
   UiSystem& operator=(const UiSystem&) = delete;
 
-  // Step 1: delivers this frame's pointer events and typed text.
+  // Step 1: delivers this frame's pointer events, then typed text and the Backspace and
+  // Return keys to the focused field.
   void ProcessInput(std::vector<PointerInput> events, std::string typed);
   // Forgets pointers and focus held by an object that is going away.
   void OnObjectDestroyed(GameObject& object);
@@ -43,7 +52,19 @@ class UiSystem {
   std::optional<ScreenRect> ScreenRectOf(const GameObject& element) const;
   // The topmost active element that takes pointers at a screen point, or null.
   GameObject* TopmostAt(Vector2 screenPoint) const;
+
+  // --- focus: the input field that typed text goes to ---
   InputField* focusedField() const;
+  // Ends the present field's edit (onEndEdit) and focuses this one.
+  void Focus(InputField& field);
+  // Ends the focused field's edit, firing its onEndEdit.
+  void ClearFocus();
+  // Drops the focus without an event.
+  void ReleaseFocus();
+
+  // --- used by Canvas: the canvases that pointers can reach ---
+  void AddCanvas(Canvas& canvas);
+  void RemoveCanvas(Canvas& canvas);
 
  private:
   struct Impl;

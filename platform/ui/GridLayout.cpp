@@ -1,0 +1,75 @@
+#include "platform/ui/GridLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/TypeRegistry.h"
+
+namespace motovia {
+
+bool FieldCodec<Padding>::Read(Padding& v, const Json& j, LoadContext&) {
+  if (j.is_number()) {
+    const float all = j.get<float>();
+    v = {all, all, all, all};
+    return true;
+  }
+  if (j.is_array()) {
+    if (j.size() != 4) return false;
+    for (const Json& side : j)
+      if (!side.is_number()) return false;
+    v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+    return true;
+  }
+  if (!j.is_object()) return false;
+  Padding read;
+  for (auto [name, side] : {std::pair{"left", &read.left}, std::pair{"right", &read.right},
+                            std::pair{"top", &read.top}, std::pair{"bottom", &read.bottom}}) {
+    if (!j.contains(name)) continue;
+    if (!j.at(name).is_number()) return false;
+    *side = j.at(name).get<float>();
+  }
+  v = read;
+  return true;
+}
+
+Json FieldCodec<Padding>::Write(const Padding& v) {
+  return Json::array({v.left, v.right, v.top, v.bottom});
+}
+
+void GridLayout::Describe(TypeBuilder<GridLayout>& b) {
+  b.Field("cellSize", &GridLayout::cellSize)
+      .Field("spacing", &GridLayout::spacing)
+      .Field("constraintCount", &GridLayout::constraintCount)
+      .Field("padding", &GridLayout::padding)
+      .Field("fitHeight", &GridLayout::fitHeight)
+      .Field("enabled", &GridLayout::enabled);
+}
+
+int GridLayout::ColumnCount(float width) const {
+  if (constraintCount > 0) return constraintCount;
+  const float inner = width - padding.left - padding.right;
+  const float step = cellSize.x + spacing.x;
+  // n cells take n * step - spacing.
+  const int fit = step > 0 ? static_cast<int>(std::floor((inner + spacing.x) / step)) : 1;
+  return std::max(fit, 1);
+}
+
+RectArea GridLayout::CellRect(const RectArea& area, int index) const {
+  const int columns = ColumnCount(area.size().x);
+  const int column = index % columns;
+  const int row = index / columns;
+  const float left = area.min.x + padding.left + static_cast<float>(column) * (cellSize.x + spacing.x);
+  const float top = area.max.y - padding.top - static_cast<float>(row) * (cellSize.y + spacing.y);
+  return {{left, top - cellSize.y}, {left + cellSize.x, top}};
+}
+
+float GridLayout::PreferredHeight(int itemCount, float width) const {
+  const int columns = ColumnCount(width);
+  const int rows = (std::max(itemCount, 0) + columns - 1) / columns;
+  const float cells = rows > 0 ? static_cast<float>(rows) * cellSize.y +
+                                     static_cast<float>(rows - 1) * spacing.y
+                               : 0.0f;
+  return padding.top + cells + padding.bottom;
+}
+
+}  // namespace motovia
