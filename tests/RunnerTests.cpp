@@ -12,6 +12,7 @@
 #include "platform/app/Script.h"
 #include "platform/app/ScriptPlayer.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/ui/InputField.h"
 #include "tests/EngineFixture.h"
 #include "tests/TestTypes.h"
 
@@ -236,6 +237,43 @@ TEST_F(RunnerTest, PlayerAppliesEventsWhenTheirTimeComesAndStopsAtQuit) {
   EXPECT_FALSE(player.ApplyDue(*engine, 5));
   engine->Step(0.25f);
   EXPECT_TRUE(engine->input().GetKey(Key::W)) << "the key-up after quit was applied";
+}
+
+TEST_F(RunnerTest, PointerActionsReachOnlyTheElementUnderTheCentre) {
+  engine->LoadSceneNow("ui");
+  struct Step {
+    std::string event;
+    std::string call;  // what the buttons' click called in the frame after it
+    std::string log;   // the log line it gave, if any
+  };
+  const Step steps[] = {
+      {"tap btGo", "Poke", ""},
+      {"tap txtGo", "Poke", ""},  // the label takes no pointers; its button does
+      {"tap btCovered", "", "script line 3: tap btCovered: covered by Canvas/cover"},
+      {"press btGo", "", ""},
+      {"drag btGo 0 -300", "", ""},
+      {"release btGo", "", ""},  // let go away from the button: no click
+      {"press btGo", "", ""},
+      {"release btGo", "Poke", ""},
+      {"type inputCode 12ab34", "", ""},
+      {"type btGo 5", "", "script line 10: type btGo: the element has no input field"},
+  };
+  std::string script;
+  for (size_t i = 0; i < std::size(steps); ++i)
+    script += std::to_string(i + 1) + " " + steps[i].event + "\n";
+  const ScriptParseResult parsed = ParseScript(script);
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  ScriptPlayer player(parsed.events);
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    Probe::lastCall.clear();
+    const size_t logged = engine->logLines().size();
+    player.ApplyDue(*engine, static_cast<double>(i + 1));
+    engine->Step(1);
+    EXPECT_EQ(Probe::lastCall, steps[i].call) << steps[i].event;
+    const std::string log = engine->logLines().size() > logged ? engine->logLines().back() : "";
+    EXPECT_EQ(log, steps[i].log) << steps[i].event;
+  }
+  EXPECT_EQ(engine->FindObject("inputCode")->GetComponent<InputField>()->text, "1234");
 }
 
 struct Undescribed : Component {};

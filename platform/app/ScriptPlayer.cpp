@@ -4,6 +4,7 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/UiSystem.h"
 
 namespace motovia {
@@ -68,8 +69,11 @@ std::optional<Vector2> ScriptPlayer::Aim(Engine& engine, const ScriptEvent& even
     Say(event, "nothing at its centre takes pointers");
     return std::nullopt;
   }
-  if (!hit->transform().IsChildOf(element->transform())) {
-    Say(event, "covered by " + hit->transform().Path());
+  // A child that takes the pointer is part of the element; a parent that takes it is what
+  // a finger on an element that takes no pointers (a button's label) really touches.
+  const Transform& at = hit->transform();
+  if (!at.IsChildOf(element->transform()) && !element->transform().IsChildOf(at)) {
+    Say(event, "covered by " + at.Path());
     return std::nullopt;
   }
   return centre;
@@ -78,7 +82,11 @@ std::optional<Vector2> ScriptPlayer::Aim(Engine& engine, const ScriptEvent& even
 void ScriptPlayer::TypeInto(Engine& engine, const ScriptEvent& event) const {
   GameObject* element = FindElement(engine, event);
   if (!element) return;
-  Say(event, "has no input field");
+  InputField* field = element->GetComponent<InputField>();
+  if (!field)
+    Say(event, "the element has no input field");
+  else if (!field->SetTextAsTyped(event.text))
+    Say(event, "the input field takes no text now");
 }
 
 void ScriptPlayer::Apply(Engine& engine, const ScriptEvent& event) {

@@ -1,8 +1,9 @@
 // Plays a parsed input script into an engine, between frames: each event is applied just
 // before the first frame whose unscaled time reaches the event's time. Pointer actions aim
-// at the centre of the named element and only go ahead when that element (or one of its
-// children) is what the pointer would hit there; otherwise a log line says why and nothing
-// happens, as a player's finger on a hidden or covered button would do nothing.
+// at the centre of the named element and only go ahead when what the pointer would hit
+// there is that element, one of its children or one of its parents; otherwise a log line
+// says why and nothing happens, as a finger on a hidden or covered button does nothing.
+// Pointers are fingers (ids from 1), one per press, tap or drag.
 #pragma once
 
 #include <map>
