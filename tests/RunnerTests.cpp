@@ -60,6 +60,13 @@ class RunnerTest : public EngineTest {
   fs::path dir;
 };
 
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
 std::string Describe(const ScriptEvent& e) {
   std::ostringstream out;
   out << e.line << " " << e.time << " " << ActionName(e.action);
@@ -145,10 +152,9 @@ TEST(CommandLineParser, ReadsEveryFlagAndKeepsTheLastOfARepeatedOne) {
                defaults.seed || defaults.language);
 
   const CommandLineResult r = ParseCommandLine(
-      {"--headless", "--scene", "race", "--level=4", "--mode", "2", "--bike", "7", "--dt", "0.02",
-       "--seconds", "0", "--seed", "18446744073709551615", "--data-dir", "/d", "--script", "s.txt",
-       "--report", "r.json", "--trace", "t.jsonl", "--trace-every", "0.25", "--debug", "--lang",
-       "1", "--level", "5"});
+      Words("--headless --scene race --level=4 --mode 2 --bike 7 --dt 0.02 --seconds 0 "
+            "--seed 18446744073709551615 --data-dir /d --script s.txt --report r.json "
+            "--trace t.jsonl --trace-every 0.25 --debug --lang 1 --level 5"));
   ASSERT_TRUE(r.ok()) << r.error;
   const CommandLine& c = r.options;
   EXPECT_TRUE(c.headless && c.debug);
@@ -169,31 +175,32 @@ TEST(CommandLineParser, ReadsEveryFlagAndKeepsTheLastOfARepeatedOne) {
 
 TEST(CommandLineParser, RefusesWhatItCannotRead) {
   struct Case {
-    std::vector<std::string> args;
+    std::string args;
     std::string error;
   };
   const Case cases[] = {
-      {{"--bogus"}, "unknown option --bogus"},
-      {{"-h"}, "unknown option -h"},
-      {{"race"}, "unexpected argument \"race\""},
-      {{"--level"}, "--level needs a value N"},
-      {{"--scene", "--headless"}, "--scene needs a value NAME"},
-      {{"--scene="}, "--scene: the scene name is empty"},
-      {{"--level", "-1"}, "--level: \"-1\" is not a whole number"},
-      {{"--bike", "2.5"}, "--bike: \"2.5\" is not a whole number"},
-      {{"--dt", "0"}, "--dt: \"0\" is not a number of seconds above 0"},
-      {{"--dt", "fast"}, "--dt: \"fast\""},
-      {{"--seconds", "-1"}, "--seconds: \"-1\" is not a number of seconds of 0 or more"},
-      {{"--seconds", "inf"}, "--seconds: \"inf\""},
-      {{"--trace-every", "0"}, "--trace-every: \"0\" is not a number of seconds above 0"},
-      {{"--seed", "-3"}, "--seed: \"-3\""},
-      {{"--seed", "99999999999999999999"}, "--seed: \"99999999999999999999\""},
-      {{"--lang", "2"}, "--lang: \"2\" is not 0 (English) or 1 (Portuguese)"},
-      {{"--headless=yes"}, "--headless takes no value"},
+      {"--bogus", "unknown option --bogus"},
+      {"-h", "unknown option -h"},
+      {"race", "unexpected argument \"race\""},
+      {"--level", "--level needs a value N"},
+      {"--scene --headless", "--scene needs a value NAME"},
+      {"--scene=", "--scene: the scene name is empty"},
+      {"--level -1", "--level: \"-1\" is not a whole number"},
+      {"--bike 2.5", "--bike: \"2.5\" is not a whole number"},
+      {"--dt 0", "--dt: \"0\" is not a number of seconds above 0"},
+      {"--dt fast", "--dt: \"fast\""},
+      {"--dt 1e-9", "--dt: \"1e-9\" is shorter than the shortest frame"},
+      {"--seconds -1", "--seconds: \"-1\" is not a number of seconds of 0 or more"},
+      {"--seconds inf", "--seconds: \"inf\""},
+      {"--trace-every 0", "--trace-every: \"0\" is not a number of seconds above 0"},
+      {"--seed -3", "--seed: \"-3\""},
+      {"--seed 99999999999999999999", "--seed: \"99999999999999999999\""},
+      {"--lang 2", "--lang: \"2\" is not 0 (English) or 1 (Portuguese)"},
+      {"--headless=yes", "--headless takes no value"},
   };
   for (const Case& c : cases) {
-    const CommandLineResult r = ParseCommandLine(c.args);
-    EXPECT_NE(r.error.find(c.error), std::string::npos) << c.args[0] << " -> " << r.error;
+    const CommandLineResult r = ParseCommandLine(Words(c.args));
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << c.args << " -> " << r.error;
   }
 }
 
@@ -363,8 +370,8 @@ TEST_F(RunnerTest, RunsEndWhereTheyShouldAndBadInputStopsThemBeforeTheyStart) {
     std::string args;
     std::string script;  // written to script.txt and passed with --script when not empty
     int exitCode;
-    int frames;          // in the report; -1 when no report may be written
-    std::string error;   // part of what goes to stderr
+    int frames;         // in the report; -1 when no report may be written
+    std::string error;  // part of what goes to stderr
   };
   const Case cases[] = {
       {"--headless --scene runner", "", 0, 600, ""},

@@ -97,7 +97,7 @@ TEST_F(StorageTest, OpenCreatesTheDirectoryOrSaysWhyNot) {
 
 TEST_F(StorageTest, NamesThatCouldLeaveTheDirectoryAreRefused) {
   const DataDirectory data = DataDirectory::Open(dir / "data");
-  const std::string_view names[] = {"",         ".",          "..",   "../escape",
+  const std::string_view names[] = {"",         ".",         "..",   "../escape",
                                     "sub/file", "sub\\file", "a..b", std::string_view("a\0b", 3)};
   for (std::string_view name : names) {
     EXPECT_FALSE(DataDirectory::IsValidName(name)) << name;
@@ -202,8 +202,8 @@ TEST_F(StorageTest, DamagedPreferenceLinesCostOnlyThemselves) {
   const DataDirectory data = DataDirectory::Open(dir);
   for (const Case& c : cases) {
     engine->Log("--");
-    ASSERT_TRUE(data.WriteFileAtomically("preferences.txt",
-                                         "# header\nint 1 before\r\n" + c.line + "\nfloat 2 after"));
+    ASSERT_TRUE(data.WriteFileAtomically(
+        "preferences.txt", "# header\nint 1 before\r\n" + c.line + "\nfloat 2 after"));
     const PreferenceStore prefs(data);
     EXPECT_EQ(prefs.GetInt("before"), 1) << c.line;
     EXPECT_EQ(prefs.GetFloat("after"), 2.0f) << c.line;

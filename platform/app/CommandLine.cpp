@@ -29,6 +29,8 @@ std::optional<N> ParseNumber(std::string_view text) {
   return value;
 }
 
+constexpr double kShortestFrameTime = 1e-4;
+
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 Apply WholeNumber(std::optional<int> CommandLine::*field) {
@@ -89,7 +91,15 @@ const std::vector<Flag>& Flags() {
       {"--mode", "M", "game mode; wins over a loaded save", WholeNumber(&CommandLine::mode)},
       {"--bike", "N", "bike; wins over a loaded save", WholeNumber(&CommandLine::bike)},
       {"--dt", "SECONDS", "fixed frame time (headless default 1/60)",
-       Seconds(&CommandLine::frameTime, false)},
+       [](CommandLine& c, std::string_view v) -> std::string {
+         double s = 0;
+         if (std::string e = ReadSeconds(v, false, s); !e.empty()) return e;
+         // Shorter frames would hardly move a clock that is summed in floats.
+         if (s < kShortestFrameTime)
+           return Quoted(v) + " is shorter than the shortest frame, 0.0001";
+         c.frameTime = s;
+         return {};
+       }},
       {"--seconds", "S",
        "stop after S seconds of unscaled time (headless default 10, unless the script quits)",
        Seconds(&CommandLine::seconds, true)},

@@ -17,16 +17,16 @@ struct CommandLine {
   std::optional<int> level;
   std::optional<int> mode;
   std::optional<int> bike;
-  std::optional<double> frameTime;   // --dt
-  std::optional<double> seconds;     // --seconds
+  std::optional<double> frameTime;  // --dt
+  std::optional<double> seconds;    // --seconds
   std::optional<uint64_t> seed;
-  std::filesystem::path dataDir;     // empty: the default data directory
+  std::filesystem::path dataDir;  // empty: the default data directory
   std::filesystem::path script;
   std::filesystem::path report;
   std::filesystem::path trace;
   double traceEvery = 1;
   bool debug = false;
-  std::optional<int> language;       // --lang
+  std::optional<int> language;  // --lang
 };
 
 // A headless run with no --seconds and no quit in its script would never end.

@@ -2,8 +2,8 @@
 
 #include <cxxabi.h>
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -72,7 +72,8 @@ void AddObjects(const GameObject& object, Json& out) {
   entry["rotation"] = Shortened(FieldCodec<Vector3>::Write(t.localEulerAngles()));
   entry["scale"] = Shortened(FieldCodec<Vector3>::Write(t.localScale()));
   Json components = Json::array();
-  for (const auto& component : object.components()) components.push_back(ComponentState(*component));
+  for (const auto& component : object.components())
+    components.push_back(ComponentState(*component));
   entry["components"] = std::move(components);
   out.push_back(std::move(entry));
   for (const Transform* child : t.children()) AddObjects(child->gameObject(), out);

@@ -3,6 +3,7 @@
 // lines, then write the report.
 #include "platform/app/Runner.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -52,8 +53,10 @@ class TraceWriter {
   // After each frame. Half a frame of slack, so that a float frame time adding up to a
   // hair under the mark still gives the line on the frame nearest to it.
   void AfterFrame(const Engine& engine, double frameTime) {
-    if (!out_.is_open() || Time::unscaledTime + frameTime / 2 < next_ * every_) return;
-    while (next_ * every_ <= Time::unscaledTime + frameTime / 2) ++next_;
+    const double now = Time::unscaledTime + frameTime / 2;
+    if (!out_.is_open() || now < next_ * every_) return;
+    // Marks passed within one frame give one line.
+    next_ = std::floor(now / every_) + 1;
     out_ << ReportText(BuildReport(engine)) << '\n';
     out_.flush();  // a run that dies still leaves the lines before it
     if (!out_) {
@@ -118,6 +121,11 @@ int RunMotovia(int argc, char** argv) {
       return kExitUsage;
     }
   }
+  TraceWriter trace(line.trace, line.traceEvery);
+  if (trace.failedToOpen()) {
+    PrintError("cannot write the trace " + line.trace.string());
+    return kExitFailed;
+  }
   if (!line.headless) std::fputs("motovia: no window backend yet; running headless\n", stderr);
 
   ResetProgramState();
@@ -141,11 +149,6 @@ int RunMotovia(int argc, char** argv) {
   // Script times compare against a clock summed from float frame times; this slack keeps
   // an event at 1.0 from slipping a frame when the sum lands a rounding error short.
   const double scriptSlack = frameTime * 1e-3;
-  TraceWriter trace(line.trace, line.traceEvery);
-  if (trace.failedToOpen()) {
-    PrintError("cannot write the trace " + line.trace.string());
-    return kExitFailed;
-  }
 
   while (!stopAt || Time::unscaledTime + frameTime / 2 < *stopAt) {
     const bool lastFrame = !player.ApplyDue(engine, Time::unscaledTime + dt + scriptSlack);

@@ -93,8 +93,7 @@ std::string ParseLine(std::string_view line, ScriptEvent& event) {
   if (info->action == ScriptAction::Type) {
     Word element = NextWord(rest);
     std::string_view text = Trim(element.rest);
-    if (element.text.empty() || text.empty())
-      return "type needs " + std::string(info->arguments);
+    if (element.text.empty() || text.empty()) return "type needs " + std::string(info->arguments);
     event.element = std::string(element.text);
     event.text = std::string(text);
     return {};
@@ -167,8 +166,7 @@ ScriptParseResult ParseScript(std::string_view text) {
     // Events of one frame apply in the order of their lines, so the lines must be in time
     // order for the script to read as it plays.
     if (error.empty() && event.time < previousTime)
-      error = "the time " + std::string(NextWord(line).text) +
-              " is before the previous event's";
+      error = "the time " + std::string(NextWord(line).text) + " is before the previous event's";
     if (!error.empty()) {
       result.events.clear();
       result.errorLine = lineNumber;

@@ -11,8 +11,9 @@
 //   20   quit
 //
 // Times are unscaled seconds from the start and may not go backwards. An event applies just
-// before the first frame whose unscaled time reaches it; quit makes that frame the last. Reading is separate
-// from playing (ScriptPlayer.h) so scripts can be checked without an engine.
+// before the first frame whose unscaled time reaches it; quit makes that frame the last.
+// Reading is separate from playing (ScriptPlayer.h) so scripts can be checked without an
+// engine.
 #pragma once
 
 #include <filesystem>
@@ -30,12 +31,12 @@ enum class ScriptAction { Press, Release, Tap, Drag, KeyDown, KeyUp, Tilt, Type,
 struct ScriptEvent {
   double time = 0;
   ScriptAction action = ScriptAction::Quit;
-  int line = 0;             // in the script, for log lines
-  std::string element;      // press, release, tap, drag, type: a name or path
-  Key key = Key::None;      // key-down, key-up
-  Vector2 drag{0, 0};       // drag
-  float tilt = 0;           // tilt
-  std::string text;         // type
+  int line = 0;         // in the script, for log lines
+  std::string element;  // press, release, tap, drag, type: a name or path
+  Key key = Key::None;  // key-down, key-up
+  Vector2 drag{0, 0};   // drag
+  float tilt = 0;       // tilt
+  std::string text;     // type
 };
 
 struct ScriptParseResult {

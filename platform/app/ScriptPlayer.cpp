@@ -12,8 +12,8 @@ namespace motovia {
 namespace {
 
 void Say(const ScriptEvent& event, const std::string& what) {
-  std::string line = "script line " + std::to_string(event.line) + ": " +
-                     std::string(ActionName(event.action));
+  std::string line =
+      "script line " + std::to_string(event.line) + ": " + std::string(ActionName(event.action));
   if (!event.element.empty()) line += " " + event.element;
   Debug::Log(line + ": " + what);
 }

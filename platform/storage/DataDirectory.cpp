@@ -35,8 +35,8 @@ DataDirectory DataDirectory::Open(const std::filesystem::path& dir) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   if (ec || !std::filesystem::is_directory(path, ec)) {
-    Debug::Log("Data directory " + path.string() + " cannot be used: " +
-               (ec ? ec.message() : std::string("not a directory")));
+    Debug::Log("Data directory " + path.string() +
+               " cannot be used: " + (ec ? ec.message() : std::string("not a directory")));
     return DataDirectory(std::move(path), false);
   }
   return DataDirectory(std::move(path), true);

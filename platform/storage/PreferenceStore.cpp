@@ -92,8 +92,8 @@ std::string PreferenceStore::ToText() const {
   for (const auto& [key, value] : values_) {
     char number[32];
     // Shortest text that reads back as the same number, so a save and a load change nothing.
-    auto [end, ec] = std::visit(
-        [&](auto v) { return std::to_chars(number, number + sizeof number, v); }, value);
+    auto [end, ec] =
+        std::visit([&](auto v) { return std::to_chars(number, number + sizeof number, v); }, value);
     (void)ec;  // 32 characters hold any int or float
     out += std::holds_alternative<int>(value) ? "int " : "float ";
     out.append(number, end);
