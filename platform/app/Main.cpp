@@ -1,4 +1,5 @@
-// The game binary: the runner with the game's types.
+// The game binary: the runner with the engine's demo types and the game's.
+#include "platform/app/Demo.h"
 #include "platform/app/GameEntry.h"
 #include "platform/app/RunOptions.h"
 #include "platform/app/Runner.h"
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv) {
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterRunOptions);
+  motovia::TypeRegistry::AddRegistrar(&motovia::RegisterDemoTypes);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterGameTypes);
   return motovia::RunMotovia(argc, argv);
 }
