@@ -222,12 +222,12 @@ void Engine::SetBehaviourEnabled(Behaviour& b, bool on) {
 
 void Engine::LoadScene(const std::string& name) { pendingScene_ = name; }
 
-void Engine::LoadSceneNow(const std::string& name) {
+bool Engine::LoadSceneNow(const std::string& name) {
   pendingScene_ = name;
-  SwapScene();
+  return SwapScene();
 }
 
-void Engine::SwapScene() {
+bool Engine::SwapScene() {
   const std::string name = *pendingScene_;
   pendingScene_.reset();
   for (GameObject* root : std::vector<GameObject*>(roots_))
@@ -235,8 +235,10 @@ void Engine::SwapScene() {
   FinishDestroys();
   sceneName_ = name;
   std::vector<GameObject*> built;
-  if (!library_.BuildScene(*this, name, built)) Log("Scene \"" + name + "\" could not be loaded");
+  const bool ok = library_.BuildScene(*this, name, built);
+  if (!ok) Log("Scene \"" + name + "\" could not be loaded");
   for (GameObject* root : built) AwakenTree(*root);
+  return ok;
 }
 
 // ---------------------------------------------------------------- the frame

@@ -80,8 +80,8 @@ class Engine {
   // --- scenes ---
   // The scene is swapped at the end of this frame (step 6); its objects start next frame.
   void LoadScene(const std::string& name);
-  // Swaps now; used before the first frame.
-  void LoadSceneNow(const std::string& name);
+  // Swaps now; used before the first frame. False when the scene could not be read.
+  bool LoadSceneNow(const std::string& name);
   const std::string& activeSceneName() const { return sceneName_; }
   SceneLibrary& library() { return library_; }
 
@@ -141,7 +141,7 @@ class Engine {
   bool ResumeRoutine(RunningRoutine& routine);  // false when it has finished
   void FinishDestroys();
   void DestroyNow(GameObject& object);
-  void SwapScene();
+  bool SwapScene();
   void Awaken(Behaviour& behaviour);
   void NotifyEnabled(Behaviour& behaviour, bool on);
   void ForEachBehaviour(GameObject& root, const std::function<void(Behaviour&)>& fn);

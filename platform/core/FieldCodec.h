@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -103,12 +104,7 @@ template <class T>
 struct FieldCodec<Ref<T>> {
   static bool Read(Ref<T>& v, const Json& j, LoadContext& ctx) { return ReadReference(v, j, ctx); }
   static Json Write(const Ref<T>& v) {
-    if (T* t = v.Get()) {
-      if constexpr (std::is_same_v<T, GameObject>)
-        return Json("@" + t->transform().Path());
-      else
-        return Json("@" + t->transform().Path());
-    }
+    if (T* t = v.Get()) return Json("@" + t->transform().Path());
     return Json(nullptr);
   }
 };
@@ -130,6 +126,24 @@ struct FieldCodec<std::vector<V>> {
     Json out = Json::array();
     for (const V& item : v) out.push_back(FieldCodec<V>::Write(item));
     return out;
+  }
+};
+
+// An empty optional is null in data and reports.
+template <class V>
+struct FieldCodec<std::optional<V>> {
+  static bool Read(std::optional<V>& v, const Json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+      v.reset();
+      return true;
+    }
+    V value{};
+    if (!FieldCodec<V>::Read(value, j, ctx)) return false;
+    v = std::move(value);
+    return true;
+  }
+  static Json Write(const std::optional<V>& v) {
+    return v ? FieldCodec<V>::Write(*v) : Json(nullptr);
   }
 };
 
