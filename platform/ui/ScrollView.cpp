@@ -86,13 +86,15 @@ void ScrollView::ScrollBy(Vector2 pixels) {
 
 void ScrollView::OnBeginDrag(const PointerEventData& event) {
   if (const Rect* c = content.Get()) dragStartContent_ = c->anchoredPosition;
-  dragStartPointer_ = event.position;
+  // From where the pointer went down, so the content keeps under the finger even though
+  // the drag only begins once it has moved some way.
+  dragStartPointer_ = event.pressPosition;
 }
 
 void ScrollView::OnDrag(const PointerEventData& event) {
   Rect* c = content.Get();
   if (!c) return;
-  // From where the drag began, so the content stays under the pointer until it meets a bound.
+  // From where the drag began, so the content follows the pointer until it meets a bound.
   c->anchoredPosition = dragStartContent_;
   ScrollBy(event.position - dragStartPointer_);
 }
