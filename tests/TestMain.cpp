@@ -2,6 +2,7 @@
 // test's fixture resets the class-wide state (see EngineFixture.h).
 #include <gtest/gtest.h>
 
+#include "platform/app/Demo.h"
 #include "platform/app/GameEntry.h"
 #include "platform/core/TypeRegistry.h"
 #include "tests/TestTypes.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterGameTypes);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterTestTypes);
+  motovia::TypeRegistry::AddRegistrar(&motovia::RegisterDemoTypes);
   motovia::TypeRegistry::Global();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
