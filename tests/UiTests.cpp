@@ -30,11 +30,10 @@ using testing::ElementsAreArray;
 Json Vec(Vector2 v) { return Json::array({v.x, v.y}); }
 
 // An element placed by its lower left corner, in canvas units from its parent's.
-Json Element(const std::string& name, Vector2 at, Vector2 size,
-             std::vector<Json> components = {}, std::vector<Json> children = {}) {
-  Json rect = {{"type", "Rect"},          {"anchorMin", Vec({0, 0})},
-               {"anchorMax", Vec({0, 0})}, {"pivot", Vec({0, 0})},
-               {"anchoredPosition", Vec(at)}, {"sizeDelta", Vec(size)}};
+Json Element(const std::string& name, Vector2 at, Vector2 size, std::vector<Json> components = {},
+             std::vector<Json> children = {}) {
+  Json rect = {{"type", "Rect"},       {"anchorMin", Vec({0, 0})},    {"anchorMax", Vec({0, 0})},
+               {"pivot", Vec({0, 0})}, {"anchoredPosition", Vec(at)}, {"sizeDelta", Vec(size)}};
   Json list = Json::array({rect});
   for (Json& c : components) list.push_back(std::move(c));
   return {{"name", name}, {"components", list}, {"children", Json(children)}};
@@ -82,7 +81,8 @@ class UiTest : public EngineTest {
   }
 };
 
-void ExpectArea(const std::optional<ScreenRect>& actual, RectArea expected, const std::string& what) {
+void ExpectArea(const std::optional<ScreenRect>& actual, RectArea expected,
+                const std::string& what) {
   ASSERT_TRUE(actual.has_value()) << what;
   EXPECT_NEAR(actual->min.x, expected.min.x, 1e-3f) << what;
   EXPECT_NEAR(actual->min.y, expected.min.y, 1e-3f) << what;
@@ -96,8 +96,11 @@ TEST(CanvasScale, BlendsWidthAndHeightOnALogScale) {
   struct Case {
     int width, height;
     float match, factor;
-  } cases[] = {{1280, 720, 0.5f, 1},    {2560, 1440, 0.5f, 2}, {2560, 720, 0, 2},
-               {2560, 720, 1, 1},       {2560, 720, 0.5f, std::sqrt(2.0f)},
+  } cases[] = {{1280, 720, 0.5f, 1},
+               {2560, 1440, 0.5f, 2},
+               {2560, 720, 0, 2},
+               {2560, 720, 1, 1},
+               {2560, 720, 0.5f, std::sqrt(2.0f)},
                {0, 0, 0.5f, 1 / 960.0f}};  // no screen yet: one pixel, never a division by 0
   for (const Case& c : cases)
     EXPECT_NEAR(Canvas::ScaleFactorFor({1280, 720}, c.match, c.width, c.height), c.factor, 1e-5f)
@@ -111,17 +114,26 @@ TEST_F(UiTest, RectsFollowAnchorsPivotAndScaleAtEveryScreenSize) {
       {{{"name", "centred"}, {"components", {{{"type", "Rect"}, {"sizeDelta", {200, 100}}}}}},
        {{"name", "corner"},
         {"components",
-         {{{"type", "Rect"}, {"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}, {"pivot", {1, 1}},
-           {"anchoredPosition", {-10, -20}}, {"sizeDelta", {100, 50}}}}}},
+         {{{"type", "Rect"},
+           {"anchorMin", {1, 1}},
+           {"anchorMax", {1, 1}},
+           {"pivot", {1, 1}},
+           {"anchoredPosition", {-10, -20}},
+           {"sizeDelta", {100, 50}}}}}},
        {{"name", "band"},
         {"components",
-         {{{"type", "Rect"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 0.5}},
+         {{{"type", "Rect"},
+           {"anchorMin", {0, 0}},
+           {"anchorMax", {1, 0.5}},
            {"sizeDelta", {-40, -20}}}}}},
        Element("scaled", {100, 100}, {200, 100}, {},
                {{{"name", "child"},
                  {"components",
-                  {{{"type", "Rect"}, {"anchorMin", {1, 1}}, {"anchorMax", {1, 1}},
-                    {"pivot", {1, 1}}, {"sizeDelta", {50, 50}}}}}}})});
+                  {{{"type", "Rect"},
+                    {"anchorMin", {1, 1}},
+                    {"anchorMax", {1, 1}},
+                    {"pivot", {1, 1}},
+                    {"sizeDelta", {50, 50}}}}}}})});
   canvas["children"][3]["scale"] = {2, 0.5, 1};
   Build(canvas);
 
@@ -178,24 +190,29 @@ TEST_F(UiTest, TopmostElementTakesThePointerAndHiddenOnesNever) {
     std::function<void()> apply;
     std::vector<std::pair<Vector2, std::string>> hits;
   } steps[] = {
-      {"as built", [] {},
-       {{{100, 100}, "child"},     // a child lies over its parent
-        {{250, 250}, "panel"},     // labels take no pointers unless asked
-        {{350, 350}, "later"},     // a later sibling lies over an earlier one
-        {{475, 475}, "third"},     // same sort order: the later canvas is on top
-        {{650, 150}, "button"},    // a handler needs no image
-        {{800, 650}, "back"}}},    // a lower canvas shows through where nothing is above
-      {"child inactive", [&] { Find("ui/panel/child").SetActive(false); },
-       {{{100, 100}, "panel"}}},
-      {"panel's image off", [&] { Find("ui/panel").GetComponent<Image>()->enabled = false; },
+      {"as built",
+       [] {},
+       {{{100, 100}, "child"},   // a child lies over its parent
+        {{250, 250}, "panel"},   // labels take no pointers unless asked
+        {{350, 350}, "later"},   // a later sibling lies over an earlier one
+        {{475, 475}, "third"},   // same sort order: the later canvas is on top
+        {{650, 150}, "button"},  // a handler needs no image
+        {{800, 650}, "back"}}},  // a lower canvas shows through where nothing is above
+      {"child inactive", [&] { Find("ui/panel/child").SetActive(false); }, {{{100, 100}, "panel"}}},
+      {"panel's image off",
+       [&] { Find("ui/panel").GetComponent<Image>()->enabled = false; },
        {{{100, 100}, "back"}, {{350, 350}, "later"}}},
-      {"later not a target", [&] { Find("ui/later").GetComponent<Image>()->raycastTarget = false; },
+      {"later not a target",
+       [&] { Find("ui/later").GetComponent<Image>()->raycastTarget = false; },
        {{{350, 350}, "back"}}},
-      {"button off", [&] { Find("ui/button").GetComponent<Button>()->SetEnabled(false); },
+      {"button off",
+       [&] { Find("ui/button").GetComponent<Button>()->SetEnabled(false); },
        {{{650, 150}, "back"}}},
-      {"ghost asked", [&] { Find("ui/panel/ghost").GetComponent<Label>()->raycastTarget = true; },
+      {"ghost asked",
+       [&] { Find("ui/panel/ghost").GetComponent<Label>()->raycastTarget = true; },
        {{{250, 250}, "ghost"}}},
-      {"ui under the lower canvas", [&] { Find("ui").GetComponent<Canvas>()->sortOrder = -1; },
+      {"ui under the lower canvas",
+       [&] { Find("ui").GetComponent<Canvas>()->sortOrder = -1; },
        {{{250, 250}, "back"}, {{475, 475}, "third"}}},
       {"over inactive", [&] { Find("over").SetActive(false); }, {{{475, 475}, "back"}}},
   };
@@ -284,8 +301,7 @@ TEST_F(RoutingTest, EventsReachTheRightHandlers) {
         "item:Exit"}},
       {"two fingers keep their own presses",
        {{0, kDown, kA}, {1, kDown, kB}, {0, kUp, kA}, {1, kMove, kEmpty}, {1, kUp, kEmpty}},
-       {"a:Enter", "a:Down", "b:Enter", "b:Down", "a:Up", "a:Click", "a:Exit", "b:Exit",
-        "b:Up"}},
+       {"a:Enter", "a:Down", "b:Enter", "b:Down", "a:Up", "a:Click", "a:Exit", "b:Exit", "b:Up"}},
       {"the mouse hovers, and stays over what it clicked",
        {{kMousePointerId, kMove, kA},
         {kMousePointerId, kMove, kB},
@@ -348,11 +364,12 @@ TEST_F(UiTest, ButtonsPressWhileHeldOverThemAndClickWhenInteractable) {
 }
 
 TEST_F(UiTest, TogglesFlipOnClickAndShowTheirCheckmark) {
-  Build(CanvasOf("ui", {{{"name", "toggle"},
-                         {"components",
-                          {{{"type", "Rect"}},
-                           {{"type", "Toggle"}, {"isOn", true}, {"checkmark", "@toggle/mark"}}}},
-                         {"children", {{{"name", "mark"}, {"active", false}}}}}}));
+  Build(CanvasOf(
+      "ui",
+      {{{"name", "toggle"},
+        {"components",
+         {{{"type", "Rect"}}, {{"type", "Toggle"}, {"isOn", true}, {"checkmark", "@toggle/mark"}}}},
+        {"children", {{{"name", "mark"}, {"active", false}}}}}}));
   Toggle& toggle = *Find("ui/toggle").GetComponent<Toggle>();
   GameObject& mark = Find("ui/toggle").transform().Find("mark")->gameObject();
   EXPECT_TRUE(mark.activeSelf());  // matched to isOn when awake
@@ -381,10 +398,10 @@ TEST_F(UiTest, SlidersTakeThePointersPositionAlongTheirRect) {
   Slider& slider = *Find("ui/slider").GetComponent<Slider>();
   std::vector<float> values;
   slider.onValueChanged.AddListener([&values](float v) { values.push_back(v); });
-  Pointer(0, PointerAction::Down, {150, 110});   // 2.5, halves to even: 2
-  Pointer(0, PointerAction::Move, {152, 110});   // follows at once, no drag threshold: 2.6 -> 3
-  Pointer(0, PointerAction::Move, {290, 110});   // 9.5 -> 10
-  Pointer(0, PointerAction::Move, {900, 110});   // beyond the end: still 10, no event
+  Pointer(0, PointerAction::Down, {150, 110});  // 2.5, halves to even: 2
+  Pointer(0, PointerAction::Move, {152, 110});  // follows at once, no drag threshold: 2.6 -> 3
+  Pointer(0, PointerAction::Move, {290, 110});  // 9.5 -> 10
+  Pointer(0, PointerAction::Move, {900, 110});  // beyond the end: still 10, no event
   Pointer(0, PointerAction::Up, {900, 110});
   EXPECT_THAT(values, ElementsAre(2, 3, 10));
   EXPECT_EQ(slider.value, 10);
@@ -453,7 +470,8 @@ TEST_F(UiTest, InputFieldsFilterTypedTextAndEndEditsWhenLeft) {
 
 TEST_F(UiTest, GridsPlaceActiveChildrenInCellsFromTheUpperLeft) {
   std::vector<Json> cells;
-  for (int i = 0; i < 5; ++i) cells.push_back(Element("cell" + std::to_string(i), {}, {}, {kImage}));
+  for (int i = 0; i < 5; ++i)
+    cells.push_back(Element("cell" + std::to_string(i), {}, {}, {kImage}));
   Json grid = Element("grid", {0, 0}, {400, 300},
                       {{{"type", "GridLayout"},
                         {"cellSize", {100, 50}},
@@ -487,14 +505,21 @@ TEST_F(UiTest, ScrollViewsClipTheirContentAndDragItWithinBounds) {
     rows.push_back(Element("row" + std::to_string(i), {}, {}, {kImage, {{"type", "Button"}}}));
   Json content = {{"name", "content"},
                   {"components",
-                   {{{"type", "Rect"}, {"anchorMin", {0, 1}}, {"anchorMax", {1, 1}},
-                     {"pivot", {0.5, 1}}, {"sizeDelta", {0, 0}}},
-                    {{"type", "GridLayout"}, {"cellSize", {300, 50}}, {"constraintCount", 1},
+                   {{{"type", "Rect"},
+                     {"anchorMin", {0, 1}},
+                     {"anchorMax", {1, 1}},
+                     {"pivot", {0.5, 1}},
+                     {"sizeDelta", {0, 0}}},
+                    {{"type", "GridLayout"},
+                     {"cellSize", {300, 50}},
+                     {"constraintCount", 1},
                      {"fitHeight", true}}}},
                   {"children", rows}};
-  Json viewport = {{"name", "viewport"}, {"components", {{{"type", "Rect"}, {"anchorMin", {0, 0}},
-                                                          {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}}},
-                   {"children", {content}}};
+  Json viewport = {
+      {"name", "viewport"},
+      {"components",
+       {{{"type", "Rect"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}}},
+      {"children", {content}}};
   Build(CanvasOf("ui", {Element("scroll", {100, 100}, {300, 200},
                                 {{{"type", "ScrollView"},
                                   {"content", "@scroll/viewport/content"},
@@ -507,12 +532,13 @@ TEST_F(UiTest, ScrollViewsClipTheirContentAndDragItWithinBounds) {
   EXPECT_FLOAT_EQ(scroll.normalizedPosition().y, 1);
 
   int clicks = 0;
-  Find("ui/scroll/viewport/content/row0").GetComponent<Button>()->onClick.AddListener(
-      [&clicks] { ++clicks; });
+  Find("ui/scroll/viewport/content/row0").GetComponent<Button>()->onClick.AddListener([&clicks] {
+    ++clicks;
+  });
   Pointer(0, PointerAction::Down, {250, 275});
   Pointer(0, PointerAction::Move, {260, 375});  // up by 100; sideways ignored
   EXPECT_EQ(HitAt({250, 275}), "row2");
-  EXPECT_EQ(HitAt({250, 375}), "nothing");  // row0, now above the viewport
+  EXPECT_EQ(HitAt({250, 375}), "nothing");       // row0, now above the viewport
   Pointer(0, PointerAction::Move, {250, 2000});  // far beyond: stops at the last row
   Pointer(0, PointerAction::Up, {250, 2000});
   EXPECT_EQ(clicks, 0);

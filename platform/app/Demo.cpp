@@ -28,8 +28,8 @@ void DemoPanel::Awake() {
   Rect* content = itemsContent.Get();
   if (!content || itemTemplate.empty()) return;
   for (int number = 1; number <= itemCount; ++number) {
-    GameObject* item = gameObject().engine().Instantiate(itemTemplate.name, {}, {},
-                                                         &content->transform());
+    GameObject* item =
+        gameObject().engine().Instantiate(itemTemplate.name, {}, {}, &content->transform());
     if (!item) return;
     item->SetName("item" + std::to_string(number));
     if (Transform* label = item->transform().Find("label"))

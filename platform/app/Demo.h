@@ -22,7 +22,7 @@ class DemoPanel : public Behaviour {
 
   Ref<Label> txtClicks;
   Ref<Label> txtStatus;
-  Ref<Rect> itemsContent;   // the scroll view's content, a grid
+  Ref<Rect> itemsContent;  // the scroll view's content, a grid
   TemplateRef itemTemplate;
   int itemCount = 24;
   int clicks = 0;

@@ -17,7 +17,7 @@ class Animator : public Component {
  public:
   static void Describe(TypeBuilder<Animator>& b);
 
-  std::string state;       // the state playing; data gives the first one
+  std::string state;  // the state playing; data gives the first one
   float speed = 1;
   std::string lastTrigger;
   std::map<std::string, int> triggerCounts;  // times each trigger was set

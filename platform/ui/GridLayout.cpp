@@ -58,7 +58,8 @@ RectArea GridLayout::CellRect(const RectArea& area, int index) const {
   const int columns = ColumnCount(area.size().x);
   const int column = index % columns;
   const int row = index / columns;
-  const float left = area.min.x + padding.left + static_cast<float>(column) * (cellSize.x + spacing.x);
+  const float left =
+      area.min.x + padding.left + static_cast<float>(column) * (cellSize.x + spacing.x);
   const float top = area.max.y - padding.top - static_cast<float>(row) * (cellSize.y + spacing.y);
   return {{left, top - cellSize.y}, {left + cellSize.x, top}};
 }
@@ -66,9 +67,9 @@ RectArea GridLayout::CellRect(const RectArea& area, int index) const {
 float GridLayout::PreferredHeight(int itemCount, float width) const {
   const int columns = ColumnCount(width);
   const int rows = (std::max(itemCount, 0) + columns - 1) / columns;
-  const float cells = rows > 0 ? static_cast<float>(rows) * cellSize.y +
-                                     static_cast<float>(rows - 1) * spacing.y
-                               : 0.0f;
+  const float cells =
+      rows > 0 ? static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * spacing.y
+               : 0.0f;
   return padding.top + cells + padding.bottom;
 }
 

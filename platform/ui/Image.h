@@ -16,8 +16,8 @@ class Image : public Component {
   static void Describe(TypeBuilder<Image>& b);
 
   Color color;
-  std::string picture;     // a picture of the content library by name; empty: flat colour
-  float fillAmount = 1;    // the part drawn, from the left, in 0..1
+  std::string picture;   // a picture of the content library by name; empty: flat colour
+  float fillAmount = 1;  // the part drawn, from the left, in 0..1
   bool raycastTarget = true;
 };
 

@@ -19,6 +19,7 @@ class Rect : public Component {
  public:
   static void Describe(TypeBuilder<Rect>& b);
 
+  // A new Rect is 100 x 100 units in the middle of its parent.
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};
   Vector2 pivot{0.5f, 0.5f};

@@ -82,7 +82,8 @@ Placement PlaceChild(const Placement& parent, const GameObject& parentObject,
     if (const GridLayout* own = EnabledGrid(child); own && own->fitHeight)
       size.y = own->PreferredHeight(ActiveChildCount(child), size.x);
     const Vector2 pivotPoint = from + (to - from) * values.pivot + values.anchoredPosition;
-    out.layout = {pivotPoint - size * values.pivot, pivotPoint + size * (Vector2(1) - values.pivot)};
+    out.layout = {pivotPoint - size * values.pivot,
+                  pivotPoint + size * (Vector2(1) - values.pivot)};
   }
   // Scaling about the pivot: the pivot stays where it is and everything else moves
   // towards it, children included.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/core/Numbers.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Numbers.h"
 #include "platform/ui/UiSystem.h"
 
 namespace motovia {

@@ -13,9 +13,7 @@ struct RectArea {
   Vector2 max{0, 0};
 
   // The rectangle spanned by two opposite corners in any order.
-  static RectArea FromCorners(Vector2 a, Vector2 b) {
-    return {glm::min(a, b), glm::max(a, b)};
-  }
+  static RectArea FromCorners(Vector2 a, Vector2 b) { return {glm::min(a, b), glm::max(a, b)}; }
   Vector2 center() const { return (min + max) * 0.5f; }
   Vector2 size() const { return max - min; }
   bool Contains(Vector2 p) const {

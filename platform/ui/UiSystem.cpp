@@ -244,8 +244,7 @@ void UiSystem::Impl::Up(const PointerInput& e) {
     if (!s.dragging && clickObject && s.clickable.Get() == clickObject)
       Send<PointerClickHandler>(clickObject,
                                 [&](PointerClickHandler& h) { h.OnPointerClick(data); });
-    if (s.dragging)
-      Send<DragHandler>(s.dragged.Get(), [&](DragHandler& h) { h.OnEndDrag(data); });
+    if (s.dragging) Send<DragHandler>(s.dragged.Get(), [&](DragHandler& h) { h.OnEndDrag(data); });
     s.dragging = false;
     s.pressed.Reset();
     s.clickable.Reset();
@@ -264,9 +263,15 @@ UiSystem::~UiSystem() = default;
 void UiSystem::ProcessInput(std::vector<PointerInput> events, std::string typed) {
   for (const PointerInput& e : events) {
     switch (e.action) {
-      case PointerAction::Down: impl_->Down(e); break;
-      case PointerAction::Move: impl_->Move(e); break;
-      case PointerAction::Up: impl_->Up(e); break;
+      case PointerAction::Down:
+        impl_->Down(e);
+        break;
+      case PointerAction::Move:
+        impl_->Move(e);
+        break;
+      case PointerAction::Up:
+        impl_->Up(e);
+        break;
     }
   }
   InputField* field = impl_->focused.Get();
