@@ -44,6 +44,10 @@ class Game : public Behaviour {
 
   static void ResetFinishData();
   static void SetContinuesLeft();
+  static void AddOvertake();
+  static void UpdateCloseOvertakesPoints(int points);
+  // The bonus after a rewarded advertisement: half as much again, rounded.
+  static float GetBonusReward();
 
   // --- per-instance fields ---
   int curBike = 0;
@@ -88,6 +92,30 @@ class Game : public Behaviour {
   void SetLevelPoints();
   void CalculateTotalPoints();
   void CalculateFinishBonus();
+  void GiveRewardMoney();
+
+ private:
+  void CreateRaceBike();
+  void SetBike();
+  void SetGameMode();
+  void SetSliderDistance();
+  void UpdateDistance();
+  void UpdateTimes();
+  void UpdateBalanceUI();
+  void CheckFinishRace();
+  void ShowTimeLeft();
+  void ShowDistance();
+  void ShowCristalQuantity();
+  void ShowTimeWarning();
+  // The intro label under "Canvas", showing the text of a translation key.
+  GameObject* CreateIntroLabel(const std::string& key);
+  // The bike's pitch in (-180, 180]; nose up is negative.
+  float SignedPitch() const;
+  bool BikeWheelingHigh() const;
+  bool DebugMode() const;
+  PopupManager* Popups();
+
+  Ref<GameObject> barBg;
 };
 
 }  // namespace motovia
