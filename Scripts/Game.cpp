@@ -31,7 +31,7 @@ namespace motovia {
 
 namespace {
 constexpr float kWorldUnitsPerMetre = 3.6f;
-constexpr float kCountdown = 3;          // seconds from the level's name to the start signal
+constexpr float kCountdown = 3;  // seconds from the level's name to the start signal
 constexpr float kDebugCountdown = 1;
 constexpr float kPopupDelay = 0.9f;      // a fall or time-up is seen before the offer comes
 constexpr float kContinueSeconds = 30;   // what a continue adds to the clock in timed modes
@@ -156,8 +156,8 @@ void Game::Start() {
   if (index >= 0 && index < static_cast<int>(LevelManager::levelsTime.size())) {
     levelTime = LevelManager::levelsTime[static_cast<size_t>(index)];
   } else {
-    Debug::Log("Game: no time limit for level " + std::to_string(LevelManager::level) +
-               "; using " + FloatToText(kDefaultLevelTime) + " s");
+    Debug::Log("Game: no time limit for level " + std::to_string(LevelManager::level) + "; using " +
+               FloatToText(kDefaultLevelTime) + " s");
     levelTime = kDefaultLevelTime;
   }
   SetGameMode();
@@ -220,8 +220,8 @@ bool Game::DebugMode() const {
 
 GameObject* Game::CreateIntroLabel(const std::string& key) {
   GameObject* canvas = FindObject("Canvas");
-  GameObject* label = Instantiate(txtAnimated, transform().position(), {},
-                                  canvas ? &canvas->transform() : nullptr);
+  GameObject* label =
+      Instantiate(txtAnimated, transform().position(), {}, canvas ? &canvas->transform() : nullptr);
   if (!label) return nullptr;
   PopupManager::SetLocalPosition(*label, kIntroPosition);
   if (Label* text = label->GetComponent<Label>()) text->text = IntroText(key);
@@ -246,7 +246,9 @@ void Game::SetInitRace() {
 
 bool Game::IsFirstConfig() const { return LevelManager::GetSavedScore(1, 1) == 0; }
 
-void Game::CallInitRace() { CallLater(DebugMode() ? kDebugCountdown : kCountdown, &Game::InitRace); }
+void Game::CallInitRace() {
+  CallLater(DebugMode() ? kDebugCountdown : kCountdown, &Game::InitRace);
+}
 
 void Game::InitRace() {
   float introScale = 1;
@@ -421,7 +423,8 @@ void Game::SlowUpdate() {
 }
 
 void Game::ShowDistance() {
-  SetText(txtDistance, FloatToText(distance) + "/" + FloatToText(LevelManager::levelDistance) + " m");
+  SetText(txtDistance,
+          FloatToText(distance) + "/" + FloatToText(LevelManager::levelDistance) + " m");
   if (Slider* slider = sliderDistance.Get()) slider->value = distance;
 }
 

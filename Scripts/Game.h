@@ -29,11 +29,11 @@ class Game : public Behaviour {
   static inline bool pause = false;
   static inline bool settingBts = false;
   static inline float levelTime = 0;
-  static inline float distance = 0;          // reset; always a whole number of metres
-  static inline float topSpeed = 0;          // reset
-  static inline int falls = 0;               // reset
-  static inline int closeOvertakes = 0;      // reset
-  static inline int raceFinishes = 0;        // reset
+  static inline float distance = 0;      // reset; always a whole number of metres
+  static inline float topSpeed = 0;      // reset
+  static inline int falls = 0;           // reset
+  static inline int closeOvertakes = 0;  // reset
+  static inline int raceFinishes = 0;    // reset
   static inline int continuesLeft = 1;
   static inline int cristalsRequired = 1;
   static inline int closeOvertakesPoints = 0;  // reset

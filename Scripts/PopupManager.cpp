@@ -3,13 +3,13 @@
 // their operations only write what they would show to the status log.
 #include "Scripts/PopupManager.h"
 
+#include "Scripts/TxtAnimate.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
-#include "Scripts/TxtAnimate.h"
 
 namespace motovia {
 
@@ -97,14 +97,16 @@ void PopupManager::CreatePopupConfigControls() {
   GameObject* popup = CreateOnCanvas(popupConfigControls, {0, 0, 0});
   popupInstance = popup;
   if (!popup) return;
-  if (Transform* content = popup->transform().Find("content")) content->gameObject().SetActive(false);
+  if (Transform* content = popup->transform().Find("content"))
+    content->gameObject().SetActive(false);
   CallLater(kContentDelay, &PopupManager::ShowPopupConfigControlsContent);
 }
 
 void PopupManager::ShowPopupConfigControlsContent() {
   GameObject* popup = popupInstance.Get();
   if (!popup) return;
-  if (Transform* content = popup->transform().Find("content")) content->gameObject().SetActive(true);
+  if (Transform* content = popup->transform().Find("content"))
+    content->gameObject().SetActive(true);
 }
 
 void PopupManager::ClosePopup() {

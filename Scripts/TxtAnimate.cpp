@@ -9,7 +9,7 @@
 namespace motovia {
 
 namespace {
-constexpr float kFadeInStart = 9;     // a title starts nine times its size
+constexpr float kFadeInStart = 9;  // a title starts nine times its size
 constexpr float kFadeInEnd = 1;
 constexpr float kFadeOutStart = 0.1f;  // a floating text starts tiny
 constexpr float kFadeOutEnd = 1.6f;

@@ -47,8 +47,8 @@ TEST_F(GameScoringTest, RaceFiguresBecomePointsAndBonuses) {
        2150, 70, 24, 32, 19, 30, 0, 175},
       {"the same race lost by time", 2, 5, 1400, 240, 320, 187.4f, 3, false, true,  //
        2150, 70, 24, 32, 19, 30, 0, 175},
-      {"overtake points truncate, halves go to even", 1, 1, 50, 39, 15, 125, 0, false, false,
-       329, 2, 3, 2, 12, 0, 10, 29},
+      {"overtake points truncate, halves go to even", 1, 1, 50, 39, 15, 125, 0, false, false, 329,
+       2, 3, 2, 12, 0, 10, 29},
       {"more halves", 1, 3, 30, 0, 25, 135, 0, false, false,  //
        490, 2, 0, 2, 14, 0, 30, 48},
       {"the wheelie bonus stops at 999", 1, 1, 100, 0, 12000, 0, 0, false, false,  //
