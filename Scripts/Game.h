@@ -29,11 +29,11 @@ class Game : public Behaviour {
   static inline bool pause = false;
   static inline bool settingBts = false;
   static inline float levelTime = 0;
-  static inline float distance = 0;          // reset; always a whole number of metres
-  static inline float topSpeed = 0;          // reset
-  static inline int falls = 0;               // reset
-  static inline int closeOvertakes = 0;      // reset
-  static inline int raceFinishes = 0;        // reset
+  static inline float distance = 0;      // reset; always a whole number of metres
+  static inline float topSpeed = 0;      // reset
+  static inline int falls = 0;           // reset
+  static inline int closeOvertakes = 0;  // reset
+  static inline int raceFinishes = 0;    // reset
   static inline int continuesLeft = 1;
   static inline int cristalsRequired = 1;
   static inline int closeOvertakesPoints = 0;  // reset
@@ -44,6 +44,10 @@ class Game : public Behaviour {
 
   static void ResetFinishData();
   static void SetContinuesLeft();
+  static void AddOvertake();
+  static void UpdateCloseOvertakesPoints(int points);
+  // The bonus after a rewarded advertisement: half as much again, rounded.
+  static float GetBonusReward();
 
   // --- per-instance fields ---
   int curBike = 0;
@@ -88,6 +92,30 @@ class Game : public Behaviour {
   void SetLevelPoints();
   void CalculateTotalPoints();
   void CalculateFinishBonus();
+  void GiveRewardMoney();
+
+ private:
+  void CreateRaceBike();
+  void SetBike();
+  void SetGameMode();
+  void SetSliderDistance();
+  void UpdateDistance();
+  void UpdateTimes();
+  void UpdateBalanceUI();
+  void CheckFinishRace();
+  void ShowTimeLeft();
+  void ShowDistance();
+  void ShowCristalQuantity();
+  void ShowTimeWarning();
+  // The intro label under "Canvas", showing the text of a translation key.
+  GameObject* CreateIntroLabel(const std::string& key);
+  // The bike's pitch in (-180, 180]; nose up is negative.
+  float SignedPitch() const;
+  bool BikeWheelingHigh() const;
+  bool DebugMode() const;
+  PopupManager* Popups();
+
+  Ref<GameObject> barBg;
 };
 
 }  // namespace motovia

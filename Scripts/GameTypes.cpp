@@ -2,11 +2,14 @@
 // uses, and the class-wide state that reports show and ResetProgramState restores.
 #include "Scripts/Bike.h"
 #include "Scripts/BikesManager.h"
+#include "Scripts/ButtonsManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
+#include "Scripts/PopupManager.h"
 #include "Scripts/RoadManager.h"
 #include "Scripts/Settings.h"
+#include "Scripts/TxtAnimate.h"
 #include "platform/app/GameEntry.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -18,6 +21,9 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<RoadManager>("RoadManager");
   r.Add<LevelManager>("LevelManager");
   r.Add<Settings>("Settings");
+  r.Add<PopupManager>("PopupManager");
+  r.Add<ButtonsManager>("ButtonsManager");
+  r.Add<TxtAnimate>("TxtAnimate");
   DataManager::Register(r);
   BikesManager::Register(r);
 }

@@ -1,0 +1,116 @@
+// Popups of the race scene. Every popup is made from a template under "Canvas" and found
+// again by its children's names; the result and continue popups are still to come, so
+// their operations only write what they would show to the status log.
+#include "Scripts/PopupManager.h"
+
+#include "Scripts/TxtAnimate.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Rect.h"
+
+namespace motovia {
+
+namespace {
+constexpr float kContentDelay = 0.5f;   // the popup's buttons appear after its frame
+constexpr float kContinueSeconds = 6;   // the continue offer's countdown when idle
+constexpr float kItemTextSpeed = 1.5f;  // floating texts grow from 0.1 to 1.6 in a second
+const Color kItemTextColor{1, 1, 0, 1};
+}  // namespace
+
+void PopupManager::Describe(TypeBuilder<PopupManager>& b) {
+  b.Field("txtAnimated", &PopupManager::txtAnimated)
+      .Field("popupConfigControls", &PopupManager::popupConfigControls)
+      .Field("popupInstance", &PopupManager::popupInstance)
+      .Field("countdown", &PopupManager::countdown)
+      .Field("result", &PopupManager::result)
+      .Field("btPause", &PopupManager::btPause)
+      .Static("popupSmallInstance", &popupSmallInstance)
+      .Method("ClosePopup", &PopupManager::ClosePopup)
+      .Method("ClosePopupSmall", &PopupManager::ClosePopupSmall)
+      .Method("CreatePopupConfigControls", &PopupManager::CreatePopupConfigControls);
+}
+
+void PopupManager::SetLocalPosition(GameObject& element, Vector3 localPosition) {
+  element.transform().SetLocalPosition(localPosition);
+  if (Rect* rect = element.GetComponent<Rect>())
+    rect->anchoredPosition = {localPosition.x, localPosition.y};
+}
+
+GameObject* PopupManager::CreateOnCanvas(const TemplateRef& templ, Vector3 localPosition) {
+  GameObject* canvas = FindObject("Canvas");
+  if (!canvas) {
+    Debug::Log("PopupManager: no Canvas for " + templ.name);
+    return nullptr;
+  }
+  if (templ.empty()) {
+    Debug::Log("PopupManager: no template set on " + gameObject().name());
+    return nullptr;
+  }
+  GameObject* made = Instantiate(templ, transform().position(), {}, &canvas->transform());
+  if (made) SetLocalPosition(*made, localPosition);
+  return made;
+}
+
+void PopupManager::CreatePopup(const std::string& subject) {
+  result = subject == "LevelFinished" ? "win" : "lose";
+  Debug::Log("popup " + subject);
+}
+
+void PopupManager::CreatePopupSmall(const std::string& subject) {
+  Debug::Log("popup small " + subject);
+}
+
+void PopupManager::ClosePopupSmall() {
+  if (GameObject* popup = popupSmallInstance.Get()) Destroy(*popup);
+  popupSmallInstance.Reset();
+  CancelCountdown();
+}
+
+void PopupManager::CancelCountdown() { countdown = kContinueSeconds; }
+
+void PopupManager::UpdateResultTexts() { Debug::Log("popup result texts"); }
+
+void PopupManager::CreateTxtItem(const std::string& item, float value) {
+  Debug::Log("popup txt " + item + " " + FloatToText(value));
+  GameObject* txt = CreateOnCanvas(txtAnimated, {0, 150, 0});
+  if (!txt) return;
+  if (TxtAnimate* anim = txt->GetComponent<TxtAnimate>()) {
+    anim->fadeOut = true;
+    anim->animSpeed = kItemTextSpeed;
+  }
+  if (Label* label = txt->GetComponent<Label>()) {
+    label->color = kItemTextColor;
+    const std::string number = FloatToText(value);
+    if (item == "time")
+      label->text = "+ " + number + "s";
+    else if (item == "money")
+      label->text = "+ $ " + number;
+    else
+      label->text = "+ " + number;
+  }
+}
+
+void PopupManager::CreatePopupConfigControls() {
+  GameObject* popup = CreateOnCanvas(popupConfigControls, {0, 0, 0});
+  popupInstance = popup;
+  if (!popup) return;
+  if (Transform* content = popup->transform().Find("content"))
+    content->gameObject().SetActive(false);
+  CallLater(kContentDelay, &PopupManager::ShowPopupConfigControlsContent);
+}
+
+void PopupManager::ShowPopupConfigControlsContent() {
+  GameObject* popup = popupInstance.Get();
+  if (!popup) return;
+  if (Transform* content = popup->transform().Find("content"))
+    content->gameObject().SetActive(true);
+}
+
+void PopupManager::ClosePopup() {
+  if (GameObject* popup = popupInstance.Get()) Destroy(*popup);
+}
+
+}  // namespace motovia

@@ -1,0 +1,51 @@
+// The scene's popups, on the scene object "PopupManager": result and continue popups,
+// the menu popups and the floating race texts, all created under "Canvas". For now it
+// builds the first-ride steering choice and the floating item text; the result and
+// continue popups only announce themselves in the status log until they are built.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/Math.h"
+
+namespace motovia {
+
+template <class T>
+class TypeBuilder;
+
+class PopupManager : public Behaviour {
+ public:
+  static void Describe(TypeBuilder<PopupManager>& b);
+
+  // --- fields, in the game's declaration order (those in use so far) ---
+  TemplateRef txtAnimated;          // scene: the big animated title and floating texts
+  TemplateRef popupConfigControls;  // scene: the first-ride steering choice
+  Ref<GameObject> popupInstance;    // the current large popup
+  static inline Ref<GameObject> popupSmallInstance;  // the current continue popup
+  float countdown = 6;                               // seconds left on the continue offer
+  std::string result;                                // "win" or "lose" once a result popup is shown
+  Ref<GameObject> btPause;                           // scene: the race's pause button
+
+  // --- called by the race ---
+  void CreatePopup(const std::string& subject);
+  void CreatePopupSmall(const std::string& subject);
+  void ClosePopupSmall();
+  void CreateTxtItem(const std::string& item, float value);
+  void CreatePopupConfigControls();
+  void ClosePopup();
+  void UpdateResultTexts();
+
+  // Creates a copy of a template under "Canvas" at this manager's position and puts it at
+  // a local position; null (with a log line) when the template or the canvas is missing.
+  GameObject* CreateOnCanvas(const TemplateRef& templ, Vector3 localPosition);
+  // Local position of an element; under a canvas its rectangle follows too.
+  static void SetLocalPosition(GameObject& element, Vector3 localPosition);
+
+ private:
+  void ShowPopupConfigControlsContent();
+  void CancelCountdown();
+};
+
+}  // namespace motovia

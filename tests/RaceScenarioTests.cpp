@@ -1,0 +1,488 @@
+// Whole races on the real race scene, headless, through the engine's frame loop: the
+// first-ride steering choice, the countdown, the distance, the clock, the end of a race
+// and its continues, and the touch controls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Scripts/Bike.h"
+#include "Scripts/DataManager.h"
+#include "Scripts/Game.h"
+#include "Scripts/LevelManager.h"
+#include "Scripts/PopupManager.h"
+#include "Scripts/Settings.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Rect.h"
+#include "platform/ui/UiSystem.h"
+#include "tests/EngineFixture.h"
+
+namespace motovia {
+namespace {
+
+constexpr int kFps = 60;
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kRed{1, 0, 0, 1};
+
+class RaceTest : public EngineTest {
+ protected:
+  RaceTest() : EngineTest(MOTOVIA_SCENES_DIR) {}
+
+  // Loads the race as the level screen would, with the settings record an earlier scene
+  // made and kept, and runs its first frame.
+  void LoadRace(int level, int mode, bool debug = false) {
+    LevelManager::level = level;
+    LevelManager::gameMode = mode;
+    GameObject& holder = engine->CreateObject("Settings");
+    settings = holder.AddComponent<Settings>();
+    settings->debug = debug;
+    engine->KeepAcrossScenes(holder);
+    engine->LoadSceneNow("race");
+    // Until the level catalogue and the bike template are on main: level 1's length and
+    // time limit, and a bare bike where the race looks for one.
+    LevelManager::levelsTime.assign(70, 60.0f);
+    LevelManager::levelDistance = mode == 3 ? 5000.0f : 500.0f;
+    engine->CreateObject("bike").AddComponent<Bike>();
+    Game::ResetFinishData();
+    Frames(1);
+  }
+
+  // The race of a new player: choose button steering, then wait out the countdown.
+  void StartRace(int level, int mode) {
+    LoadRace(level, mode);
+    Seconds(0.6f);  // the choice's buttons appear after half a second
+    Tap("btButtons");
+    Seconds(3.1f);
+    ASSERT_TRUE(Game::raceStart);
+  }
+
+  // A fresh program and engine inside one test, for tables of whole races.
+  void FreshRun() {
+    engine.reset();
+    ResetProgramState();
+    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+  }
+
+  void Seconds(float s) { Frames(static_cast<int>(std::lround(s * kFps))); }
+
+  GameObject& Find(const std::string& name) {
+    GameObject* found = engine->FindObject(name);
+    if (!found) ADD_FAILURE() << "no active object " << name;
+    return found ? *found : engine->CreateObject("missing " + name);
+  }
+
+  Vector2 CentreOf(const std::string& name) {
+    const auto rect = engine->ui().ScreenRectOf(Find(name));
+    EXPECT_TRUE(rect.has_value()) << name << " is not on a canvas";
+    return rect ? rect->center() : Vector2{-1, -1};
+  }
+
+  // A finger down and up on the element's centre, delivered in the next frame.
+  void Tap(const std::string& name) {
+    const Vector2 at = CentreOf(name);
+    engine->input().PushPointer({1, PointerAction::Down, at});
+    engine->input().PushPointer({1, PointerAction::Up, at});
+    Frames(1);
+  }
+  void Press(const std::string& name, int finger = 2) {
+    engine->input().PushPointer({finger, PointerAction::Down, CentreOf(name)});
+    Frames(1);
+  }
+  void Release(const std::string& name, int finger = 2) {
+    engine->input().PushPointer({finger, PointerAction::Up, CentreOf(name)});
+    Frames(1);
+  }
+
+  Game& game() { return *Find("Game").GetComponent<Game>(); }
+  Bike& bike() { return *Find("bike").GetComponent<Bike>(); }
+  Label* Text(const std::string& name) {
+    GameObject* found = engine->FindObject(name);
+    return found ? found->GetComponent<Label>() : nullptr;
+  }
+
+  // Puts the bike where the race reads exactly `metres`, as 32-bit floats divide.
+  void PlaceBikeAt(float metres) {
+    float z = metres * 3.6f;
+    while (z / 3.6f < metres) z = std::nextafter(z, 1e9f);
+    while (z / 3.6f > metres) z = std::nextafter(z, -1e9f);
+    ASSERT_EQ(z / 3.6f, metres);
+    bike().transform().SetPosition({0, 0, z});
+  }
+
+  // The race's clock has run down: the last frame of time mode's 60 s and its end.
+  void RunClockOut() {
+    while (Game::levelTime > 0 && !Game::raceFinish) Frames(1);
+  }
+
+  Settings* settings = nullptr;
+};
+
+TEST_F(RaceTest, FirstRideOffersTheSteeringChoiceAndWaitsForIt) {
+  LoadRace(1, 1);
+  GameObject& popup = Find("popupConfigControls");
+  ASSERT_NE(popup.transform().Find("content"), nullptr);
+  EXPECT_FALSE(popup.transform().Find("content")->gameObject().activeSelf());
+  ASSERT_NE(Text("txtAnimated"), nullptr);
+  EXPECT_EQ(Text("txtAnimated")->text, "LEVEL 1");
+
+  Seconds(10);
+  EXPECT_FALSE(Game::raceStart);
+  EXPECT_TRUE(popup.transform().Find("content")->gameObject().activeSelf());
+  ASSERT_NE(Text("txtAnimated"), nullptr);
+  EXPECT_EQ(Text("txtAnimated")->text, "LEVEL 1");
+
+  Tap("btButtons");
+  EXPECT_EQ(engine->FindObject("popupConfigControls"), nullptr);
+  EXPECT_EQ(settings->controls, 1);
+  Seconds(2.9f);
+  EXPECT_FALSE(Game::raceStart);
+  EXPECT_EQ(Text("txtAnimated")->text, "LEVEL 1");
+  Seconds(0.2f);
+  EXPECT_TRUE(Game::raceStart);
+  ASSERT_NE(Text("txtAnimated"), nullptr);
+  EXPECT_EQ(Text("txtAnimated")->text, "START!");
+  // The start text grows from the level label's size to four times, then goes.
+  Seconds(1);
+  EXPECT_EQ(engine->FindObject("txtAnimated"), nullptr);
+}
+
+TEST_F(RaceTest, TheSteeringChoiceSetsTheControlsAndTheSteeringButtons) {
+  struct Case {
+    const char* button;
+    int controls;
+  };
+  for (const Case c : {Case{"btAccelerometer", 0}, Case{"btButtons", 1}}) {
+    SCOPED_TRACE(c.button);
+    FreshRun();
+    LoadRace(1, 1);
+    Seconds(0.6f);
+    Tap(c.button);
+    EXPECT_EQ(settings->controls, c.controls);
+    EXPECT_EQ(game().btLeft->activeSelf(), c.controls == 1);
+    EXPECT_EQ(game().btRight->activeSelf(), c.controls == 1);
+  }
+}
+
+TEST_F(RaceTest, DebugModeCountsDownOneSecond) {
+  LoadRace(1, 1, /*debug=*/true);
+  Seconds(0.6f);
+  Tap("btButtons");
+  Seconds(0.9f);
+  EXPECT_FALSE(Game::raceStart);
+  Seconds(0.2f);
+  EXPECT_TRUE(Game::raceStart);
+}
+
+TEST_F(RaceTest, DistanceIsWholeMetresRoundedHalfToEven) {
+  StartRace(1, 3);  // travel mode's 5000 m leave room to ride
+  struct Case {
+    float quotient;
+    float metres;
+  };
+  for (const Case c : {Case{500.5f, 500}, Case{501.5f, 502}, Case{499.5f, 500}, Case{0.5f, 0},
+                       Case{250.25f, 250}}) {
+    PlaceBikeAt(c.quotient);
+    Frames(1);
+    EXPECT_EQ(Game::distance, c.metres) << c.quotient;
+  }
+  PlaceBikeAt(1234.4f);
+  Seconds(0.2f);
+  EXPECT_EQ(Text("txtDistance")->text, "1234/5000 m");
+}
+
+TEST_F(RaceTest, ReachingTheLevelsLengthWinsTheRace) {
+  StartRace(1, 1);
+  PlaceBikeAt(499);
+  Seconds(0.2f);
+  EXPECT_FALSE(Game::raceFinish);
+  EXPECT_EQ(Text("txtDistance")->text, "499/500 m");
+
+  PlaceBikeAt(500);
+  Frames(1);
+  EXPECT_TRUE(Game::raceFinish);
+  EXPECT_EQ(Game::raceFinishes, 1);
+  EXPECT_EQ(Game::falls, 0);
+  EXPECT_TRUE(LogHas("popup LevelFinished"));
+  EXPECT_TRUE(LogHas("save"));
+  // Easy mode level 1: 500 m plus 100 level points; a first win pays the whole finish part.
+  EXPECT_EQ(Game::levelPoints, 100);
+  EXPECT_EQ(Game::totalPoints, 600);
+  EXPECT_EQ(Game::distanceBonus, 25);
+  EXPECT_EQ(Game::finishBonus, 10);
+  EXPECT_EQ(Game::totalBonus, 35);
+
+  // Nothing ends the race a second time.
+  bike().fell = true;
+  Seconds(2);
+  EXPECT_FALSE(LogHas("popup Lose"));
+  EXPECT_FALSE(LogHas("popup small"));
+  EXPECT_EQ(Game::falls, 0);
+}
+
+TEST_F(RaceTest, AFinishAndAFallInTheSameFrameIsAWinOnly) {
+  DataManager::cristal = 5;
+  StartRace(1, 1);
+  PlaceBikeAt(500);
+  bike().fell = true;
+  Frames(1);
+  Seconds(2);
+  EXPECT_EQ(Game::raceFinishes, 1);
+  EXPECT_EQ(Game::falls, 0);
+  EXPECT_TRUE(LogHas("popup LevelFinished"));
+  EXPECT_FALSE(LogHas("popup small Fell"));
+  EXPECT_FALSE(LogHas("popup Lose"));
+}
+
+TEST_F(RaceTest, EasyModeHasNoClockAndCannotRunOutOfTime) {
+  StartRace(1, 1);
+  EXPECT_EQ(game().txtTime.Get(), nullptr);
+  EXPECT_EQ(engine->FindObject("txtTime"), nullptr);
+  Seconds(70);
+  EXPECT_FALSE(Game::raceFinish);
+  EXPECT_EQ(Game::levelTime, 60);
+}
+
+TEST_F(RaceTest, TimeModeClockCountsDownTurnsRedAndEndsTheRace) {
+  StartRace(1, 2);
+  Label* clock = Text("txtTime");
+  ASSERT_NE(clock, nullptr);
+  Seconds(0.5f);
+  EXPECT_EQ(clock->text.substr(0, 6), "00:59:");
+  EXPECT_EQ(clock->color, kWhite);
+
+  while (Game::levelTime > 11) {
+    ASSERT_EQ(clock->color, kWhite) << Game::levelTime;
+    Frames(1);
+  }
+  Seconds(1);  // the next one-second tick
+  EXPECT_EQ(clock->color, kRed);
+  EXPECT_TRUE(LogHas("sound clock"));
+
+  RunClockOut();
+  EXPECT_TRUE(Game::raceFinish);
+  EXPECT_TRUE(game().timesUp);
+  EXPECT_EQ(Game::levelTime, 0);
+  EXPECT_EQ(clock->text, "00:00:00");
+  // A race lost by time scores its figures but neither level points nor the finish part.
+  EXPECT_EQ(Game::levelPoints, 0);
+  EXPECT_EQ(Game::finishBonus, 0);
+  EXPECT_FALSE(LogHas("popup Lose"));
+  Seconds(0.85f);
+  EXPECT_FALSE(LogHas("popup Lose"));
+  Seconds(0.1f);
+  EXPECT_TRUE(LogHas("popup Lose"));
+  EXPECT_FALSE(LogHas("popup small TimesUp"));
+  Seconds(3);
+  EXPECT_EQ(clock->text, "00:00:00");
+}
+
+TEST_F(RaceTest, TheEndOfARaceOffersAContinueOnlyWhenThePlayerCanPay) {
+  struct Case {
+    const char* name;
+    int mode;
+    int cristals;
+    bool byFall;
+    const char* offer;
+  };
+  for (const Case c : {Case{"time-up, 1 cristal", 2, 1, false, "popup small TimesUp"},
+                       Case{"time-up, no cristal", 2, 0, false, "popup Lose"},
+                       Case{"fall, 1 cristal", 1, 1, true, "popup small Fell"},
+                       Case{"fall, no cristal", 1, 0, true, "popup Lose"}}) {
+    SCOPED_TRACE(c.name);
+    FreshRun();
+    DataManager::cristal = c.cristals;
+    StartRace(1, c.mode);
+    if (c.byFall)
+      bike().fell = true;
+    else
+      RunClockOut();
+    Frames(1);
+    ASSERT_TRUE(Game::raceFinish);
+    EXPECT_EQ(Game::falls, c.byFall ? 1 : 0);
+    Seconds(1);
+    EXPECT_TRUE(LogHas(c.offer));
+    EXPECT_EQ(DataManager::cristal, c.cristals);
+  }
+}
+
+TEST_F(RaceTest, AContinueAfterTimeUpAddsThirtySecondsAndRestartsTheClock) {
+  DataManager::cristal = 3;
+  StartRace(1, 2);
+  RunClockOut();
+  Seconds(1);
+  ASSERT_TRUE(LogHas("popup small TimesUp"));
+
+  game().Continue();
+  EXPECT_FALSE(Game::raceFinish);
+  EXPECT_FALSE(game().timesUp);
+  EXPECT_EQ(Game::levelTime, 30);
+  EXPECT_EQ(DataManager::cristal, 2);
+  EXPECT_EQ(Game::continuesLeft, 0);
+  EXPECT_EQ(Game::cristalsRequired, 2);
+  EXPECT_TRUE(LogHas("popup txt time 30"));
+  Seconds(1.5f);
+  EXPECT_LT(Game::levelTime, 29);
+  // Thirty seconds are well above the warning: the clock turns white at the next tick.
+  EXPECT_EQ(Text("txtTime")->color, kWhite);
+
+  // The only continue of time mode is used: the next end goes straight to the lost popup.
+  RunClockOut();
+  Seconds(1);
+  EXPECT_EQ(DataManager::cristal, 2);
+  EXPECT_TRUE(LogHas("popup Lose"));
+}
+
+TEST_F(RaceTest, TravelModeAllowsTwoContinuesAtRisingPrices) {
+  DataManager::cristal = 10;
+  StartRace(1, 3);
+  EXPECT_EQ(Game::continuesLeft, 2);
+  for (int price : {1, 2}) {
+    SCOPED_TRACE(price);
+    bike().fell = true;
+    Seconds(1);
+    ASSERT_TRUE(Game::raceFinish);
+    EXPECT_EQ(Game::cristalsRequired, price);
+    const int before = DataManager::cristal;
+    game().Continue();
+    bike().fell = false;  // what getting up does to the bike
+    EXPECT_EQ(DataManager::cristal, before - price);
+    Frames(1);
+    EXPECT_FALSE(Game::raceFinish);
+  }
+  EXPECT_EQ(DataManager::cristal, 7);
+  EXPECT_FALSE(LogHas("popup Lose"));
+  bike().fell = true;
+  Seconds(1);
+  EXPECT_TRUE(LogHas("popup Lose"));
+}
+
+TEST_F(RaceTest, AContinueInEasyModeAddsNoTime) {
+  DataManager::cristal = 1;
+  StartRace(1, 1);
+  bike().fell = true;
+  Seconds(1);
+  game().Continue();
+  EXPECT_EQ(Game::levelTime, 60);
+  EXPECT_FALSE(game().timerIsRunning);
+  EXPECT_FALSE(LogHas("popup txt time"));
+  EXPECT_EQ(DataManager::cristal, 0);
+}
+
+TEST_F(RaceTest, AContinuedRaceIsCreditedAtEachEnd) {
+  DataManager::cristal = 1;
+  StartRace(1, 1);
+  PlaceBikeAt(200);
+  bike().fell = true;
+  Frames(1);
+  EXPECT_EQ(Game::totalPoints, 200);
+  EXPECT_EQ(Game::totalBonus, 10);
+  Seconds(1);
+  game().Continue();
+  bike().fell = false;
+  Seconds(0.2f);  // the level points come back with the race's next refresh
+  PlaceBikeAt(500);
+  Frames(1);
+  // The win sums the whole race: 500 m and level 1's 100 points.
+  EXPECT_EQ(Game::totalPoints, 600);
+  EXPECT_EQ(Game::totalBonus, 35);
+  EXPECT_EQ(Game::falls, 1);
+  EXPECT_EQ(Game::raceFinishes, 1);
+  int saves = 0;
+  for (const std::string& line : engine->logLines()) saves += line == "save";
+  EXPECT_EQ(saves, 2);
+}
+
+TEST_F(RaceTest, CancellingTheOfferLosesTheRace) {
+  DataManager::cristal = 1;
+  StartRace(1, 1);
+  bike().fell = true;
+  Seconds(1);
+  ASSERT_TRUE(LogHas("popup small Fell"));
+  game().CancelContinue();
+  EXPECT_TRUE(Game::raceFinish);
+  EXPECT_TRUE(LogHas("popup Lose"));
+  EXPECT_EQ(DataManager::cristal, 1);
+  EXPECT_EQ(Game::continuesLeft, 1);
+}
+
+TEST_F(RaceTest, BalanceBarShowsOnlyWhileTheReserveIsShort) {
+  LoadRace(1, 1);
+  GameObject& balance = Find("balance");
+  bike().balanceMax = 100;
+  bike().balance = 25;
+  Frames(1);
+  EXPECT_EQ(balance.transform().localPosition().y, 999) << "hidden before the start";
+
+  Seconds(0.6f);
+  Tap("btButtons");
+  Seconds(3.1f);
+  EXPECT_EQ(balance.transform().localPosition(), Vector3(0, 0, 0));
+  const Vector2 bg = Find("barBg").GetComponent<Rect>()->size();
+  const Vector2 bar = Find("bar").GetComponent<Rect>()->size();
+  EXPECT_FLOAT_EQ(bar.x, bg.x * 0.25f);
+  EXPECT_FLOAT_EQ(bar.y, bg.y);
+
+  bike().balance = 100;
+  Frames(1);
+  EXPECT_EQ(balance.transform().localPosition().y, 999) << "hidden with a full reserve";
+
+  bike().balance = 10;
+  bike().fell = true;
+  Frames(2);  // the bar is drawn before the race notices the fall in a frame
+  EXPECT_EQ(balance.transform().localPosition().y, 999) << "hidden once the race has ended";
+}
+
+TEST_F(RaceTest, TouchButtonsOtherThanTheThrottleWaitForTheStart) {
+  LoadRace(1, 1);
+  Seconds(0.6f);
+  Tap("btButtons");
+  Press("btBrake");
+  EXPECT_FALSE(bike().braking);
+  Release("btBrake");
+  Seconds(3.1f);
+  ASSERT_TRUE(Game::raceStart);
+
+  struct Case {
+    const char* button;
+    bool Bike::*flag;
+  };
+  for (const Case c : {Case{"btBrake", &Bike::braking}, Case{"btLeft", &Bike::turnLeft},
+                       Case{"btRight", &Bike::turnRight}}) {
+    SCOPED_TRACE(c.button);
+    Press(c.button);
+    EXPECT_TRUE(bike().*c.flag);
+    Release(c.button);
+    EXPECT_FALSE(bike().*c.flag);
+    // Sliding the finger off a held button lets go of it.
+    Press(c.button, 3);
+    EXPECT_TRUE(bike().*c.flag);
+    engine->input().PushPointer({3, PointerAction::Move, {2, 2}});
+    Frames(1);
+    EXPECT_FALSE(bike().*c.flag);
+    engine->input().PushPointer({3, PointerAction::Up, {2, 2}});
+    Frames(1);
+  }
+}
+
+TEST_F(RaceTest, GearButtonsShowWithTheManualGearbox) {
+  struct Case {
+    int controls;
+    bool manual;
+  };
+  for (const Case c : {Case{1, false}, Case{1, true}, Case{0, false}, Case{0, true}}) {
+    SCOPED_TRACE(testing::Message() << "controls " << c.controls << " manual " << c.manual);
+    FreshRun();
+    LoadRace(1, 1);
+    settings->controls = c.controls;
+    settings->manualTransmission = c.manual;
+    game().SetRaceButtons();
+    EXPECT_EQ(game().btLeft->activeSelf(), c.controls != 0);
+    EXPECT_EQ(game().btRight->activeSelf(), c.controls != 0);
+    EXPECT_EQ(game().btGearUp->activeSelf(), c.manual);
+    EXPECT_EQ(game().btGearDown->activeSelf(), c.manual);
+  }
+}
+
+}  // namespace
+}  // namespace motovia
