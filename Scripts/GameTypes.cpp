@@ -1,11 +1,14 @@
 // Registers every game class with the engine: component types by the names scene data
 // uses, and the class-wide state that reports show and ResetProgramState restores.
 #include "Scripts/Bike.h"
+#include "Scripts/BikeManager.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
+#include "Scripts/LoadingManager.h"
 #include "Scripts/RoadManager.h"
+#include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
 #include "platform/app/GameEntry.h"
 #include "platform/core/TypeRegistry.h"
@@ -18,6 +21,9 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<RoadManager>("RoadManager");
   r.Add<LevelManager>("LevelManager");
   r.Add<Settings>("Settings");
+  r.Add<SceneControl>("SceneControl");
+  r.Add<LoadingManager>("LoadingManager");
+  r.Add<BikeManager>("BikeManager");
   DataManager::Register(r);
   BikesManager::Register(r);
 }
