@@ -1,13 +1,16 @@
 // Registers every game class with the engine: component types by the names scene data
 // uses, and the class-wide state that reports show and ResetProgramState restores.
 #include "Scripts/Bike.h"
+#include "Scripts/BikeManager.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/PopupManager.h"
+#include "Scripts/LoadingManager.h"
 #include "Scripts/RoadManager.h"
+#include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/app/GameEntry.h"
@@ -24,6 +27,9 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<PopupManager>("PopupManager");
   r.Add<ButtonsManager>("ButtonsManager");
   r.Add<TxtAnimate>("TxtAnimate");
+  r.Add<SceneControl>("SceneControl");
+  r.Add<LoadingManager>("LoadingManager");
+  r.Add<BikeManager>("BikeManager");
   DataManager::Register(r);
   BikesManager::Register(r);
 }

@@ -17,6 +17,7 @@ class LevelManager : public Behaviour {
  public:
   static void Describe(TypeBuilder<LevelManager>& b);
 
+  // Kept for the whole run; scene changes leave them alone.
   static inline int gameMode = 1;  // 1 easy, 2 time, 3 travel
   static inline int level = 1;
   static inline int levelPage = 1;
@@ -46,10 +47,18 @@ class LevelManager : public Behaviour {
   static void UpdateCurrentPage(int lvl);
   static void GoToLevel(int lvl);
   static std::string ScoreKey(int level, int mode);
+  // The share of the current mode's levels already finished, in whole per cent, into
+  // pctCompleted; the level screen asks for it when it opens.
+  static void SetPctCompleted();
 
   // Members of the level screen's object that read only class-wide state.
   float GetLevelsUnlocked(int mode) const;
   int GetLastLevelUnlocked(int mode) const;
+
+ private:
+  static int CountFinishedLevels(int mode);
+  // What a level button bound in scene data calls.
+  void GoToLevelFromButton(int lvl) { GoToLevel(lvl); }
 };
 
 }  // namespace motovia

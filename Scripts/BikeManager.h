@@ -1,0 +1,32 @@
+// The bike set-up object of the garage and the race, made by the scene controller from
+// the scene's template and gone with its scene. Holds the bike templates and creates the
+// rider's bike for a race.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/FieldCodec.h"
+
+namespace motovia {
+
+template <class T>
+class TypeBuilder;
+class Bike;
+
+class BikeManager : public Behaviour {
+ public:
+  static void Describe(TypeBuilder<BikeManager>& b);
+
+  std::vector<TemplateRef> bikes;  // bike 1 first; set in the template
+  Ref<GameObject> bike;            // the bike created for the race
+  TemplateRef newBike;             // the template it was made from
+  TemplateRef hitTransform;
+  TemplateRef camTransform;
+  Ref<Bike> bikeClass;
+
+  // Creates the rider's bike, named "bike", at the origin.
+  void CreateBike();
+};
+
+}  // namespace motovia

@@ -1,0 +1,248 @@
+// Start-up and scene flow. A scene's controller is made before anything in the scene
+// starts, so it is where the kept single instances (the settings record first) come into
+// being; its Start runs the once-per-run loading in a fixed order so that every scene,
+// whichever one a run begins in, finds the same game state.
+#include "Scripts/SceneControl.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "Scripts/BikeManager.h"
+#include "Scripts/DataManager.h"
+#include "Scripts/Functions.h"
+#include "Scripts/Game.h"
+#include "Scripts/LevelManager.h"
+#include "Scripts/LoadingManager.h"
+#include "Scripts/Settings.h"
+#include "platform/app/RunOptions.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Rect.h"
+
+namespace motovia {
+
+namespace {
+// Where the debug overlays sit on the 1280 x 720 layout: the top middle and the top right.
+constexpr Vector3 kTxtDebugPosition{0, 345, 0};
+constexpr Vector3 kTxtFpsPosition{550, 345, 0};
+
+// A copy of a user-interface template under the canvas, its centre moved to position.
+GameObject* CreateOnCanvas(const std::string& templateName, const std::string& name,
+                           Vector3 position) {
+  GameObject* canvas = SceneControl::SceneCanvas();
+  if (!canvas) {
+    Debug::Log("SceneControl: no \"Canvas\" for " + name);
+    return nullptr;
+  }
+  GameObject* object = Instantiate(templateName, position, {}, &canvas->transform());
+  if (!object) return nullptr;
+  object->SetName(name);
+  if (Rect* rect = object->GetComponent<Rect>()) rect->anchoredPosition = {position.x, position.y};
+  return object;
+}
+
+int WholeFramesPerSecond(float frameTime) {
+  if (!(frameTime > 0)) return 0;
+  const float fps = 1.0f / frameTime;
+  if (fps >= 2147483647.0f) return std::numeric_limits<int>::max();
+  return static_cast<int>(fps);
+}
+}  // namespace
+
+void SceneControl::Describe(TypeBuilder<SceneControl>& b) {
+  b.Field("btBack", &SceneControl::btBack)
+      .Field("scene", &SceneControl::scene)
+      .Field("achievManager", &SceneControl::achievManager)
+      .Field("bikeManager", &SceneControl::bikeManager)
+      .Field("settingsClass", &SceneControl::settingsClass)
+      .Field("debug", &SceneControl::debug)
+      .Field("txtDebug", &SceneControl::txtDebug)
+      .Field("txtFps", &SceneControl::txtFps)
+      .Field("_hudRefreshRate", &SceneControl::_hudRefreshRate)
+      .Field("_timer", &SceneControl::_timer)
+      .Static("sameScene", &sameScene);
+  b.Method("GoToScene", &SceneControl::GoToSceneFromButton)
+      .Method("CreateLoadingScreen", &SceneControl::CreateLoadingScreenFromButton)
+      .Method("Restart", &SceneControl::Restart)
+      .Method("ShowNotice", &SceneControl::ShowNotice);
+}
+
+std::string SceneControl::ApplicationVersion() { return "1.0"; }
+
+GameObject* SceneControl::SceneCanvas() {
+  // A root: a kept object's own inner canvas would not leave with the scene.
+  for (GameObject* root : Engine::Current().roots())
+    if (root->name() == "Canvas" && root->activeInHierarchy() && !root->destroying()) return root;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- creation
+
+void SceneControl::Awake() {
+  CreateSettingsInstance();
+  // The ad manager joins here, in the same way, once it exists.
+  SetSceneName();
+  CreateBikeManagerInstance();
+}
+
+void SceneControl::CreateSettingsInstance() {
+  if (FindComponent<Settings>(true)) return;
+  GameObject& object = Engine::Current().CreateObject("Settings");
+  Settings* settings = object.AddComponent<Settings>();
+  // What the command line asks for wins over the record's construction values.
+  if (RunOptions::debug) settings->debug = true;
+  if (RunOptions::language) settings->lang = *RunOptions::language;
+  KeepAcrossScenes(object);
+}
+
+void SceneControl::SetSceneName() {
+  scene = ActiveSceneName();
+  if (DataManager::scene == scene) {
+    sameScene = true;
+  } else {
+    DataManager::scene = scene;
+    sameScene = false;
+  }
+}
+
+void SceneControl::CreateBikeManagerInstance() {
+  if (DataManager::scene != "bikes" && DataManager::scene != "race") return;
+  if (FindComponent<BikeManager>(true)) return;
+  if (bikeManager.empty()) {
+    Debug::Log("SceneControl: no bikeManager template set in scene \"" + scene + "\"");
+    return;
+  }
+  if (GameObject* object = Instantiate(bikeManager)) object->SetName("BikeManager");
+}
+
+// ---------------------------------------------------------------- start-up
+
+void SceneControl::Start() {
+  settingsClass = FindComponent<Settings>(true);
+  debug = settingsClass && settingsClass->debug;
+  SetDebug();
+  Game::ResetFinishData();
+  LevelManager::SetLevels();
+  // The translation dictionary is filled here once it exists.
+  DataManager::LoadGame();
+  CreateAchievementInstance();
+  // The advertising checks run here once the ad manager exists.
+  SetAspectRatio();
+  SetSceneSteps();
+}
+
+void SceneControl::SetDebug() {
+  if (!debug) return;
+  if (FindObject("txtDebug") && FindObject("txtFps")) return;
+  if (GameObject* object = CreateOnCanvas("txtDebug", "txtDebug", kTxtDebugPosition))
+    txtDebug = object->GetComponent<Label>();
+  if (GameObject* object = CreateOnCanvas("txtFps", "txtFps", kTxtFpsPosition))
+    txtFps = object->GetComponent<Label>();
+}
+
+void SceneControl::CreateAchievementInstance() {
+  // The achievements manager keeps itself across scenes, so one made earlier is found.
+  if (FindObject("AchievementManager") || achievManager.empty()) return;
+  if (GameObject* object = Instantiate(achievManager)) object->SetName("AchievementManager");
+}
+
+void SceneControl::SetAspectRatio() {
+  if (!DataManager::aspect.empty()) return;
+  DataManager::aspect = Functions::GetScreenAspectRatio();
+  Debug::Log("DataManager.aspect=" + DataManager::aspect);
+}
+
+Button* SceneControl::BindButtonToScene(const std::string& buttonName, const std::string& target) {
+  GameObject* object = FindObject(buttonName);
+  Button* button = object ? object->GetComponent<Button>() : nullptr;
+  if (!button) {
+    Debug::Log("SceneControl: no button \"" + buttonName + "\" in scene \"" + scene + "\"");
+    return nullptr;
+  }
+  button->onClick.AddListener([target] { GoToScene(target); });
+  return button;
+}
+
+void SceneControl::SetSceneSteps() {
+  if (scene == "intro") {
+    BindButtonToScene("btLangPt", "bikes");
+    BindButtonToScene("btLangEn", "bikes");
+    if (GameObject* object = FindObject("txtVersion"))
+      if (Label* label = object->GetComponent<Label>()) label->text = "v " + ApplicationVersion();
+    // The screen resolution is set here once the device service offers it.
+  } else if (scene == "bikes") {
+    btBack = BindButtonToScene("btBack", "intro");
+    SetBtGift();
+  } else if (scene == "levels") {
+    btBack = BindButtonToScene("btBack", "bikes");
+  } else if (scene == "race") {
+    GameObject* object = FindObject("Game");
+    if (Game* game = object ? object->GetComponent<Game>() : nullptr) game->SetRaceButtons();
+  }
+}
+
+void SceneControl::SetBtGift() {
+  // The gift code is offered to Portuguese players only; a used code hides it as well
+  // once the gift codes are in.
+  GameObject* btGift = FindObject("btGift");
+  if (btGift && settingsClass && settingsClass->lang == 0) btGift->SetActive(false);
+}
+
+// ---------------------------------------------------------------- every frame
+
+void SceneControl::Update() {
+  OnInput();
+  ShowFps();
+}
+
+void SceneControl::OnInput() {
+  if (Input::GetKeyDown(Key::R)) Restart();
+}
+
+void SceneControl::ShowFps() {
+  if (!debug) return;
+  GameObject* object = FindObject("txtFps");
+  Label* label = object ? object->GetComponent<Label>() : nullptr;
+  if (!label || Time::unscaledTime <= _timer) return;
+  label->text = "FPS: " + std::to_string(WholeFramesPerSecond(Time::unscaledDeltaTime));
+  _timer = static_cast<float>(Time::unscaledTime) + _hudRefreshRate;
+}
+
+// ---------------------------------------------------------------- scene changes
+
+void SceneControl::GoToScene(const std::string& sceneName) {
+  // A name without a scene file would leave nothing but the kept objects behind.
+  const std::filesystem::path file = Engine::Current().library().dir() / (sceneName + ".json");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    Debug::Log("GoToScene: there is no scene \"" + sceneName + "\"");
+    return;
+  }
+  // Leaving the race stops the bike's engine sound here once the bike has one.
+  LoadScene(sceneName);
+  if (DataManager::scene != sceneName) CreateLoadingScreen();
+}
+
+void SceneControl::CreateLoadingScreen() {
+  if (LoadingManager* loading = LoadingManager::instance.Get()) loading->CreateLoadingScreen(1);
+}
+
+void SceneControl::Restart() {
+  if (Game::pause) {
+    // What resuming the race does to the shared state; the reload takes care of its
+    // buttons and popups.
+    Game::pause = false;
+    Time::timeScale = 1;
+  }
+  GoToScene("race");
+}
+
+void SceneControl::ShowNotice() { Debug::Log("SceneControl: the notice popup is not in yet"); }
+
+}  // namespace motovia
