@@ -15,6 +15,7 @@ namespace motovia {
 template <class T>
 class TypeBuilder;
 class Light;
+class Bike;
 
 class RoadManager : public Behaviour {
  public:
@@ -24,9 +25,9 @@ class RoadManager : public Behaviour {
   std::vector<TemplateRef> roadsLake, roadsExpress, roadsDesert, roadsMontain, roadsFavela,
       roadsSertao, roadsBridge;
   std::vector<TemplateRef> tileTemplates;
-  MaterialRef road, roadB, roadBlur, roadBBlur;
+  MaterialRef road{"road"}, roadB{"roadB"}, roadBlur{"roadBlur"}, roadBBlur{"roadBBlur"};
   std::vector<Ref<GameObject>> activeTiles;  // oldest first
-  int numberOfTiles = 8;
+  int numberOfTiles = 12;
   float tileLength = 120;
   float zSpawn = 0;
   TemplateRef skyTransform;
@@ -54,6 +55,29 @@ class RoadManager : public Behaviour {
   void SetLight();
   void SetCamera();
   void ChangeRoadMaterial();
+
+ private:
+  // Items, speed-limit signs and the finish line: steps of the road's start and of its
+  // frame that the item work fills in; they do nothing yet.
+  void SetItemsData() {}
+  void CheckHasCristal() {}
+  void CheckDeleteSign() {}
+  void CheckSpawnFinish() {}
+  void CheckSpawnSpeedLimitSign() {}
+  void CheckSpawnItem() {}
+  void CheckDeleteItem() {}
+  void UpdateItems() {}
+
+  // The bike is made by the race's own start, which may come after ours: look again in the
+  // updates (when every start has run) until it is there, and say once if it never comes.
+  void FindBike(bool reportMissing);
+  float BikeZ() const;
+  void CheckTileData();
+  int DrawTileIndex() const;
+
+  Ref<Bike> bikeClass_;
+  bool reportedNoBike_ = false;
+  bool reportedNoTiles_ = false;
 };
 
 }  // namespace motovia
