@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "platform/core/Behaviour.h"
 
@@ -14,6 +15,7 @@ class TypeBuilder;
 class Settings;
 class BikeSound;
 class MeshRenderer;
+class AudioSource;
 
 class Bike : public Behaviour {
  public:
@@ -115,6 +117,42 @@ class Bike : public Behaviour {
   void ShowBike();
   void CheckOverBound();
   void SetStartDebug();
+  static bool IsTunnelCollider(const std::string& name);
+  static bool IsItemCollider(const std::string& name);
+  static bool IsTrackCollider(const std::string& name);
+  void SetIsInTunnel(const std::string& name);
+  void SetEcho();
+  void SetBikeLighting();
+  void GetItem(GameObject& obj);
+
+ private:
+  // Per-frame steps of the drive train, in the order Update runs them.
+  void MoveBike();
+  void UpdateRpmPercent();
+  void UpdateRpmGauges();
+  void UpdateSpeed();
+  void UpdateHand();
+  void UpdateChangingGear();
+  void UpdateStopped();
+  void UpdateEngineSound();
+
+  // The speed limit of the current gear (0 in neutral).
+  float GearLimit() const;
+  // The bike's rotation angles in the world, each in [0, 360).
+  Vector3 Angles() const;
+  void SetAngles(Vector3 degrees);
+  float Pitch() const { return Angles().x; }
+  void SetPitch(float pitch);
+  // The settings the bike follows; the record's defaults when there is none.
+  int ControlScheme() const;
+  bool ManualTransmission() const;
+  // The bike's own sound output, if it has one.
+  AudioSource* EngineSource() const;
+
+  // Sound effects and floating item labels; both go through these so their real
+  // managers slot in here.
+  void PlaySound(const std::string& name, float pitch);
+  void CreateTxtItem(const std::string& item, float value);
 };
 
 }  // namespace motovia

@@ -2,6 +2,7 @@
 // uses, and the class-wide state that reports show and ResetProgramState restores.
 #include "Scripts/Bike.h"
 #include "Scripts/BikeManager.h"
+#include "Scripts/BikeSound.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/DataManager.h"
@@ -21,6 +22,7 @@ namespace motovia {
 void RegisterGameTypes(TypeRegistry& r) {
   r.Add<Game>("Game");
   r.Add<Bike>("Bike");
+  r.Add<BikeSound>("BikeSound");
   r.Add<RoadManager>("RoadManager");
   r.Add<LevelManager>("LevelManager");
   r.Add<Settings>("Settings");
