@@ -5,11 +5,12 @@
 #include "Scripts/BikeSound.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/ButtonsManager.h"
+#include "Scripts/CameraController.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
-#include "Scripts/PopupManager.h"
 #include "Scripts/LoadingManager.h"
+#include "Scripts/PopupManager.h"
 #include "Scripts/RoadManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
@@ -32,6 +33,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<SceneControl>("SceneControl");
   r.Add<LoadingManager>("LoadingManager");
   r.Add<BikeManager>("BikeManager");
+  r.Add<CameraController>("CameraController");
   DataManager::Register(r);
   BikesManager::Register(r);
 }
