@@ -1,5 +1,6 @@
 // Registers every game class with the engine: component types by the names scene data
 // uses, and the class-wide state that reports show and ResetProgramState restores.
+#include "Scripts/AudioManager.h"
 #include "Scripts/Bike.h"
 #include "Scripts/BikeManager.h"
 #include "Scripts/BikeSound.h"
@@ -10,6 +11,7 @@
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
+#include "Scripts/MixLevels.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/RoadManager.h"
 #include "Scripts/SceneControl.h"
@@ -34,6 +36,8 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<LoadingManager>("LoadingManager");
   r.Add<BikeManager>("BikeManager");
   r.Add<CameraController>("CameraController");
+  r.Add<AudioManager>("AudioManager");
+  r.Add<MixLevels>("MixLevels");
   DataManager::Register(r);
   BikesManager::Register(r);
 }
