@@ -10,12 +10,14 @@
 #include <limits>
 
 #include "Scripts/BikeManager.h"
+#include "Scripts/BikeSound.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Functions.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
+#include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
 #include "platform/app/RunOptions.h"
 #include "platform/core/Debug.h"
@@ -67,6 +69,7 @@ void SceneControl::Describe(TypeBuilder<SceneControl>& b) {
       .Field("debug", &SceneControl::debug)
       .Field("txtDebug", &SceneControl::txtDebug)
       .Field("txtFps", &SceneControl::txtFps)
+      .Field("popupManagerClass", &SceneControl::popupManagerClass)
       .Field("_hudRefreshRate", &SceneControl::_hudRefreshRate)
       .Field("_timer", &SceneControl::_timer)
       .Static("sameScene", &sameScene)
@@ -129,6 +132,9 @@ void SceneControl::CreateBikeManagerInstance() {
 
 void SceneControl::Start() {
   settingsClass = FindComponent<Settings>(true);
+  if (GameObject* holder = FindObject("PopupManager"))
+    popupManagerClass = holder->GetComponent<PopupManager>();
+  // The ad manager is looked up here once it exists.
   debug = settingsClass && settingsClass->debug;
   SetDebug();
   Game::ResetFinishData();
@@ -247,7 +253,10 @@ void SceneControl::GoToScene(const std::string& sceneName) {
     Debug::Log("GoToScene: there is no scene \"" + sceneName + "\"");
     return;
   }
-  // Leaving the race stops the bike's engine sound here once the bike has one.
+  // The engine sound would otherwise play on into the next scene's first frame.
+  if (ActiveSceneName() == "race")
+    if (GameObject* bike = FindObject("bike"))
+      if (BikeSound* sound = bike->GetComponent<BikeSound>()) sound->StopEngine();
   LoadScene(sceneName);
   if (DataManager::scene != sceneName) CreateLoadingScreen();
 }
