@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "Scripts/Bike.h"
+#include "Scripts/BikeManager.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Functions.h"
@@ -175,9 +176,13 @@ void Game::Start() {
 }
 
 void Game::CreateRaceBike() {
-  // The bike set-up object of the race scene is still to come; until it is, the race makes
-  // the bike from its template here, named as the rest of the race expects.
-  if (GameObject* made = Instantiate("bike4")) made->SetName("bike");
+  // The scene controller made the scene's bike manager before anything started.
+  BikeManager* manager = FindComponent<BikeManager>(true);
+  if (!manager) {
+    Debug::Log("Game: no BikeManager in the scene to create the bike");
+    return;
+  }
+  manager->CreateBike();
 }
 
 void Game::SetBike() {

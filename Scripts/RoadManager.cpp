@@ -147,13 +147,27 @@ void RoadManager::SetTheme() {
 
 void RoadManager::SetRoadTiles() {
   switch (theme) {
-    case 2: tileTemplates = roadsExpress; break;
-    case 3: tileTemplates = roadsDesert; break;
-    case 4: tileTemplates = roadsMontain; break;
-    case 5: tileTemplates = roadsFavela; break;
-    case 6: tileTemplates = roadsSertao; break;
-    case 7: tileTemplates = roadsBridge; break;
-    default: tileTemplates = roadsLake; break;
+    case 2:
+      tileTemplates = roadsExpress;
+      break;
+    case 3:
+      tileTemplates = roadsDesert;
+      break;
+    case 4:
+      tileTemplates = roadsMontain;
+      break;
+    case 5:
+      tileTemplates = roadsFavela;
+      break;
+    case 6:
+      tileTemplates = roadsSertao;
+      break;
+    case 7:
+      tileTemplates = roadsBridge;
+      break;
+    default:
+      tileTemplates = roadsLake;
+      break;
   }
   // A name with no template behind it would leave holes in the road: lay the others.
   SceneLibrary& library = gameObject().engine().library();
@@ -175,8 +189,8 @@ void RoadManager::SpawnTile(int tileIndex) {
     return;
   }
   const Vector3 position = transform().forward() * zSpawn;
-  GameObject* tile =
-      Instantiate(tileTemplates[static_cast<size_t>(tileIndex)], position, transform().eulerAngles());
+  GameObject* tile = Instantiate(tileTemplates[static_cast<size_t>(tileIndex)], position,
+                                 transform().eulerAngles());
   if (!tile) return;
   if (IsOneWayLevel()) {
     if (MeshRenderer* surface = TrackRenderer(tile->ref())) surface->material = roadB;
@@ -278,7 +292,7 @@ void RoadManager::ChangeRoadMaterial() {
   for (const Ref<GameObject>& tile : activeTiles) {
     MeshRenderer* surface = TrackRenderer(tile);
     if (!surface) continue;
-    const std::string_view look = std::string_view(surface->material.name);
+    const std::string_view look = BaseMaterialName(surface->material.name);
     if (blurred) {
       if (look == "roadB")
         surface->material = roadBBlur;

@@ -4,16 +4,20 @@
 // whichever one a run begins in, finds the same game state.
 #include "Scripts/SceneControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 
 #include "Scripts/BikeManager.h"
+#include "Scripts/BikeSound.h"
+#include "Scripts/BikesManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Functions.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
+#include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
 #include "platform/app/RunOptions.h"
 #include "platform/core/Debug.h"
@@ -31,6 +35,7 @@ namespace {
 // Where the debug overlays sit on the 1280 x 720 layout: the top middle and the top right.
 constexpr Vector3 kTxtDebugPosition{0, 345, 0};
 constexpr Vector3 kTxtFpsPosition{550, 345, 0};
+constexpr int kBikes = 26;  // bikes of the garage
 
 // A copy of a user-interface template under the canvas, its centre moved to position.
 GameObject* CreateOnCanvas(const std::string& templateName, const std::string& name,
@@ -64,9 +69,11 @@ void SceneControl::Describe(TypeBuilder<SceneControl>& b) {
       .Field("debug", &SceneControl::debug)
       .Field("txtDebug", &SceneControl::txtDebug)
       .Field("txtFps", &SceneControl::txtFps)
+      .Field("popupManagerClass", &SceneControl::popupManagerClass)
       .Field("_hudRefreshRate", &SceneControl::_hudRefreshRate)
       .Field("_timer", &SceneControl::_timer)
-      .Static("sameScene", &sameScene);
+      .Static("sameScene", &sameScene)
+      .OnReset([] { runOptionsApplied_ = false; });
   b.Method("GoToScene", &SceneControl::GoToSceneFromButton)
       .Method("CreateLoadingScreen", &SceneControl::CreateLoadingScreenFromButton)
       .Method("Restart", &SceneControl::Restart)
@@ -125,16 +132,38 @@ void SceneControl::CreateBikeManagerInstance() {
 
 void SceneControl::Start() {
   settingsClass = FindComponent<Settings>(true);
+  if (GameObject* holder = FindObject("PopupManager"))
+    popupManagerClass = holder->GetComponent<PopupManager>();
+  // The ad manager is looked up here once it exists.
   debug = settingsClass && settingsClass->debug;
   SetDebug();
   Game::ResetFinishData();
   LevelManager::SetLevels();
   // The translation dictionary is filled here once it exists.
   DataManager::LoadGame();
+  ApplyRunOptions();
   CreateAchievementInstance();
   // The advertising checks run here once the ad manager exists.
   SetAspectRatio();
   SetSceneSteps();
+}
+
+void SceneControl::ApplyRunOptions() {
+  // A level, mode or bike asked for on the command line wins over the loaded save, once:
+  // later scenes follow the player's own choices.
+  if (runOptionsApplied_) return;
+  runOptionsApplied_ = true;
+  const auto inRange = [](const char* what, int value, int last) {
+    const int kept = std::clamp(value, 1, last);
+    if (kept != value)
+      Debug::Log(std::string("SceneControl: ") + what + " " + std::to_string(value) +
+                 " does not exist; using " + std::to_string(kept));
+    return kept;
+  };
+  if (RunOptions::level)
+    LevelManager::level = inRange("level", *RunOptions::level, LevelManager::allLevels);
+  if (RunOptions::mode) LevelManager::gameMode = inRange("game mode", *RunOptions::mode, 3);
+  if (RunOptions::bike) BikesManager::curBike = inRange("bike", *RunOptions::bike, kBikes);
 }
 
 void SceneControl::SetDebug() {
@@ -224,7 +253,10 @@ void SceneControl::GoToScene(const std::string& sceneName) {
     Debug::Log("GoToScene: there is no scene \"" + sceneName + "\"");
     return;
   }
-  // Leaving the race stops the bike's engine sound here once the bike has one.
+  // The engine sound would otherwise play on into the next scene's first frame.
+  if (ActiveSceneName() == "race")
+    if (GameObject* bike = FindObject("bike"))
+      if (BikeSound* sound = bike->GetComponent<BikeSound>()) sound->StopEngine();
   LoadScene(sceneName);
   if (DataManager::scene != sceneName) CreateLoadingScreen();
 }

@@ -76,6 +76,10 @@ class SceneControl : public Behaviour {
   static std::string ApplicationVersion();
 
  private:
+  // Puts the command line's level, mode and bike in place after the first load of the save.
+  void ApplyRunOptions();
+  static inline bool runOptionsApplied_ = false;  // kept for the whole run
+
   void GoToSceneFromButton(std::string sceneName) { GoToScene(sceneName); }
   void CreateLoadingScreenFromButton() { CreateLoadingScreen(); }
   // Binds a scene button, found by name, to a scene change; null when there is none.

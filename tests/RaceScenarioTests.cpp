@@ -39,12 +39,6 @@ class RaceTest : public EngineTest {
     settings->debug = debug;
     engine->KeepAcrossScenes(holder);
     engine->LoadSceneNow("race");
-    // Until the level catalogue and the bike template are on main: level 1's length and
-    // time limit, and a bare bike where the race looks for one.
-    LevelManager::levelsTime.assign(70, 60.0f);
-    LevelManager::levelDistance = mode == 3 ? 5000.0f : 500.0f;
-    engine->CreateObject("bike").AddComponent<Bike>();
-    Game::ResetFinishData();
     Frames(1);
   }
 
@@ -409,6 +403,8 @@ TEST_F(RaceTest, CancellingTheOfferLosesTheRace) {
 TEST_F(RaceTest, BalanceBarShowsOnlyWhileTheReserveIsShort) {
   LoadRace(1, 1);
   GameObject& balance = Find("balance");
+  // The race only reads the reserve; held still, the bike cannot refill it on its own.
+  bike().SetEnabled(false);
   bike().balanceMax = 100;
   bike().balance = 25;
   Frames(1);

@@ -1,0 +1,475 @@
+// Whole rides of the real race scene as a player makes them: the scripts under
+// tests/data/race played through the game binary (its report and trace checked) and through
+// the same frame loop in this process, where every frame can be looked at.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Scripts/Bike.h"
+#include "Scripts/DataManager.h"
+#include "Scripts/Functions.h"
+#include "Scripts/Game.h"
+#include "Scripts/LevelManager.h"
+#include "platform/app/RunOptions.h"
+#include "platform/app/Script.h"
+#include "platform/app/ScriptPlayer.h"
+#include "platform/core/Numbers.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/ui/Label.h"
+#include "tests/EngineFixture.h"
+
+namespace motovia {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kScripts = fs::path(MOTOVIA_TEST_DATA_DIR) / "race";
+constexpr double kFrame = 1.0 / 60.0;
+constexpr float kRed[4] = {1, 0, 0, 1};
+
+class RaceRunTest : public EngineTest {
+ protected:
+  RaceRunTest() : EngineTest(MOTOVIA_SCENES_DIR) {
+    std::string pattern = (fs::temp_directory_path() / "motovia-race-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+  }
+  ~RaceRunTest() override { fs::remove_all(dir); }
+
+  // --- through the game binary ---
+
+  struct BinaryRun {
+    int exitCode = -1;
+    Json report;
+    std::vector<Json> trace;
+  };
+  struct Trace {
+    double every;     // seconds between lines
+    double from = 0;  // only the lines from this time
+    double to = 1e9;  // up to this one are read
+  };
+  // The game binary on the game's own scenes with a fresh data directory; `args` go on a
+  // shell line as given.
+  BinaryRun RunBinary(const std::string& args, const std::string& script,
+                      std::optional<Trace> traceEvery = std::nullopt) {
+    const fs::path report = dir / "report.json";
+    const fs::path trace = dir / "trace.jsonl";
+    const fs::path data = dir / ("data-" + std::to_string(runs_++));
+    std::string command = "MOTOVIA_SCENES='" MOTOVIA_SCENES_DIR "' '" MOTOVIA_RUNNER
+                          "' --headless --scene race " +
+                          args + " --data-dir '" + data.string() + "' --script '" +
+                          (kScripts / script).string() + "' --report '" + report.string() + "'";
+    if (traceEvery)
+      command +=
+          " --trace '" + trace.string() + "' --trace-every " + std::to_string(traceEvery->every);
+    const int status = std::system((command + " 2>/dev/null").c_str());
+    BinaryRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (auto text = ReadWholeFile(report)) run.report = Json::parse(*text);
+    if (traceEvery) {
+      // Line n is written at (n + 1) * every seconds.
+      std::ifstream in(trace);
+      int n = 0;
+      for (std::string line; std::getline(in, line); ++n) {
+        const double at = (n + 1) * traceEvery->every;
+        if (at < traceEvery->from - 1e-9 || at > traceEvery->to + 1e-9) continue;
+        run.trace.push_back(Json::parse(line));
+      }
+    }
+    return run;
+  }
+
+  static const Json* ObjectIn(const Json& report, const std::string& name) {
+    for (const Json& object : report["objects"])
+      if (object["name"] == name) return &object;
+    return nullptr;
+  }
+  static const Json* ComponentIn(const Json& report, const std::string& name,
+                                 const std::string& type) {
+    const Json* object = ObjectIn(report, name);
+    if (!object) return nullptr;
+    for (const Json& component : (*object)["components"])
+      if (component["type"] == type) return &component;
+    return nullptr;
+  }
+  static bool LogOf(const Json& report, const std::string& line) {
+    for (const Json& entry : report["log"])
+      if (entry == line) return true;
+    return false;
+  }
+
+  // --- the same frame loop in this process ---
+
+  struct Options {
+    int level = 1;
+    int mode = 1;
+    bool debug = false;
+  };
+  // Plays the script into the race scene as the runner does: each event just before the
+  // first frame that reaches its time, then the frame. `everyFrame` looks at the state
+  // after each frame.
+  void Ride(
+      const std::string& script, Options options, const std::function<void()>& everyFrame = [] {}) {
+    RunOptions::level = options.level;
+    RunOptions::mode = options.mode;
+    RunOptions::debug = options.debug;
+    RunOptions::dataDir = dir;
+    LoadedScript loaded = LoadScript(kScripts / script);
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    ScriptPlayer player(std::move(loaded.events));
+    ASSERT_TRUE(engine->LoadSceneNow("race"));
+    for (;;) {
+      const bool lastFrame = !player.ApplyDue(*engine, Time::unscaledTime + kFrame + 1e-6);
+      engine->Step(static_cast<float>(kFrame));
+      everyFrame();
+      if (lastFrame || ::testing::Test::HasFatalFailure()) break;
+    }
+  }
+
+  double Now() const { return Time::unscaledTime; }
+  Bike* TheBike() const {
+    GameObject* object = engine->FindObject("bike");
+    return object ? object->GetComponent<Bike>() : nullptr;
+  }
+  Label* LabelOf(const std::string& name) const {
+    GameObject* object = engine->FindObject(name);
+    return object ? object->GetComponent<Label>() : nullptr;
+  }
+  bool LogLine(const std::string& line) const {
+    for (const std::string& entry : engine->logLines())
+      if (entry == line) return true;
+    return false;
+  }
+
+  fs::path dir;
+
+ private:
+  int runs_ = 0;
+};
+
+// ---------------------------------------------------------------- a first win
+
+TEST_F(RaceRunTest, FirstRideOfLevelOneThroughTheBinaryIsWonAndTheBikeStops) {
+  const BinaryRun run =
+      RunBinary("--level 1 --mode 1", "first_win.txt", Trace{.every = 0.5, .to = 0.5});
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_FALSE(run.trace.empty());
+
+  // Half a second in: the level's name is up and the steering choice is offered.
+  const Json& first = run.trace.front();
+  const Json* intro = ComponentIn(first, "txtAnimated", "Label");
+  ASSERT_TRUE(intro);
+  EXPECT_EQ((*intro)["text"], "LEVEL 1");
+  EXPECT_TRUE(ObjectIn(first, "popupConfigControls"));
+  EXPECT_FALSE(first["statics"]["Game"]["raceStart"]);
+
+  const Json& end = run.report;
+  EXPECT_EQ(end["statics"]["Game"]["raceFinishes"], 1);
+  EXPECT_EQ(end["statics"]["Game"]["distance"], 500);
+  EXPECT_TRUE(end["statics"]["Game"]["raceFinish"]);
+  EXPECT_TRUE(LogOf(end, "popup LevelFinished"));
+  EXPECT_FALSE(LogOf(end, "popup Lose"));
+  const Json* bike = ComponentIn(end, "bike", "Bike");
+  ASSERT_TRUE(bike);
+  EXPECT_EQ((*bike)["speed"], 0) << "the bike brakes to a standstill after the finish";
+  EXPECT_EQ(ObjectIn(end, "popupConfigControls"), nullptr) << "the choice closes once made";
+}
+
+TEST_F(RaceRunTest, FirstRideOfLevelOneFrameByFrame) {
+  double tapped = -1, started = -1, throttle = -1, firstGear = -1, won = -1;
+  bool introShown = false, choiceOffered = false;
+  int gearBefore = 0;
+  std::vector<int> shifts;  // gears reached by shifting up, in order
+  double lastBelowShift = -1;
+  float wonSpeed = 0, zBefore = 0;
+  std::vector<float> speedsAfterWin;
+
+  Ride("first_win.txt", {}, [&] {
+    Bike* bike = TheBike();
+    ASSERT_TRUE(bike);
+    if (Now() < 0.6) {
+      if (Label* intro = LabelOf("txtAnimated")) introShown |= intro->text == "LEVEL 1";
+      choiceOffered |= engine->FindObject("popupConfigControls") != nullptr;
+    }
+    if (tapped < 0 && !engine->FindObject("popupConfigControls")) tapped = Now();
+    if (started < 0 && Game::raceStart) {
+      started = Now();
+      Label* start = LabelOf("txtAnimated");
+      EXPECT_TRUE(start && start->text == "START!");
+    }
+    if (throttle < 0 && bike->accelerating) throttle = Now();
+
+    // The race's distance is the bike's travel in whole metres until the finish, as the
+    // race read it this frame: before or after the bike moved.
+    EXPECT_EQ(Game::distance, std::nearbyint(Game::distance));
+    const float z = bike->gameObject().transform().position().z;
+    if (!Game::raceFinish) {
+      EXPECT_TRUE(Game::distance == static_cast<float>(RoundToEven(z / 3.6f)) ||
+                  Game::distance == static_cast<float>(RoundToEven(zBefore / 3.6f)))
+          << Game::distance << " m at z " << z;
+    }
+    zBefore = z;
+
+    // Shifts: never below nine tenths of the gear's limit, and on the first tick past it.
+    if (bike->gear == 1 && firstGear < 0) firstGear = Now();
+    if (bike->gear > gearBefore && gearBefore >= 1 && !Game::raceFinish) {
+      const float limit = bike->gearSpeed[static_cast<size_t>(gearBefore)];
+      EXPECT_GE(bike->speed, 0.9f * limit) << "shift into gear " << bike->gear;
+      EXPECT_LE(Now() - lastBelowShift, 0.1 + kFrame + 1e-6) << "shift into gear " << bike->gear;
+      shifts.push_back(bike->gear);
+    }
+    if (bike->gear >= 1 && bike->gear < bike->gears &&
+        bike->speed < 0.9f * bike->gearSpeed[static_cast<size_t>(bike->gear)])
+      lastBelowShift = Now();
+    gearBefore = bike->gear;
+
+    if (won < 0 && Game::raceFinish) {
+      won = Now();
+      wonSpeed = bike->speed;
+      EXPECT_EQ(Game::distance, 500);
+      EXPECT_EQ(Game::raceFinishes, 1);
+      EXPECT_TRUE(LogLine("popup LevelFinished")) << "the popup comes in the frame of the finish";
+    }
+    // The bike sees the end of the race on its own next tick and brakes from there.
+    if (won >= 0 && bike->raceFinish) speedsAfterWin.push_back(bike->speed);
+  });
+
+  EXPECT_TRUE(introShown);
+  EXPECT_TRUE(choiceOffered);
+  ASSERT_GT(tapped, 0.7 - 1e-6);
+  // The countdown runs 3 s from the choice.
+  EXPECT_NEAR(started - tapped, 3.0, kFrame + 1e-6);
+  // The throttle engages first gear on the bike's next 0.1 s tick.
+  EXPECT_NEAR(throttle, 4.0, kFrame);
+  EXPECT_GT(firstGear, 4.0);
+  EXPECT_LE(firstGear - throttle, 0.1 + kFrame + 1e-6);
+  EXPECT_EQ(shifts, (std::vector<int>{2, 3, 4, 5}));
+  ASSERT_GT(won, 0);
+  EXPECT_GT(wonSpeed, 100);
+  ASSERT_FALSE(speedsAfterWin.empty());
+  EXPECT_EQ(speedsAfterWin.back(), 0);
+  for (size_t i = 1; i < speedsAfterWin.size(); ++i)
+    EXPECT_LE(speedsAfterWin[i], speedsAfterWin[i - 1]) << "braking after the finish";
+  EXPECT_EQ(Game::falls, 0);
+}
+
+TEST_F(RaceRunTest, DebugModeStartsOneSecondAfterTheChoice) {
+  double tapped = -1, started = -1;
+  Ride("look_around.txt", {.debug = true}, [&] {
+    if (tapped < 0 && !engine->FindObject("popupConfigControls")) tapped = Now();
+    if (started < 0 && Game::raceStart) started = Now();
+  });
+  ASSERT_GT(tapped, 0);
+  EXPECT_NEAR(started - tapped, 1.0, kFrame + 1e-6);
+  EXPECT_TRUE(engine->FindObject("txtDebug"));
+  EXPECT_TRUE(engine->FindObject("txtFps"));
+}
+
+// ---------------------------------------------------------------- the clock runs out
+
+TEST_F(RaceRunTest, TimeModeClockRunsOutThroughTheBinary) {
+  const BinaryRun run = RunBinary("--level 1 --mode 2", "clock_out.txt", Trace{.every = 1});
+  ASSERT_EQ(run.exitCode, 0);
+  bool sawFiftyNine = false, sawRed = false;
+  for (const Json& line : run.trace) {
+    const Json* clock = ComponentIn(line, "txtTime", "Label");
+    ASSERT_TRUE(clock);
+    const std::string text = (*clock)["text"];
+    sawFiftyNine |= text.starts_with("00:59:");
+    const float left = line["statics"]["Game"]["levelTime"];
+    if ((*clock)["color"].get<std::vector<float>>() == std::vector<float>(kRed, kRed + 4)) {
+      sawRed = true;
+      EXPECT_LE(left, 11) << "red only in the last 11 s";
+    } else {
+      EXPECT_GT(left, 10) << "white until a tick in the last 11 s";
+    }
+  }
+  EXPECT_TRUE(sawFiftyNine);
+  EXPECT_TRUE(sawRed);
+
+  const Json& end = run.report;
+  EXPECT_EQ(end["statics"]["Game"]["levelTime"], 0);
+  EXPECT_TRUE(end["statics"]["Game"]["raceFinish"]);
+  const Json* clock = ComponentIn(end, "txtTime", "Label");
+  ASSERT_TRUE(clock);
+  EXPECT_EQ((*clock)["text"], "00:00:00");
+  const Json* game = ComponentIn(end, "Game", "Game");
+  ASSERT_TRUE(game);
+  EXPECT_TRUE((*game)["timesUp"]);
+  // A fresh game has no cristals, so no continue is offered.
+  EXPECT_TRUE(LogOf(end, "popup Lose"));
+  EXPECT_FALSE(LogOf(end, "popup small TimesUp"));
+  EXPECT_EQ(end["statics"]["Game"]["raceFinishes"], 0);
+}
+
+TEST_F(RaceRunTest, TimeModeClockFrameByFrameAndTheOfferComesLater) {
+  const struct {
+    int cristals;
+    const char* decision;
+  } rows[] = {{0, "popup Lose"}, {1, "popup small TimesUp"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.decision);
+    engine.reset();
+    ResetProgramState();
+    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+    DataManager::cristal = row.cristals;
+
+    double started = -1, timeUp = -1, decided = -1, turnedRed = -1;
+    float previous = 60;
+    Ride("clock_out.txt", {.mode = 2}, [&] {
+      Label* clock = LabelOf("txtTime");
+      ASSERT_TRUE(clock);
+      if (started < 0 && Game::raceStart) started = Now();
+      if (started < 0) {
+        EXPECT_EQ(Game::levelTime, 60) << "the clock waits for the start";
+      }
+      EXPECT_EQ(clock->text, Functions::FormatTime(Game::levelTime));
+      // The start signal comes after the race's own update of that frame.
+      if (started >= 0 && Now() > started + 1.5 * kFrame && Now() < started + 1) {
+        EXPECT_TRUE(clock->text.starts_with("00:59:")) << clock->text;
+      }
+      EXPECT_LE(Game::levelTime, previous);
+      previous = Game::levelTime;
+      const bool red = clock->color == Color{1, 0, 0, 1};
+      if (red && turnedRed < 0) {
+        turnedRed = Now();
+        EXPECT_LE(Game::levelTime, 11);
+        EXPECT_GT(Game::levelTime, 10);
+      }
+      if (timeUp < 0 && Game::raceFinish) {
+        timeUp = Now();
+        EXPECT_EQ(Game::levelTime, 0);
+        EXPECT_EQ(clock->text, "00:00:00");
+      }
+      if (decided < 0 && LogLine(row.decision)) decided = Now();
+    });
+    ASSERT_GT(timeUp, 0);
+    EXPECT_NEAR(timeUp - started, 60, 2 * kFrame);
+    EXPECT_NEAR(decided - timeUp, 0.9, kFrame + 1e-6);
+    EXPECT_GT(turnedRed, 0);
+  }
+}
+
+// ---------------------------------------------------------------- wheelie and falls
+
+TEST_F(RaceRunTest, WheelieThenOffTheRoadEndsInAFallThroughTheBinary) {
+  const BinaryRun run = RunBinary("--level 1 --mode 1", "wheelie_then_off_road_right.txt",
+                                  Trace{.every = 0.25, .from = 9, .to = 16});
+  ASSERT_EQ(run.exitCode, 0);
+  bool noseUp = false, draining = false;
+  float balanceBefore = 100;
+  for (const Json& line : run.trace) {
+    const Json* bikeObject = ObjectIn(line, "bike");
+    const Json* bike = ComponentIn(line, "bike", "Bike");
+    ASSERT_TRUE(bikeObject && bike);
+    const double t = line["unscaledTime"];
+    const float pitch = (*bikeObject)["rotation"][0];
+    if (t > 9.1 && t < 10) noseUp |= pitch > 180 && pitch < 360;
+    const float balance = (*bike)["balance"];
+    if ((*bike)["overBound"] && balance < balanceBefore) draining = true;
+    balanceBefore = balance;
+  }
+  EXPECT_TRUE(noseUp) << "Space lifts the front wheel";
+  EXPECT_TRUE(draining) << "beside the road the reserve drains";
+  const Json& end = run.report;
+  EXPECT_TRUE((*ComponentIn(end, "bike", "Bike"))["fell"]);
+  EXPECT_EQ(end["statics"]["Game"]["falls"], 1);
+  EXPECT_EQ(end["statics"]["Game"]["raceFinishes"], 0);
+  EXPECT_TRUE(LogOf(end, "popup Lose"));
+  EXPECT_FALSE(LogOf(end, "popup LevelFinished"));
+}
+
+TEST_F(RaceRunTest, OffTheRoadOnEitherSideDrainsTheBalanceIntoAFall) {
+  const struct {
+    const char* script;
+    float side;  // sign of x once off the road
+  } rows[] = {{"wheelie_then_off_road_right.txt", 1}, {"off_road_left.txt", -1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.script);
+    engine.reset();
+    ResetProgramState();
+    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+    DataManager::cristal = 1;
+
+    double fell = -1, offered = -1;
+    float lowestPitch = 360;
+    bool drained = false;
+    float balanceBefore = 0;
+    Ride(row.script, {}, [&] {
+      Bike* bike = TheBike();
+      ASSERT_TRUE(bike);
+      const Transform& at = bike->gameObject().transform();
+      if (bike->wheelie && at.eulerAngles().x > 180)
+        lowestPitch = std::min(lowestPitch, at.eulerAngles().x);
+      if (bike->overBound && !bike->fell) {
+        EXPECT_GT(at.position().x * row.side, 0);
+        drained |= bike->balance < balanceBefore;
+      }
+      balanceBefore = bike->balance;
+      if (fell < 0 && Game::raceFinish) {
+        fell = Now();
+        EXPECT_TRUE(bike->fell);
+        EXPECT_LE(bike->balance, 0);
+        EXPECT_EQ(Game::falls, 1);
+      }
+      if (offered < 0 && LogLine("popup small Fell")) offered = Now();
+    });
+    EXPECT_TRUE(drained);
+    ASSERT_GT(fell, 0);
+    EXPECT_NEAR(offered - fell, 0.9, kFrame + 1e-6) << "with a cristal the continue is offered";
+    if (row.side > 0) {
+      EXPECT_LT(lowestPitch, 360);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- themes
+
+TEST_F(RaceRunTest, LevelsPickTheirThemeThroughTheBinary) {
+  const struct {
+    int level;
+    const char* tile;
+    const char* sky;
+    float intensity;
+    std::optional<Color> background;
+  } rows[] = {
+      {35, "road_mountains_", "sky4", 0.8f, Color{207 / 255.0f, 208 / 255.0f, 216 / 255.0f, 1}},
+      {61, "road_bridge_", "sky2", 1, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.level);
+    const BinaryRun run = RunBinary("--level " + std::to_string(row.level), "look_around.txt");
+    ASSERT_EQ(run.exitCode, 0);
+    const Json& end = run.report;
+    EXPECT_EQ(end["statics"]["LevelManager"]["level"], row.level);
+    const Json* road = ComponentIn(end, "RoadManager", "RoadManager");
+    ASSERT_TRUE(road);
+    ASSERT_FALSE((*road)["activeTiles"].empty());
+    for (const Json& tile : (*road)["activeTiles"])
+      EXPECT_TRUE(tile.get<std::string>().starts_with(std::string("@") + row.tile)) << tile;
+    for (int n = 1; n <= 6; ++n) {
+      const std::string name = "sky" + std::to_string(n);
+      const Json* sky = ObjectIn(end, name);
+      ASSERT_TRUE(sky);
+      EXPECT_EQ((*sky)["active"], name == row.sky) << name;
+    }
+    EXPECT_EQ((*ComponentIn(end, "light", "Light"))["intensity"].get<float>(), row.intensity);
+    if (row.background) {
+      const Color c = *row.background;
+      EXPECT_EQ(
+          (*ComponentIn(end, "camera", "Camera"))["backgroundColor"].get<std::vector<float>>(),
+          (std::vector<float>{c.r, c.g, c.b, c.a}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace motovia

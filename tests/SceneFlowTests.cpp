@@ -1,0 +1,276 @@
+// The four scenes headless through the frame loop: what each scene's controller makes and
+// keeps, the moves between scenes by their buttons and by "r", the loading overlay and its
+// spinner, and the debug overlays.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Scripts/Bike.h"
+#include "Scripts/BikeManager.h"
+#include "Scripts/DataManager.h"
+#include "Scripts/Game.h"
+#include "Scripts/LevelManager.h"
+#include "Scripts/LoadingManager.h"
+#include "Scripts/SceneControl.h"
+#include "Scripts/Settings.h"
+#include "platform/app/RunOptions.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UiSystem.h"
+#include "tests/EngineFixture.h"
+
+namespace motovia {
+namespace {
+
+class SceneFlowTest : public EngineTest {
+ protected:
+  SceneFlowTest() : EngineTest(MOTOVIA_SCENES_DIR) {}
+
+  // The first scene of a run, and its first frame.
+  void Open(const std::string& scene, bool debug = false) {
+    RunOptions::debug = debug;
+    ASSERT_TRUE(engine->LoadSceneNow(scene));
+    Frames(1);
+  }
+
+  void Tap(const std::string& name) {
+    GameObject* object = engine->FindObject(name);
+    ASSERT_TRUE(object) << "no active " << name;
+    const auto rect = engine->ui().ScreenRectOf(*object);
+    ASSERT_TRUE(rect.has_value()) << name << " is not on a canvas";
+    engine->input().PushPointer({1, PointerAction::Down, rect->center()});
+    engine->input().PushPointer({1, PointerAction::Up, rect->center()});
+    Settle();
+  }
+  void PressR() {
+    engine->input().SetKey(Key::R, true);
+    Frames(1);
+    engine->input().SetKey(Key::R, false);
+    Frames(1);
+  }
+  // The frame of an action, whose scene change comes at its end, and the new scene's first
+  // frame, in which it starts.
+  void Settle() { Frames(2); }
+
+  int CountNamed(const std::string& name) const {
+    int count = 0;
+    for (const GameObject* root : engine->roots())
+      count += root->name() == name && !root->destroying();
+    return count;
+  }
+  int CountLines(const std::string& line) const {
+    int count = 0;
+    for (const std::string& entry : engine->logLines()) count += entry == line;
+    return count;
+  }
+  std::string Scene() const { return engine->activeSceneName(); }
+  Label* LabelOf(const std::string& name) const {
+    GameObject* object = engine->FindObject(name);
+    return object ? object->GetComponent<Label>() : nullptr;
+  }
+};
+
+TEST_F(SceneFlowTest, TheGameWalksThroughAllFourScenesAndKeepsItsSingleInstances) {
+  Open("intro");
+  EXPECT_EQ(DataManager::scene, "intro");
+  EXPECT_FALSE(SceneControl::sameScene);
+  EXPECT_EQ(LabelOf("txtVersion")->text, "v " + SceneControl::ApplicationVersion());
+  EXPECT_EQ(CountNamed("BikeManager"), 0);
+  EXPECT_EQ(CountNamed("Settings"), 1);
+  GameObject* loading =
+      LoadingManager::instance ? &LoadingManager::instance->gameObject() : nullptr;
+  ASSERT_TRUE(loading);
+
+  Tap("btLangPt");
+  EXPECT_EQ(Scene(), "bikes");
+  EXPECT_FALSE(SceneControl::sameScene);
+  ASSERT_EQ(CountNamed("BikeManager"), 1);
+  const GameObject* firstGarageManager = engine->FindObject("BikeManager");
+
+  Tap("btGo");
+  EXPECT_EQ(Scene(), "levels");
+  EXPECT_EQ(CountNamed("BikeManager"), 0) << "the garage's bike manager went with it";
+
+  Tap("btBack");
+  EXPECT_EQ(Scene(), "bikes");
+  ASSERT_EQ(CountNamed("BikeManager"), 1);
+  EXPECT_NE(engine->FindObject("BikeManager"), firstGarageManager);
+
+  Tap("btGo");
+  Tap("btLevel1");
+  EXPECT_EQ(Scene(), "race");
+  EXPECT_EQ(LevelManager::level, 1);
+  ASSERT_EQ(CountNamed("BikeManager"), 1);
+  ASSERT_TRUE(engine->FindObject("bike")) << "the race's bike manager made the bike";
+  EXPECT_TRUE(engine->FindObject("bike")->GetComponent<Bike>());
+
+  // Every scene holds a LoadingManager; only the first one is kept, and one record of the
+  // settings lives through it all.
+  EXPECT_EQ(LoadingManager::instance.Get(), loading->GetComponent<LoadingManager>());
+  EXPECT_EQ(CountNamed("Settings"), 1);
+  EXPECT_EQ(CountNamed("LoadingManager"), 2);  // the kept one and the race's own
+  EXPECT_EQ(CountLines("Levels Set"), 1);
+  EXPECT_EQ(CountLines("DataManager.aspect=16:9"), 1);
+}
+
+TEST_F(SceneFlowTest, BackButtonsLeadFromTheLevelsToTheGarageToTheIntro) {
+  Open("levels");
+  EXPECT_EQ(CountNamed("BikeManager"), 0);
+  Tap("btBack");
+  EXPECT_EQ(Scene(), "bikes");
+  Tap("btBack");
+  EXPECT_EQ(Scene(), "intro");
+  Tap("btLangEn");
+  EXPECT_EQ(Scene(), "bikes");
+}
+
+TEST_F(SceneFlowTest, AChangeToAnotherSceneShowsTheOverlayAndAReloadDoesNot) {
+  Open("levels");
+  // The overlay goes up in the scene being left and leaves with it.
+  SceneControl::GoToScene("bikes");
+  EXPECT_TRUE(engine->FindObject("imgLoading"));
+  Frames(1);
+  EXPECT_EQ(Scene(), "bikes");
+  EXPECT_FALSE(engine->FindObject("imgLoading"));
+  EXPECT_FALSE(LoadingManager::instance->loadingObjInstance);
+
+  SceneControl::GoToScene("bikes");
+  EXPECT_FALSE(engine->FindObject("imgLoading")) << "reloading the same scene shows none";
+  Frames(1);
+  EXPECT_EQ(Scene(), "bikes");
+  EXPECT_TRUE(SceneControl::sameScene);
+
+  SceneControl::GoToScene("nowhere");
+  EXPECT_FALSE(engine->FindObject("imgLoading"));
+  Frames(1);
+  EXPECT_EQ(Scene(), "bikes");
+  EXPECT_TRUE(LogHas("GoToScene: there is no scene \"nowhere\""));
+}
+
+TEST_F(SceneFlowTest, TheOverlaySpinsClockwiseForASecondAndASecondCallChangesNothing) {
+  Open("intro");
+  SceneControl::CreateLoadingScreen();
+  Frames(1);
+  GameObject* overlay = LoadingManager::instance->loadingObjInstance.Get();
+  ASSERT_TRUE(overlay);
+  GameObject* spinner = engine->FindObject("imgLoading");
+  ASSERT_TRUE(spinner);
+  const float before = spinner->transform().localEulerAngles().z;
+  Frames(30);
+  // 300 degrees a second, clockwise: half a second turns it back by 150.
+  EXPECT_NEAR(spinner->transform().localEulerAngles().z, std::fmod(before - 150 + 720, 360), 1e-2);
+
+  SceneControl::CreateLoadingScreen();  // still up: no second overlay, the same end
+  Frames(1);
+  EXPECT_EQ(LoadingManager::instance->loadingObjInstance.Get(), overlay);
+  int overlays = 0;
+  for (const Transform* child : engine->FindObject("Canvas")->transform().children())
+    overlays += child->gameObject().name() == overlay->name();
+  EXPECT_EQ(overlays, 1);
+  Frames(29);  // one second after it went up
+  EXPECT_FALSE(engine->FindObject("imgLoading"));
+  EXPECT_FALSE(LoadingManager::instance->loadingObjInstance);
+}
+
+TEST_F(SceneFlowTest, RKeyRestartsTheRaceFromAnySceneAndResumesAPausedOne) {
+  Open("intro");
+  PressR();
+  EXPECT_EQ(Scene(), "race");
+  EXPECT_FALSE(SceneControl::sameScene);
+  const GameObject* firstBike = engine->FindObject("bike");
+  ASSERT_TRUE(firstBike);
+
+  Game::pause = true;
+  Time::timeScale = 0;
+  SceneControl* control = engine->FindObject("SceneControl")->GetComponent<SceneControl>();
+  control->Restart();
+  EXPECT_EQ(Time::timeScale, 1) << "resumed before the reload";
+  EXPECT_FALSE(Game::pause);
+  EXPECT_FALSE(engine->FindObject("imgLoading")) << "a restart shows no overlay";
+  Frames(2);
+  EXPECT_EQ(Scene(), "race");
+  EXPECT_TRUE(SceneControl::sameScene);
+  ASSERT_TRUE(engine->FindObject("bike"));
+  EXPECT_NE(engine->FindObject("bike"), firstBike) << "a new race, a new bike";
+  EXPECT_EQ(CountNamed("BikeManager"), 1);
+  EXPECT_EQ(CountNamed("bike"), 1);
+
+  PressR();
+  EXPECT_EQ(Scene(), "race");
+  EXPECT_EQ(CountNamed("bike"), 1);
+}
+
+TEST_F(SceneFlowTest, LeavingTheRaceStopsTheEngineSound) {
+  Open("race");
+  GameObject* bike = engine->FindObject("bike");
+  ASSERT_TRUE(bike);
+  AudioSource* sound = bike->GetComponent<AudioSource>();
+  ASSERT_TRUE(sound);
+  sound->Play();
+  SceneControl::GoToScene("levels");
+  EXPECT_FALSE(sound->isPlaying());
+  Frames(1);
+  EXPECT_EQ(Scene(), "levels");
+}
+
+TEST_F(SceneFlowTest, DebugOverlaysOnlyInDebugModeWithFramesPerSecondOnceASecond) {
+  for (const std::string scene : {"intro", "bikes", "levels", "race"}) {
+    SCOPED_TRACE(scene);
+    engine.reset();
+    ResetProgramState();
+    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+    Open(scene);
+    EXPECT_FALSE(engine->FindObject("txtDebug"));
+    EXPECT_FALSE(engine->FindObject("txtFps"));
+  }
+
+  engine.reset();
+  ResetProgramState();
+  engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+  Open("race", true);
+  GameObject* debugText = engine->FindObject("txtDebug");
+  GameObject* fps = engine->FindObject("txtFps");
+  ASSERT_TRUE(debugText && fps);
+  EXPECT_EQ(debugText->transform().parent(), &engine->FindObject("Canvas")->transform());
+  EXPECT_EQ(debugText->transform().localPosition(), Vector3(0, 345, 0));
+  EXPECT_EQ(fps->transform().localPosition(), Vector3(550, 345, 0));
+  Label* label = fps->GetComponent<Label>();
+  EXPECT_EQ(label->text.rfind("FPS: ", 0), 0u);
+
+  // Refreshed once a second of the unscaled clock, also while the race is paused.
+  Time::timeScale = 0;
+  Frames(70, 1.0f / 50.0f);
+  EXPECT_EQ(label->text, "FPS: 50");
+  Frames(10, 1.0f / 25.0f);
+  EXPECT_EQ(label->text, "FPS: 50") << "not before a second has passed";
+  Frames(20, 1.0f / 25.0f);
+  EXPECT_EQ(label->text, "FPS: 25");
+
+  // A reload finds the overlays of the new scene made again, once.
+  Time::timeScale = 1;
+  SceneControl::GoToScene("race");
+  Settle();
+  int debugTexts = 0;
+  for (const Transform* child : engine->FindObject("Canvas")->transform().children())
+    debugTexts += child->gameObject().name() == "txtDebug";
+  EXPECT_EQ(debugTexts, 1);
+}
+
+TEST_F(SceneFlowTest, TheCommandLineLevelModeAndBikeWinOnceOverTheSave) {
+  RunOptions::level = 35;
+  RunOptions::mode = 2;
+  RunOptions::bike = 99;
+  Open("levels");
+  EXPECT_EQ(LevelManager::level, 35);
+  EXPECT_EQ(LevelManager::gameMode, 2);
+  EXPECT_TRUE(LogHas("SceneControl: bike 99 does not exist; using 26"));
+  LevelManager::GoToLevel(3);
+  Frames(1);
+  EXPECT_EQ(Scene(), "race");
+  EXPECT_EQ(LevelManager::level, 3) << "the player's own choice counts from then on";
+}
+
+}  // namespace
+}  // namespace motovia
