@@ -9,7 +9,9 @@
 #include "Scripts/Settings.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/ui/Slider.h"
 
 namespace motovia {
 
@@ -19,7 +21,8 @@ void ButtonsManager::Describe(TypeBuilder<ButtonsManager>& b) {
       .Field("settingsClass", &ButtonsManager::settingsClass)
       .Field("debug", &ButtonsManager::debug)
       .Field("btPause", &ButtonsManager::btPause)
-      .Method("SetFirstControls", &ButtonsManager::SetFirstControls);
+      .Method("SetFirstControls", &ButtonsManager::SetFirstControls)
+      .Method("ResumeGame", &ButtonsManager::ResumeGame);
 }
 
 // The race creates the bike in its own start, which the scene orders before the buttons';
@@ -103,6 +106,21 @@ void ButtonsManager::SetFirstControls(int index) {
   }
   game->SetRaceButtons();
   game->CallInitRace();
+}
+
+}  // namespace motovia
+
+namespace motovia {
+
+void ButtonsManager::ResumeGame() {
+  if (!Game::pause) return;
+  if (GameObject* bt = btPause.Get()) bt->SetActive(true);
+  Game::pause = false;
+  Time::timeScale = 1;
+  // The sound-effects level the pause turned down.
+  if (GameObject* object = FindObject("Slider"))
+    if (Slider* slider = object->GetComponent<Slider>()) slider->value = 0;
+  if (PopupManager* popups = FindPopupManager()) popups->ClosePopupPause();
 }
 
 }  // namespace motovia
