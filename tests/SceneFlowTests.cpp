@@ -272,6 +272,20 @@ TEST_F(SceneFlowTest, DebugOverlaysOnlyInDebugModeWithFramesPerSecondOnceASecond
   EXPECT_EQ(debugTexts, 1);
 }
 
+TEST_F(SceneFlowTest, TheGiftButtonIsOfferedInPortugueseOnly) {
+  for (const int lang : {1, 0}) {
+    SCOPED_TRACE(lang);
+    engine.reset();
+    ResetProgramState();
+    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+    RunOptions::language = lang;
+    Open("intro");
+    Tap(lang == 1 ? "btLangPt" : "btLangEn");
+    ASSERT_EQ(Scene(), "bikes");
+    EXPECT_EQ(engine->FindObject("btGift") != nullptr, lang == 1);
+  }
+}
+
 TEST_F(SceneFlowTest, TheCommandLineLevelModeAndBikeWinOnceOverTheSave) {
   RunOptions::level = 35;
   RunOptions::mode = 2;
