@@ -163,7 +163,11 @@ void SceneControl::ApplyRunOptions() {
   };
   if (RunOptions::level)
     LevelManager::level = inRange("level", *RunOptions::level, LevelManager::allLevels);
-  if (RunOptions::mode) LevelManager::gameMode = inRange("game mode", *RunOptions::mode, 3);
+  if (RunOptions::mode) {
+    LevelManager::gameMode = inRange("game mode", *RunOptions::mode, 3);
+    // The race's continues were counted for the mode before this one.
+    Game::SetContinuesLeft();
+  }
   if (RunOptions::bike) BikesManager::curBike = inRange("bike", *RunOptions::bike, kBikes);
 }
 

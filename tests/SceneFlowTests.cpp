@@ -288,11 +288,13 @@ TEST_F(SceneFlowTest, TheGiftButtonIsOfferedInPortugueseOnly) {
 
 TEST_F(SceneFlowTest, TheCommandLineLevelModeAndBikeWinOnceOverTheSave) {
   RunOptions::level = 35;
-  RunOptions::mode = 2;
+  RunOptions::mode = 3;
   RunOptions::bike = 99;
-  Open("levels");
+  Open("race");
   EXPECT_EQ(LevelManager::level, 35);
-  EXPECT_EQ(LevelManager::gameMode, 2);
+  EXPECT_EQ(LevelManager::gameMode, 3);
+  EXPECT_EQ(Game::continuesLeft, 2) << "travel mode's two continues from the first race on";
+  EXPECT_EQ(LevelManager::levelDistance, 39000);
   EXPECT_TRUE(LogHas("SceneControl: bike 99 does not exist; using 26"));
   LevelManager::GoToLevel(3);
   Frames(1);
