@@ -22,7 +22,8 @@ void ButtonsManager::Describe(TypeBuilder<ButtonsManager>& b) {
       .Field("debug", &ButtonsManager::debug)
       .Field("btPause", &ButtonsManager::btPause)
       .Method("SetFirstControls", &ButtonsManager::SetFirstControls)
-      .Method("ResumeGame", &ButtonsManager::ResumeGame);
+      .Method("ResumeGame", &ButtonsManager::ResumeGame)
+      .Method("ChangeLang", &ButtonsManager::ChangeLang);
 }
 
 // The race creates the bike in its own start, which the scene orders before the buttons';
@@ -111,6 +112,14 @@ void ButtonsManager::SetFirstControls(int index) {
 }  // namespace motovia
 
 namespace motovia {
+
+void ButtonsManager::ChangeLang(int index) {
+  if (Settings* settings = FindSettings())
+    settings->lang = index;
+  else
+    Debug::Log("ButtonsManager: no settings record to keep the language in");
+  // The translation dictionary is refilled here for the new language once it exists.
+}
 
 void ButtonsManager::ResumeGame() {
   if (!Game::pause) return;

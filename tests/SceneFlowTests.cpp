@@ -278,10 +278,10 @@ TEST_F(SceneFlowTest, TheGiftButtonIsOfferedInPortugueseOnly) {
     engine.reset();
     ResetProgramState();
     engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
-    RunOptions::language = lang;
     Open("intro");
     Tap(lang == 1 ? "btLangPt" : "btLangEn");
     ASSERT_EQ(Scene(), "bikes");
+    EXPECT_EQ(FindComponent<Settings>(true)->lang, lang);
     EXPECT_EQ(engine->FindObject("btGift") != nullptr, lang == 1);
   }
 }
