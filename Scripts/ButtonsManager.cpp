@@ -9,7 +9,9 @@
 #include "Scripts/Settings.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/ui/Slider.h"
 
 namespace motovia {
 
@@ -19,7 +21,9 @@ void ButtonsManager::Describe(TypeBuilder<ButtonsManager>& b) {
       .Field("settingsClass", &ButtonsManager::settingsClass)
       .Field("debug", &ButtonsManager::debug)
       .Field("btPause", &ButtonsManager::btPause)
-      .Method("SetFirstControls", &ButtonsManager::SetFirstControls);
+      .Method("SetFirstControls", &ButtonsManager::SetFirstControls)
+      .Method("ResumeGame", &ButtonsManager::ResumeGame)
+      .Method("ChangeLang", &ButtonsManager::ChangeLang);
 }
 
 // The race creates the bike in its own start, which the scene orders before the buttons';
@@ -103,6 +107,29 @@ void ButtonsManager::SetFirstControls(int index) {
   }
   game->SetRaceButtons();
   game->CallInitRace();
+}
+
+}  // namespace motovia
+
+namespace motovia {
+
+void ButtonsManager::ChangeLang(int index) {
+  if (Settings* settings = FindSettings())
+    settings->lang = index;
+  else
+    Debug::Log("ButtonsManager: no settings record to keep the language in");
+  // The translation dictionary is refilled here for the new language once it exists.
+}
+
+void ButtonsManager::ResumeGame() {
+  if (!Game::pause) return;
+  if (GameObject* bt = btPause.Get()) bt->SetActive(true);
+  Game::pause = false;
+  Time::timeScale = 1;
+  // The sound-effects level the pause turned down.
+  if (GameObject* object = FindObject("Slider"))
+    if (Slider* slider = object->GetComponent<Slider>()) slider->value = 0;
+  if (PopupManager* popups = FindPopupManager()) popups->ClosePopupPause();
 }
 
 }  // namespace motovia

@@ -37,6 +37,10 @@ class ButtonsManager : public Behaviour,
 
   // The first-ride steering choice: 0 tilting the phone, 1 the on-screen buttons.
   void SetFirstControls(int index);
+  // The language buttons: 1 Portuguese, 0 English.
+  void ChangeLang(int index);
+  // Ends a pause: the pause button back, time running again, the pause popup closed.
+  void ResumeGame();
 
  private:
   void Release();

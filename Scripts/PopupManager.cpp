@@ -30,6 +30,7 @@ void PopupManager::Describe(TypeBuilder<PopupManager>& b) {
       .Static("popupSmallInstance", &popupSmallInstance)
       .Method("ClosePopup", &PopupManager::ClosePopup)
       .Method("ClosePopupSmall", &PopupManager::ClosePopupSmall)
+      .Method("ClosePopupPause", &PopupManager::ClosePopupPause)
       .Method("CreatePopupConfigControls", &PopupManager::CreatePopupConfigControls);
 }
 
@@ -107,6 +108,10 @@ void PopupManager::ShowPopupConfigControlsContent() {
   if (!popup) return;
   if (Transform* content = popup->transform().Find("content"))
     content->gameObject().SetActive(true);
+}
+
+void PopupManager::ClosePopupPause() {
+  if (GameObject* popup = popupInstance.Get()) Destroy(*popup);
 }
 
 void PopupManager::ClosePopup() {

@@ -35,6 +35,8 @@ class PopupManager : public Behaviour {
   void CreateTxtItem(const std::string& item, float value);
   void CreatePopupConfigControls();
   void ClosePopup();
+  // Closes the pause popup when the race resumes.
+  void ClosePopupPause();
   void UpdateResultTexts();
 
   // Creates a copy of a template under "Canvas" at this manager's position and puts it at

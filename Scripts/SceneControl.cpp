@@ -12,6 +12,7 @@
 #include "Scripts/BikeManager.h"
 #include "Scripts/BikeSound.h"
 #include "Scripts/BikesManager.h"
+#include "Scripts/ButtonsManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Functions.h"
 #include "Scripts/Game.h"
@@ -162,7 +163,11 @@ void SceneControl::ApplyRunOptions() {
   };
   if (RunOptions::level)
     LevelManager::level = inRange("level", *RunOptions::level, LevelManager::allLevels);
-  if (RunOptions::mode) LevelManager::gameMode = inRange("game mode", *RunOptions::mode, 3);
+  if (RunOptions::mode) {
+    LevelManager::gameMode = inRange("game mode", *RunOptions::mode, 3);
+    // The race's continues were counted for the mode before this one.
+    Game::SetContinuesLeft();
+  }
   if (RunOptions::bike) BikesManager::curBike = inRange("bike", *RunOptions::bike, kBikes);
 }
 
@@ -267,10 +272,14 @@ void SceneControl::CreateLoadingScreen() {
 
 void SceneControl::Restart() {
   if (Game::pause) {
-    // What resuming the race does to the shared state; the reload takes care of its
-    // buttons and popups.
-    Game::pause = false;
-    Time::timeScale = 1;
+    GameObject* holder = FindObject("Game");
+    if (ButtonsManager* buttons = holder ? holder->GetComponent<ButtonsManager>() : nullptr) {
+      buttons->ResumeGame();
+    } else {
+      // Outside the race nothing else can resume the clock for the next scene.
+      Game::pause = false;
+      Time::timeScale = 1;
+    }
   }
   GoToScene("race");
 }

@@ -27,10 +27,19 @@ Json ReadJson(const fs::path& path) {
   return Json::parse(in);
 }
 
+// The road object exactly as the race scene has it.
+Json RaceRoadObject() {
+  const Json race = ReadJson(fs::path(MOTOVIA_SCENES_DIR) / "race.json");
+  for (const Json& object : race["objects"])
+    if (object.value("name", "") == "RoadManager") return object;
+  ADD_FAILURE() << "the race scene has no RoadManager";
+  return Json::object();
+}
+
 Color Rgb(int r, int g, int b) { return Color{r / 255.0f, g / 255.0f, b / 255.0f, 1}; }
 
 // A scenes folder of its own per test: the game's templates and the test tiles, and a scene
-// "road" written by each test from scene.json and roadmanager.json.
+// "road" written by each test from scene.json and the road object of the race scene.
 std::string PrepareScenes() {
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
   const fs::path dir = fs::path(testing::TempDir()) /
@@ -65,7 +74,7 @@ class RoadTest : public EngineTest {
     SetWays();
     Json scene = ReadJson(kRoadData / "scene.json");
     if (!withBike) scene["objects"].erase(2);
-    Json roadObject = ReadJson(kRoadData / "roadmanager.json");
+    Json roadObject = RaceRoadObject();
     roadObject["components"][0].merge_patch(overrides);
     scene["objects"].push_back(roadObject);
     std::ofstream(dir_ / "road.json") << scene.dump(2);
@@ -90,10 +99,15 @@ class RoadTest : public EngineTest {
   void MoveBike(float z) { bikeObject->transform().SetPosition({0, 0, z}); }
 
   std::string TrackLook(const Ref<GameObject>& tile) const {
-    return tile->transform().Find("track")->gameObject().GetComponent<MeshRenderer>()->material.name;
+    return tile->transform()
+        .Find("track")
+        ->gameObject()
+        .GetComponent<MeshRenderer>()
+        ->material.name;
   }
   void SetTrackLook(const Ref<GameObject>& tile, const std::string& name) {
-    tile->transform().Find("track")->gameObject().GetComponent<MeshRenderer>()->material.name = name;
+    tile->transform().Find("track")->gameObject().GetComponent<MeshRenderer>()->material.name =
+        name;
   }
   std::vector<std::string> Looks() const {
     std::vector<std::string> looks;
@@ -102,7 +116,8 @@ class RoadTest : public EngineTest {
   }
   std::vector<float> TileZs() const {
     std::vector<float> zs;
-    for (const Ref<GameObject>& tile : road->activeTiles) zs.push_back(tile->transform().position().z);
+    for (const Ref<GameObject>& tile : road->activeTiles)
+      zs.push_back(tile->transform().position().z);
     return zs;
   }
   // Steps frames until the surface of the newest tile changes; the tick is 0.1 s, six frames.
@@ -123,7 +138,7 @@ class RoadTest : public EngineTest {
 
 // The road object of the race scene, read back as the list of templates per theme.
 std::vector<std::vector<std::string>> ThemeArrays() {
-  const Json data = ReadJson(kRoadData / "roadmanager.json");
+  const Json data = RaceRoadObject();
   const Json& c = data["components"][0];
   std::vector<std::vector<std::string>> arrays;
   for (const char* key : {"roadsLake", "roadsExpress", "roadsDesert", "roadsMontain", "roadsFavela",
@@ -180,8 +195,9 @@ TEST_F(RoadTest, LevelPicksThemeTilesSkyLightFogAndBackground) {
 
     ASSERT_TRUE(road->skyInstance);
     for (int n = 1; n <= 6; ++n)
-      EXPECT_EQ(road->skyInstance->transform().Find("sky" + std::to_string(n))->gameObject().activeSelf(),
-                n == row.sky)
+      EXPECT_EQ(
+          road->skyInstance->transform().Find("sky" + std::to_string(n))->gameObject().activeSelf(),
+          n == row.sky)
           << "sky" << n;
 
     Light* light = engine->FindObject("light")->GetComponent<Light>();
@@ -189,7 +205,8 @@ TEST_F(RoadTest, LevelPicksThemeTilesSkyLightFogAndBackground) {
     EXPECT_EQ(light->transform().localEulerAngles(), row.rotation);
     EXPECT_EQ(RenderSettings::fogColor, row.fog);
     EXPECT_EQ(RenderSettings::ambientLight, row.ambient);
-    EXPECT_EQ(engine->FindObject("camera")->GetComponent<Camera>()->backgroundColor, row.background);
+    EXPECT_EQ(engine->FindObject("camera")->GetComponent<Camera>()->backgroundColor,
+              row.background);
     EXPECT_EQ(LogHas("has no theme"), row.theme == 0);
   }
 }
@@ -289,9 +306,9 @@ TEST_F(RoadTest, TunnelsSpanTheirEndsInclusiveInEitherOrder) {
   const struct {
     float z;
     bool inside;
-  } rows[] = {{1410, true},     {1470, true},  {1440, true},  {1409.99f, false}, {1470.01f, false},
-              {1530, true},     {1590, true},  {1560, true},  {1529.99f, false}, {1590.01f, false},
-              {1500, false},    {1680, false}, {0, false},    {-30, false}};
+  } rows[] = {{1410, true},  {1470, true},  {1440, true}, {1409.99f, false}, {1470.01f, false},
+              {1530, true},  {1590, true},  {1560, true}, {1529.99f, false}, {1590.01f, false},
+              {1500, false}, {1680, false}, {0, false},   {-30, false}};
   for (const auto& row : rows) EXPECT_EQ(road->IsInTunnel(row.z), row.inside) << "z " << row.z;
 }
 
@@ -304,7 +321,8 @@ TEST_F(RoadTest, RoadEdgesComeFromTheTrackUnderTheBike) {
     const char* direction;
     float bound;
   } wide[] = {{"right", 25.5f}, {"left", -25.5f}, {"other", 0}, {"", 0}, {"Right", 0}};
-  for (const auto& row : wide) EXPECT_EQ(RoadManager::GetTrackBoundX(row.direction), row.bound) << row.direction;
+  for (const auto& row : wide)
+    EXPECT_EQ(RoadManager::GetTrackBoundX(row.direction), row.bound) << row.direction;
 
   // A narrower tile under the bike narrows the road.
   road->activeTiles.front() = engine->Instantiate("test_narrow");
@@ -415,8 +433,10 @@ TEST_F(RoadTest, GameTilesSkyAndMaterialsFitTheRoad) {
 
   std::set<std::string> materialsListed;
   for (const Json& m : ReadJson(fs::path(MOTOVIA_SCENES_DIR) / "resources" / "materials.json")) {
-    EXPECT_TRUE(m["name"].is_string() && m["color"].is_string() && m.contains("texture")) << m.dump();
-    EXPECT_TRUE(materialsListed.insert(m["name"].get<std::string>()).second) << "twice: " << m.dump();
+    EXPECT_TRUE(m["name"].is_string() && m["color"].is_string() && m.contains("texture"))
+        << m.dump();
+    EXPECT_TRUE(materialsListed.insert(m["name"].get<std::string>()).second)
+        << "twice: " << m.dump();
   }
   for (const char* look : {"road", "roadB", "roadBlur", "roadBBlur"}) materialsNamed.insert(look);
   for (const std::string& name : materialsNamed) EXPECT_TRUE(materialsListed.count(name)) << name;

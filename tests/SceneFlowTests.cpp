@@ -13,6 +13,7 @@
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
+#include "Scripts/PopupManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
 #include "platform/app/RunOptions.h"
@@ -54,6 +55,15 @@ class SceneFlowTest : public EngineTest {
   // frame, in which it starts.
   void Settle() { Frames(2); }
 
+  // Every scene's controller finds that scene's own popup manager.
+  void ExpectControllerFoundThePopupManager() const {
+    GameObject* control = engine->FindObject("SceneControl");
+    ASSERT_TRUE(control);
+    const PopupManager* popups = control->GetComponent<SceneControl>()->popupManagerClass.Get();
+    ASSERT_TRUE(popups) << "in " << Scene();
+    EXPECT_EQ(&popups->gameObject(), engine->FindObject("PopupManager"));
+  }
+
   int CountNamed(const std::string& name) const {
     int count = 0;
     for (const GameObject* root : engine->roots())
@@ -79,6 +89,7 @@ TEST_F(SceneFlowTest, TheGameWalksThroughAllFourScenesAndKeepsItsSingleInstances
   EXPECT_EQ(LabelOf("txtVersion")->text, "v " + SceneControl::ApplicationVersion());
   EXPECT_EQ(CountNamed("BikeManager"), 0);
   EXPECT_EQ(CountNamed("Settings"), 1);
+  ExpectControllerFoundThePopupManager();
   GameObject* loading =
       LoadingManager::instance ? &LoadingManager::instance->gameObject() : nullptr;
   ASSERT_TRUE(loading);
@@ -87,11 +98,13 @@ TEST_F(SceneFlowTest, TheGameWalksThroughAllFourScenesAndKeepsItsSingleInstances
   EXPECT_EQ(Scene(), "bikes");
   EXPECT_FALSE(SceneControl::sameScene);
   ASSERT_EQ(CountNamed("BikeManager"), 1);
+  ExpectControllerFoundThePopupManager();
   const GameObject* firstGarageManager = engine->FindObject("BikeManager");
 
   Tap("btGo");
   EXPECT_EQ(Scene(), "levels");
   EXPECT_EQ(CountNamed("BikeManager"), 0) << "the garage's bike manager went with it";
+  ExpectControllerFoundThePopupManager();
 
   Tap("btBack");
   EXPECT_EQ(Scene(), "bikes");
@@ -105,6 +118,7 @@ TEST_F(SceneFlowTest, TheGameWalksThroughAllFourScenesAndKeepsItsSingleInstances
   ASSERT_EQ(CountNamed("BikeManager"), 1);
   ASSERT_TRUE(engine->FindObject("bike")) << "the race's bike manager made the bike";
   EXPECT_TRUE(engine->FindObject("bike")->GetComponent<Bike>());
+  ExpectControllerFoundThePopupManager();
 
   // Every scene holds a LoadingManager; only the first one is kept, and one record of the
   // settings lives through it all.
@@ -258,13 +272,29 @@ TEST_F(SceneFlowTest, DebugOverlaysOnlyInDebugModeWithFramesPerSecondOnceASecond
   EXPECT_EQ(debugTexts, 1);
 }
 
+TEST_F(SceneFlowTest, TheGiftButtonIsOfferedInPortugueseOnly) {
+  for (const int lang : {1, 0}) {
+    SCOPED_TRACE(lang);
+    engine.reset();
+    ResetProgramState();
+    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+    Open("intro");
+    Tap(lang == 1 ? "btLangPt" : "btLangEn");
+    ASSERT_EQ(Scene(), "bikes");
+    EXPECT_EQ(FindComponent<Settings>(true)->lang, lang);
+    EXPECT_EQ(engine->FindObject("btGift") != nullptr, lang == 1);
+  }
+}
+
 TEST_F(SceneFlowTest, TheCommandLineLevelModeAndBikeWinOnceOverTheSave) {
   RunOptions::level = 35;
-  RunOptions::mode = 2;
+  RunOptions::mode = 3;
   RunOptions::bike = 99;
-  Open("levels");
+  Open("race");
   EXPECT_EQ(LevelManager::level, 35);
-  EXPECT_EQ(LevelManager::gameMode, 2);
+  EXPECT_EQ(LevelManager::gameMode, 3);
+  EXPECT_EQ(Game::continuesLeft, 2) << "travel mode's two continues from the first race on";
+  EXPECT_EQ(LevelManager::levelDistance, 39000);
   EXPECT_TRUE(LogHas("SceneControl: bike 99 does not exist; using 26"));
   LevelManager::GoToLevel(3);
   Frames(1);
