@@ -1,6 +1,7 @@
 // The bike set-up object of the garage and the race, made by the scene controller from
-// the scene's template and gone with its scene. Holds the bike templates and creates the
-// rider's bike for a race.
+// the scene's template and gone with its scene. Holds the templates of all bikes and
+// creates the rider's bike for a race, with its bought upgrades, the rider's-eye camera and
+// the hit marker.
 #pragma once
 
 #include <vector>
@@ -25,8 +26,15 @@ class BikeManager : public Behaviour {
   TemplateRef camTransform;
   Ref<Bike> bikeClass;
 
-  // Creates the rider's bike, named "bike", at the origin.
+  // Creates the chosen bike, named "bike", with its upgrades, camera and hit marker.
   void CreateBike();
+  void SetUpgrades();
+  void CreateCamera();
+  void CreateHit();
+  void SetDebug();
+
+  // The template of bike number (1 first); empty when the list has no such entry.
+  TemplateRef BikeTemplate(int number) const;
 };
 
 }  // namespace motovia

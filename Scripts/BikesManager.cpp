@@ -10,6 +10,10 @@ bool BikesManager::BikeHasUpgrade(int bike, const std::string& upgrade) {
   return it != DataManager::dicBikes.end() && it->second == "1";
 }
 
+float BikesManager::GetUpgrade(int bike, const std::string& upgrade, float valueToUp) {
+  return BikeHasUpgrade(bike, upgrade) ? valueToUp + valueToUp * 0.1f : valueToUp;
+}
+
 void BikesManager::Register(TypeRegistry& r) {
   r.AddClass("BikesManager").Static("curBike", &curBike);
 }

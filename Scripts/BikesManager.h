@@ -13,6 +13,8 @@ class BikesManager {
 
   // Whether bike has the upgrade "Speed", "Acceleration", "Brakes" or "Handling".
   static bool BikeHasUpgrade(int bike, const std::string& upgrade);
+  // valueToUp raised by 10 % when bike has that upgrade, else unchanged.
+  static float GetUpgrade(int bike, const std::string& upgrade, float valueToUp);
 
   static void Register(TypeRegistry& registry);
 };

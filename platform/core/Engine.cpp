@@ -30,8 +30,7 @@ void Debug::Log(std::string_view line) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-Engine::Engine(EngineOptions options)
-    : options_(std::move(options)), library_(options_.scenesDir) {
+Engine::Engine(EngineOptions options) : options_(std::move(options)), library_(options_.scenesDir) {
   TypeRegistry::Global();  // fixes the program-start values of class-wide fields
   previous_ = g_current;
   g_current = this;
@@ -96,6 +95,16 @@ GameObject* Engine::Instantiate(const std::string& templateName, Vector3 positio
   }
   object->transform().SetLocalPosition(position);
   object->transform().SetLocalEulerAngles(eulerAngles);
+  AwakenTree(*object);
+  return object;
+}
+
+GameObject* Engine::InstantiateAsPlaced(const std::string& templateName, Transform* parent) {
+  GameObject* object = library_.BuildTemplate(*this, templateName, parent);
+  if (!object) {
+    Log("Instantiate: no template named \"" + templateName + "\"");
+    return nullptr;
+  }
   AwakenTree(*object);
   return object;
 }
@@ -408,10 +417,18 @@ void Engine::RunRoutines() {
     const RoutineWait& w = r.handle.promise().wait;
     bool due = false;
     switch (w.kind) {
-      case RoutineWait::Kind::None: due = true; break;
-      case RoutineWait::Kind::Frame: due = frames_ > w.frame; break;
-      case RoutineWait::Kind::GameSeconds: due = Time::time >= w.until; break;
-      case RoutineWait::Kind::RealSeconds: due = Time::unscaledTime >= w.until; break;
+      case RoutineWait::Kind::None:
+        due = true;
+        break;
+      case RoutineWait::Kind::Frame:
+        due = frames_ > w.frame;
+        break;
+      case RoutineWait::Kind::GameSeconds:
+        due = Time::time >= w.until;
+        break;
+      case RoutineWait::Kind::RealSeconds:
+        due = Time::unscaledTime >= w.until;
+        break;
     }
     if (!due) continue;
     RunningRoutine copy = r;  // resuming may start routines and grow the list
@@ -451,8 +468,7 @@ void Engine::DestroyNow(GameObject& object) {
       CancelCalls(*b, nullptr);
       StopRoutines(b, nullptr);
       std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
-      std::replace(pendingStart_.begin(), pendingStart_.end(), b,
-                   static_cast<Behaviour*>(nullptr));
+      std::replace(pendingStart_.begin(), pendingStart_.end(), b, static_cast<Behaviour*>(nullptr));
       behavioursDirty_ = true;
     }
     if (auto* collider = dynamic_cast<BoxCollider*>(c.get())) UnregisterCollider(*collider);
@@ -493,6 +509,9 @@ void Engine::Log(std::string_view line) {
 GameObject* Instantiate(const std::string& templateName, Vector3 position, Vector3 eulerAngles,
                         Transform* parent) {
   return Engine::Current().Instantiate(templateName, position, eulerAngles, parent);
+}
+GameObject* InstantiateAsPlaced(const TemplateRef& t, Transform* parent) {
+  return Engine::Current().InstantiateAsPlaced(t.name, parent);
 }
 void Destroy(GameObject& object) { Engine::Current().Destroy(object); }
 void KeepAcrossScenes(GameObject& object) { Engine::Current().KeepAcrossScenes(object); }

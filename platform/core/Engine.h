@@ -63,6 +63,8 @@ class Engine {
   // no template has that name.
   GameObject* Instantiate(const std::string& templateName, Vector3 position = {},
                           Vector3 eulerAngles = {}, Transform* parent = nullptr);
+  // The same, keeping the local position and rotation that the template gives its root.
+  GameObject* InstantiateAsPlaced(const std::string& templateName, Transform* parent);
   // Marks the object and its children; they go at the end of this frame.
   void Destroy(GameObject& object);
   void KeepAcrossScenes(GameObject& object);
@@ -122,8 +124,8 @@ class Engine {
     CallKey key;
     std::function<void()> fn;
     double due;
-    float interval;   // < 0: once
-    uint64_t seq;     // ties of due time run in order of scheduling
+    float interval;  // < 0: once
+    uint64_t seq;    // ties of due time run in order of scheduling
     uint64_t notBeforeFrame;
     bool cancelled = false;
   };
@@ -161,8 +163,8 @@ class Engine {
   size_t liveCount_ = 0;
   std::vector<GameObject*> roots_;
 
-  std::vector<Behaviour*> behaviours_;     // creation order; nulls compacted in step 6
-  std::vector<Behaviour*> pendingStart_;   // creation order
+  std::vector<Behaviour*> behaviours_;    // creation order; nulls compacted in step 6
+  std::vector<Behaviour*> pendingStart_;  // creation order
   std::vector<GameObject*> toDestroy_;
   bool behavioursDirty_ = false;
 
@@ -171,9 +173,9 @@ class Engine {
   bool inTimedCalls_ = false;
   std::vector<RunningRoutine> routines_;
   RoutineId nextRoutineId_ = 1;
-  RoutineId runningRoutine_ = 0;     // the routine being resumed, if any
+  RoutineId runningRoutine_ = 0;  // the routine being resumed, if any
   Behaviour* runningOwner_ = nullptr;
-  bool stopRunning_ = false;         // it asked to be stopped while it ran
+  bool stopRunning_ = false;  // it asked to be stopped while it ran
 
   std::optional<std::string> pendingScene_;
   std::string sceneName_;
@@ -188,6 +190,7 @@ inline GameObject* Instantiate(const TemplateRef& t, Vector3 position = {},
                                Vector3 eulerAngles = {}, Transform* parent = nullptr) {
   return Instantiate(t.name, position, eulerAngles, parent);
 }
+GameObject* InstantiateAsPlaced(const TemplateRef& t, Transform* parent);
 void Destroy(GameObject& object);
 void KeepAcrossScenes(GameObject& object);
 GameObject* FindObject(std::string_view name);
