@@ -1,8 +1,11 @@
 // The bike's engine sound: which loop plays on the bike's own source, and restarting it.
 #include "Scripts/BikeSound.h"
 
+#include <algorithm>
+
 #include "Scripts/Bike.h"
 #include "Scripts/BikesManager.h"
+#include "Scripts/Game.h"
 #include "Scripts/Settings.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Debug.h"
@@ -40,6 +43,27 @@ void BikeSound::Start() {
   setClass = FindComponent<Settings>();
   curBike = BikesManager::curBike;
   PlayEngine();
+}
+
+void BikeSound::Update() {
+  const Bike* bike = bikeClass.Get();
+  if (!bike) return;
+  rpmPercent = bike->rpmPercent;
+  accelerating = bike->accelerating;
+  changingGear = bike->changingGear;
+  audioPitch = pitchMin + (pitchMax - pitchMin) * rpmPercent / 100;
+  AudioSource* s = source();
+  if (!s || !s->isPlaying()) return;
+  float p = 1;
+  if (playingNow != "corte") {
+    if (!(accelerating && bike->wheelie && !changingGear)) {
+      // Off the throttle the note drops a little; at the stop line it idles.
+      audioPitch = rpmPercent < 10 && Game::raceStart ? pitchMin : audioPitch * 0.95f;
+    }
+    p = bike->wheelie ? audioPitch * 1.05f : audioPitch;
+  }
+  audioPitch = std::clamp(p, pitchMin, pitchMax);
+  s->pitch = audioPitch;
 }
 
 AudioSource* BikeSound::source() const { return audioSource.Get(); }

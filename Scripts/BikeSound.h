@@ -1,6 +1,5 @@
-// The bike's engine sound: the engine loop and the rev-limiter loop on the bike object's own
-// sound source. For now it chooses and restarts the loops; the pitch that follows the
-// engine speed comes with the rest of the engine sound.
+// The bike's engine sound: the engine loop, whose pitch follows the engine speed, and the
+// rev-limiter loop during wheelies at high revs, on the bike object's own sound source.
 #pragma once
 
 #include <string>
@@ -35,6 +34,8 @@ class BikeSound : public Behaviour {
 
   void Awake() override;
   void Start() override;
+  // Follows the engine speed with the loop's pitch.
+  void Update() override;
 
   // (Re)starts the engine loop / the rev-limiter loop from the clip's start.
   void PlayEngine();

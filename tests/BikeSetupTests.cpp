@@ -11,8 +11,10 @@
 #include "Scripts/BikesManager.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/DataManager.h"
+#include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/Settings.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/render/RenderTypes.h"
 #include "tests/EngineFixture.h"
 
@@ -160,6 +162,66 @@ TEST_F(BikeSetupTest, TheCatalogueIsALadderOnlyTheFastestBikeCanTopWithItsUpgrad
   EXPECT_FLOAT_EQ(Template(20).topSpeed, fastest);  // the supersport
   EXPECT_LT(Template(4).topSpeed, Template(20).topSpeed / 3);
   EXPECT_EQ(engine->logLines().size(), problemsBefore) << engine->logLines().back();
+}
+
+class EnginePitchTest : public EngineTest {
+ protected:
+  EnginePitchTest() {
+    GameObject& object = engine->CreateObject("bike");
+    source = object.AddComponent<AudioSource>();
+    bike = object.AddComponent<Bike>();
+    bike->SetEnabled(false);  // the tests set the bike's values by hand
+    sound = object.AddComponent<BikeSound>();
+    sound->pitchMin = 0.5f;
+    sound->pitchMax = 1.5f;
+    Frames(1);  // starts the engine loop
+  }
+  AudioSource* source = nullptr;
+  Bike* bike = nullptr;
+  BikeSound* sound = nullptr;
+};
+
+TEST_F(EnginePitchTest, PitchFollowsTheRevsWithinItsRange) {
+  struct Case {
+    const char* what;
+    float rpm;
+    bool accelerating, wheelie, changingGear, raceStart;
+    float pitch;
+  };
+  const Case cases[] = {
+      {"off the throttle at 80 %", 80, false, false, false, true, 1.3f * 0.95f},
+      {"throttle alone still drops it", 80, true, false, false, true, 1.3f * 0.95f},
+      {"wheelie on the throttle", 80, true, true, false, true, 1.3f * 1.05f},
+      {"wheelie while changing gear", 80, true, true, true, true, 1.3f * 0.95f * 1.05f},
+      {"wheelie at the limit", 100, true, true, false, true, 1.5f},
+      {"at the stop line", 5, false, false, false, true, 0.5f},
+      {"idling in the countdown", 5, false, false, false, false, 0.55f * 0.95f},
+      {"low revs before the start", 20, false, false, false, false, 0.7f * 0.95f},
+  };
+  for (const Case& c : cases) {
+    bike->rpmPercent = c.rpm;
+    bike->accelerating = c.accelerating;
+    bike->wheelie = c.wheelie;
+    bike->changingGear = c.changingGear;
+    Game::raceStart = c.raceStart;
+    Frames(1);
+    EXPECT_NEAR(source->pitch, c.pitch, 1e-5) << c.what;
+    EXPECT_FLOAT_EQ(sound->audioPitch, source->pitch) << c.what;
+  }
+}
+
+TEST_F(EnginePitchTest, LimiterLoopPlaysAtOneAndAStoppedSourceKeepsItsPitch) {
+  sound->PlayEngineHigh();
+  bike->rpmPercent = 97;
+  Frames(1);
+  EXPECT_EQ(source->clip, "corte");
+  EXPECT_FLOAT_EQ(source->pitch, 1);
+  sound->StopEngine();
+  source->pitch = 0.8f;
+  bike->rpmPercent = 30;
+  Frames(1);
+  EXPECT_FLOAT_EQ(source->pitch, 0.8f);
+  EXPECT_FLOAT_EQ(sound->audioPitch, 0.8f);  // mapped 0.5 + 0.3, not applied
 }
 
 }  // namespace
