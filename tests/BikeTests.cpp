@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/core/Time.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/UiSystem.h"
 #include "tests/EngineFixture.h"
 
 namespace motovia {
@@ -1200,6 +1202,78 @@ TEST_F(BikeTest, GettingUpPutsTheRiderBackAndBlinksForThreeSecondsWithoutFalls) 
   // Blinking over, the next car fells the rider again.
   Touch("car");
   EXPECT_TRUE(bike->fell);
+}
+
+// The bike as the real race scene makes it, driven by the race's touch buttons.
+class RaceBikeTest : public EngineTest {
+ protected:
+  RaceBikeTest() : EngineTest(MOTOVIA_SCENES_DIR) {}
+
+  // A first ride of level 1: button steering chosen, the countdown waited out.
+  void StartRace() {
+    LevelManager::level = 1;
+    LevelManager::gameMode = 1;
+    GameObject& holder = engine->CreateObject("Settings");
+    holder.AddComponent<Settings>();
+    engine->KeepAcrossScenes(holder);
+    ASSERT_TRUE(engine->LoadSceneNow("race"));
+    Frames(kFps * 6 / 10);
+    Tap("btButtons");
+    Frames(kFps * 31 / 10);
+    ASSERT_TRUE(Game::raceStart);
+    GameObject* found = engine->FindObject("bike");
+    ASSERT_NE(found, nullptr);
+    bike = found->GetComponent<Bike>();
+    ASSERT_NE(bike, nullptr);
+  }
+
+  Vector2 CentreOf(const std::string& name) {
+    GameObject* found = engine->FindObject(name);
+    if (!found) ADD_FAILURE() << "no active object " << name;
+    const auto rect = found ? engine->ui().ScreenRectOf(*found) : std::nullopt;
+    return rect ? rect->center() : Vector2{-1, -1};
+  }
+  void Tap(const std::string& name) {
+    Press(name, 1);
+    Release(name, 1);
+  }
+  void Press(const std::string& name, int finger) {
+    engine->input().PushPointer({finger, PointerAction::Down, CentreOf(name)});
+    Frames(1);
+  }
+  void Release(const std::string& name, int finger) {
+    engine->input().PushPointer({finger, PointerAction::Up, CentreOf(name)});
+    Frames(1);
+  }
+  float X() const { return bike->transform().position().x; }
+
+  Bike* bike = nullptr;
+};
+
+TEST_F(RaceBikeTest, TheRaceButtonsRideTheBike) {
+  StartRace();
+  EXPECT_EQ(bike->gearSpeed, kBike4Gears);
+  EXPECT_EQ(bike->transform().Find("moto"), nullptr);
+  Press("btAccelerate", 2);
+  Frames(5 * kFps);
+  EXPECT_GE(bike->gear, 2);
+  EXPECT_GT(bike->speed, 40);
+
+  Press("btLeft", 3);
+  Frames(kFps / 2);
+  EXPECT_LT(bike->turning, 0);
+  EXPECT_LT(X(), 0);
+  EXPECT_GT(bike->transform().localEulerAngles().z, 0);
+  Release("btLeft", 3);
+  Frames(kFps);
+  EXPECT_EQ(bike->turning, 0);
+
+  Press("btBrake", 3);
+  Frames(kFps / 2);
+  EXPECT_TRUE(bike->braking);
+  EXPECT_GT(bike->transform().eulerAngles().x, 2);
+  Release("btBrake", 3);
+  EXPECT_FALSE(bike->braking);
 }
 
 }  // namespace
