@@ -118,8 +118,9 @@ class BikeTest : public EngineTest {
     box->isTrigger = true;
     return thing;
   }
-  GameObject& Touch(const std::string& name) {
-    GameObject& thing = Spawn(name);
+  // The handle goes empty if the bike's touch destroys the thing.
+  Ref<GameObject> Touch(const std::string& name) {
+    Ref<GameObject> thing = Spawn(name).ref();
     Frames(1);
     return thing;
   }
@@ -1083,7 +1084,7 @@ TEST_F(BikeTest, ItemsGiveTheirRewardOnceAndGo) {
       LoadRacing([&](Settings& s, Bike&) { s.debug = debug; });
       Ride(60, 2);
       const float before = c.count();
-      Ref<GameObject> item = Touch(c.name).ref();
+      Ref<GameObject> item = Touch(c.name);
       EXPECT_EQ(c.count(), before + c.gain);
       EXPECT_TRUE(LogHas(c.log));
       EXPECT_FALSE(item);
@@ -1098,7 +1099,7 @@ TEST_F(BikeTest, AfterTheFinishContactsAreIgnored) {
   Game::raceFinish = true;
   Frames(7);
   const float money = Game::itemsMoneyGot;
-  Ref<GameObject> item = Touch("itemMoney").ref();
+  Ref<GameObject> item = Touch("itemMoney");
   Frames(1);
   EXPECT_TRUE(item);
   EXPECT_EQ(Game::itemsMoneyGot, money);
