@@ -380,6 +380,33 @@ TEST_F(BikeTest, CoastingSlowsByTheGearTheFallAndTheRoadSide) {
     EXPECT_NEAR(before - bike->speed, c.perSecond, 2e-3);
     EXPECT_EQ(bike->gear, c.gear);
   }
+  // Beside the road at 10 km/h or less only the coasting acts.
+  FreshRun();
+  LoadRacing();
+  Ride(9.5f, 1);
+  bikeObject->transform().SetPosition({30, 0, 0});
+  Frames(7);
+  const float before = bike->speed;
+  ASSERT_LE(before, 10);
+  Frames(kFps / 2);
+  EXPECT_NEAR(before - bike->speed, 3, 2e-3);
+}
+
+TEST_F(BikeTest, TheRevLimiterKnocksTheNeedleBackLessInTheTopGear) {
+  struct Case {
+    int gear;
+    float speed;
+    float rpm;  // a frame later, throttle held
+  };
+  for (const Case c : {Case{5, 180, 99}, Case{4, 149, 96}, Case{4, 100, 100.0f / 149 * 100}}) {
+    SCOPED_TRACE(c.gear);
+    FreshRun();
+    LoadRacing([](Settings& s, Bike&) { s.manualTransmission = true; });
+    Ride(c.speed, c.gear);
+    bike->accelerating = true;
+    Frames(1);
+    EXPECT_NEAR(bike->rpmPercent, c.rpm, 1e-3);
+  }
 }
 
 TEST_F(BikeTest, BrakingActsAboveOneKilometrePerHour) {
