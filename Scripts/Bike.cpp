@@ -10,6 +10,7 @@
 #include "Scripts/DataManager.h"
 #include "Scripts/Functions.h"
 #include "Scripts/Game.h"
+#include "Scripts/PopupManager.h"
 #include "Scripts/RoadManager.h"
 #include "Scripts/Settings.h"
 #include "platform/audio/AudioDevice.h"
@@ -444,9 +445,7 @@ bool Bike::IsFrontShockDown() const {
   return p > 0 && p < 100;
 }
 
-float Bike::GetShakingAmount() const {
-  return overBound ? speed / 3333.3333f : speed / 20000;
-}
+float Bike::GetShakingAmount() const { return overBound ? speed / 3333.3333f : speed / 20000; }
 
 void Bike::ShockAbsAnimate() {
   if (fell) return;
@@ -674,12 +673,13 @@ void Bike::GetItem(GameObject& obj) {
   Destroy(obj);
 }
 
-void Bike::PlaySound(const std::string& name, float pitch) {
-  Debug::Log("sound " + name + " " + FloatToText(pitch));
-}
+void Bike::PlaySound(const std::string&, float) {}
 
 void Bike::CreateTxtItem(const std::string& item, float value) {
   Debug::Log("item " + item + " " + FloatToText(value));
+  GameObject* holder = FindObject("PopupManager");
+  if (PopupManager* popups = holder ? holder->GetComponent<PopupManager>() : nullptr)
+    popups->CreateTxtItem(item, value);
 }
 
 void Bike::Fall() {

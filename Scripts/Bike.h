@@ -23,22 +23,22 @@ class Bike : public Behaviour {
 
   // --- fields, in the game's declaration order ---
   int curBike = 0;
-  float torque = 20;            // template, +10 % with "Acceleration"
-  float topSpeed = 200;         // template, +10 % with "Speed"
-  float brakeRate = 60;         // template, +10 % with "Brakes"
-  float wheelieMaxRate = 60;    // template
+  float torque = 20;          // template, +10 % with "Acceleration"
+  float topSpeed = 200;       // template, +10 % with "Speed"
+  float brakeRate = 60;       // template, +10 % with "Brakes"
+  float wheelieMaxRate = 60;  // template
   float wheelieRate = 0;
-  float balanceMax = 100;       // template
+  float balanceMax = 100;  // template
   float balance = 0;
   float speed = 0;
   float rpmPercent = 0;
-  float rpmArrowMaxAngle = -270;   // template
-  float speedArrowMaxAngle = -270; // template
+  float rpmArrowMaxAngle = -270;    // template
+  float speedArrowMaxAngle = -270;  // template
   std::array<float, 7> gearSpeed{};
   Ref<GameObject> bike;
   float turning = 0;
-  float turnRate = 30;          // template, +10 % with "Handling"
-  float turningMax = 40;        // template, +10 % with "Handling"
+  float turnRate = 30;    // template, +10 % with "Handling"
+  float turningMax = 40;  // template, +10 % with "Handling"
   bool accelerating = false;
   bool wheelie = false;
   bool braking = false;
@@ -50,7 +50,7 @@ class Bike : public Behaviour {
   bool inTunnel = false;
   bool clutch = false;
   int gear = 0;
-  int gears = 5;                // template, 1 to 6
+  int gears = 5;  // template, 1 to 6
   bool changingGear = false;
   Ref<BikeSound> bikeSoundClass;
   float shockAbsForce = 6;
@@ -149,9 +149,8 @@ class Bike : public Behaviour {
   // The bike's own sound output, if it has one.
   AudioSource* EngineSource() const;
 
-  // Sound effects and floating item labels; both go through these so their real
-  // managers slot in here.
   void PlaySound(const std::string& name, float pitch);
+  // The floating label of a collected item, shown by the race's popup manager.
   void CreateTxtItem(const std::string& item, float value);
 };
 
