@@ -35,7 +35,8 @@ namespace fs = std::filesystem;
 const fs::path kBikeData = fs::path(MOTOVIA_TEST_DATA_DIR) / "bike";
 constexpr int kFps = 60;
 constexpr float kDt = 1.0f / kFps;
-// bike4's gear limits: 180 km/h over five gears with a torque of 20.
+// The test bike's gear limits (the base template's own values): 180 km/h over five gears
+// with a torque of 20.
 constexpr std::array<float, 7> kBike4Gears{0, 56, 87, 118, 149, 180, 0};
 
 // A scenes folder of its own per test: the game's templates, the test road and the scene.
