@@ -1281,7 +1281,8 @@ class RaceBikeTest : public EngineTest {
 
 TEST_F(RaceBikeTest, TheRaceButtonsRideTheBike) {
   StartRace();
-  EXPECT_EQ(bike->gearSpeed, kBike4Gears);
+  // The race's own bike, with gear limits set up to its top speed.
+  EXPECT_FLOAT_EQ(bike->gearSpeed[static_cast<size_t>(bike->gears)], bike->topSpeed);
   EXPECT_EQ(bike->transform().Find("moto"), nullptr);
   Press("btAccelerate", 2);
   Frames(5 * kFps);
