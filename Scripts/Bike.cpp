@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Scripts/AudioManager.h"
 #include "Scripts/BikeSound.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/DataManager.h"
@@ -657,23 +658,21 @@ void Bike::GetItem(GameObject& obj) {
   const std::string& name = obj.name();
   if (name == "itemTime") {
     Game::levelTime += 10;
-    PlaySound("time", 1);
+    AudioManager::Play("time", 1);
     CreateTxtItem("time", 10);
   } else if (name == "itemMoney") {
     Game::itemsMoneyGot += 1;
-    PlaySound("money", 1);
+    AudioManager::Play("money", 1);
     CreateTxtItem("money", 10);
   } else if (name == "itemCristal") {
     DataManager::cristal += 1;
-    PlaySound("cristal", 0.7f);
+    AudioManager::Play("cristal", 0.7f);
     CreateTxtItem("cristal", 1);
   } else {
     return;
   }
   Destroy(obj);
 }
-
-void Bike::PlaySound(const std::string&, float) {}
 
 void Bike::CreateTxtItem(const std::string& item, float value) {
   Debug::Log("item " + item + " " + FloatToText(value));
@@ -686,7 +685,7 @@ void Bike::Fall() {
   if (fell) return;
   if (MeshRenderer* marker = hitRend.Get()) marker->enabled = true;
   CallLater(0.05f, &Bike::HideHit);
-  PlaySound("hit", 1);
+  AudioManager::Play("hit", 1);
   HideBike();
   SetAngles({30, 0, 0});  // the view tips towards the road
   StopBike();

@@ -149,7 +149,6 @@ class Bike : public Behaviour {
   // The bike's own sound output, if it has one.
   AudioSource* EngineSource() const;
 
-  void PlaySound(const std::string& name, float pitch);
   // The floating label of a collected item, shown by the race's popup manager.
   void CreateTxtItem(const std::string& item, float value);
 };
