@@ -5,6 +5,8 @@
 #include "Scripts/BikeSound.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/ButtonsManager.h"
+#include "Scripts/Car.h"
+#include "Scripts/CarsManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
@@ -32,6 +34,8 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<SceneControl>("SceneControl");
   r.Add<LoadingManager>("LoadingManager");
   r.Add<BikeManager>("BikeManager");
+  r.Add<CarsManager>("CarsManager");
+  r.Add<Car>("Car");
   DataManager::Register(r);
   BikesManager::Register(r);
 }

@@ -22,6 +22,7 @@ class PopupManager : public Behaviour {
   // --- fields, in the game's declaration order (those in use so far) ---
   TemplateRef txtAnimated;          // scene: the big animated title and floating texts
   TemplateRef popupConfigControls;  // scene: the first-ride steering choice
+  TemplateRef txtClose{"txtClose"};  // the floating close-overtake text, child "points"
   Ref<GameObject> popupInstance;    // the current large popup
   static inline Ref<GameObject> popupSmallInstance;  // the current continue popup
   float countdown = 6;                               // seconds left on the continue offer
@@ -33,6 +34,7 @@ class PopupManager : public Behaviour {
   void CreatePopupSmall(const std::string& subject);
   void ClosePopupSmall();
   void CreateTxtItem(const std::string& item, float value);
+  void CreateTxtClose(float x, int points);
   void CreatePopupConfigControls();
   void ClosePopup();
   void UpdateResultTexts();
