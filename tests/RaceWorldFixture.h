@@ -41,9 +41,14 @@ class RaceWorldTest : public EngineTest {
 
   // The scene names its road tiles once the road's scene data is complete; until then the
   // tests lay the tiles of every theme themselves.
+  // With plainRoad every theme lays only its first tile, which has no tunnel.
   void LayRoad() {
     RoadManager& r = road();
-    auto fill = [](std::vector<TemplateRef>& list, const std::string& base, int count) {
+    auto fill = [this](std::vector<TemplateRef>& list, const std::string& base, int count) {
+      if (plainRoad) {
+        list = {{base + "_1"}};
+        return;
+      }
       if (!list.empty()) return;
       for (int i = 1; i <= count; ++i) list.push_back({base + "_" + std::to_string(i)});
     };
@@ -110,6 +115,7 @@ class RaceWorldTest : public EngineTest {
   static float X(const Component& c) { return c.transform().position().x; }
 
   Settings* settings = nullptr;
+  bool plainRoad = false;
 };
 
 }  // namespace motovia
