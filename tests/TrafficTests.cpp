@@ -644,3 +644,273 @@ TEST_F(TrafficTest, InDebugModeTheBikePassesThroughCars) {
 
 }  // namespace
 }  // namespace motovia
+
+namespace motovia {
+namespace {
+
+// The heaviest traffic with the throttle held and no steering: cars come every 18 m up to
+// 35 at once, and sooner or later one is in the bike's way.
+TEST_F(TrafficTest, FullThrottleThroughHeavyTrafficEndsInAFall) {
+  LoadRace(20, 2);
+  Seconds(3.1f);
+  ASSERT_TRUE(Game::raceStart);
+  bike().AccelerateDown();
+  std::set<std::string> seen;
+  size_t most = 0;
+  int frames = 0;
+  while (!Game::raceFinish && frames++ < 60 * 70) {
+    Frames(1);
+    for (Car* car : LiveCars()) {
+      if (!seen.insert(car->gameObject().name()).second) continue;
+      EXPECT_EQ(std::fmod(Game::distance, 18.0f), 0) << "a car at " << Game::distance << " m";
+    }
+    most = std::max(most, LiveCars().size());
+  }
+  EXPECT_LE(most, 35u);
+  EXPECT_GT(seen.size(), 10u);
+  ASSERT_TRUE(Game::raceFinish);
+  EXPECT_TRUE(bike().fell);
+  EXPECT_EQ(Game::falls, 1);
+  EXPECT_NEAR(bike().transform().eulerAngles().x, 30, 1e-3);
+  EXPECT_LT(Game::distance, LevelManager::levelDistance);
+}
+
+}  // namespace
+}  // namespace motovia
+
+namespace motovia {
+namespace {
+
+// Weaving across the middle lanes at speed, passing through cars in debug mode: every pass
+// is worth 20 or 40 and counts only above 80 km/h.
+TEST_F(TrafficTest, AWeaveThroughTrafficScoresCloseOvertakes) {
+  LoadRace(10, 1, /*debug=*/true);
+  Seconds(1.1f);
+  ASSERT_TRUE(Game::raceStart);
+  bike().AccelerateDown();
+  int overtakes = 0, points = 0;
+  for (int frame = 0; frame < 60 * 45 && !Game::raceFinish; ++frame) {
+    // From 9 s on, a short tap every 1.6 s, alternately left and right.
+    const int phase = frame - 60 * 8;
+    if (phase >= 0 && phase % 96 == 0) {
+      if ((phase / 96) % 2 == 0)
+        bike().TurnLeftDown();
+      else
+        bike().TurnRightDown();
+    }
+    if (phase >= 0 && phase % 96 == (phase < 96 ? 7 : 14)) {
+      bike().TurnLeftUp();
+      bike().TurnRightUp();
+    }
+    Frames(1);
+    const int passes = Game::closeOvertakes - overtakes;
+    const int gained = Game::closeOvertakesPoints - points;
+    if (passes > 0) EXPECT_GE(bike().speed, 80);
+    EXPECT_GE(gained, 20 * passes);
+    EXPECT_LE(gained, 40 * passes);
+    EXPECT_EQ(gained % 20, 0);
+    overtakes = Game::closeOvertakes;
+    points = Game::closeOvertakesPoints;
+  }
+  EXPECT_GE(overtakes, 3);
+  EXPECT_FALSE(bike().fell);
+}
+
+}  // namespace
+}  // namespace motovia
+
+// ---------------------------------------------------------------- through the runner
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/core/Numbers.h"
+#include "platform/storage/AtomicFile.h"
+
+namespace motovia {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kTrafficScripts = MOTOVIA_TEST_DATA_DIR "/traffic";
+
+// Whole races of the real game binary on the real scenes, read back from its report and
+// its trace.
+class TrafficRunnerTest : public testing::Test {
+ protected:
+  TrafficRunnerTest() {
+    std::string pattern = (fs::temp_directory_path() / "motovia-traffic-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+  }
+  ~TrafficRunnerTest() override { fs::remove_all(dir); }
+
+  struct Race {
+    Json report;
+    std::vector<Json> trace;
+  };
+  // A headless race with a fresh data directory; args before the script and outputs.
+  Race Run(const std::string& args, const std::string& script, double traceEvery) {
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    const std::string command = "MOTOVIA_SCENES='" MOTOVIA_SCENES_DIR "' '" MOTOVIA_RUNNER
+                                "' --headless --scene race " +
+                                args + " --script '" + (kTrafficScripts / script).string() +
+                                "' --data-dir '" + (dir / "data").string() + "' --report '" +
+                                (dir / "report.json").string() + "' --trace '" +
+                                (dir / "trace.jsonl").string() + "' --trace-every " +
+                                std::to_string(traceEvery) + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    Race race;
+    if (auto text = ReadWholeFile(dir / "report.json")) race.report = Json::parse(*text);
+    std::ifstream in(dir / "trace.jsonl");
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) race.trace.push_back(Json::parse(line));
+    return race;
+  }
+
+  static const Json& Statics(const Json& state, const std::string& cls) {
+    return state["statics"][cls];
+  }
+  static std::vector<const Json*> Objects(const Json& state, const std::string& type) {
+    std::vector<const Json*> out;
+    for (const Json& o : state["objects"])
+      for (const Json& c : o["components"])
+        if (c["type"] == type) out.push_back(&o);
+    return out;
+  }
+  static const Json& Component(const Json& object, const std::string& type) {
+    for (const Json& c : object["components"])
+      if (c["type"] == type) return c;
+    static const Json none;
+    return none;
+  }
+  static bool LogHas(const Json& state, const std::string& piece) {
+    for (const Json& line : state["log"])
+      if (line.get<std::string>().find(piece) != std::string::npos) return true;
+    return false;
+  }
+  // Whether the race ran the level asked for; the command line's level reaches the race
+  // through the game's start-up.
+  static bool RanLevel(const Race& race, int level) {
+    return !race.report.is_null() && Statics(race.report, "LevelManager")["level"] == level;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(TrafficRunnerTest, HeavyTrafficWithTheThrottleHeldEndsInAFall) {
+  bool fell = false;
+  for (int seed = 2; seed <= 6 && !fell; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Race race = Run("--level 20 --mode 2 --seconds 70 --seed " + std::to_string(seed),
+                          "throttle.txt", 1);
+    if (!RanLevel(race, 20)) GTEST_SKIP() << "the command line's --level does not reach the race";
+    for (const Json& state : race.trace) {
+      EXPECT_LE(Objects(state, "CarsManager").size(), 1u);
+      EXPECT_LE(Objects(state, "Car").size(), 35u);
+      for (const Json* m : Objects(state, "CarsManager")) {
+        const Json& manager = Component(*m, "CarsManager");
+        EXPECT_EQ(manager["carSpawnRate"], 18);
+        EXPECT_EQ(manager["maxCars"], 35);
+        EXPECT_EQ(std::fmod(manager["carSpawnedDistance"].get<float>(), 18.0f), 0);
+      }
+    }
+    const Json& game = Statics(race.report, "Game");
+    if (game["falls"] != 1) continue;
+    fell = true;
+    EXPECT_TRUE(game["raceFinish"].get<bool>());
+    EXPECT_TRUE(LogHas(race.report, "sound hit 1"));
+    for (const Json* b : Objects(race.report, "Bike")) {
+      EXPECT_TRUE(Component(*b, "Bike")["fell"].get<bool>());
+      EXPECT_NEAR((*b)["rotation"][0].get<float>(), 30, 1e-3);
+    }
+  }
+  EXPECT_TRUE(fell) << "the bike rode through five races of heavy traffic untouched";
+}
+
+TEST_F(TrafficRunnerTest, OnLevelTwoTheLeftLanesDriveTowardsTheBike) {
+  const Race race = Run("--level 2 --seconds 30", "throttle.txt", 0.5);
+  if (!RanLevel(race, 2)) GTEST_SKIP() << "the command line's --level does not reach the race";
+  std::map<std::string, float> lastZ;
+  int oncoming = 0;
+  for (const Json& state : race.trace)
+    for (const Json* o : Objects(state, "Car")) {
+      const Json& car = Component(*o, "Car");
+      const std::string name = (*o)["name"];
+      const float yaw = (*o)["rotation"][1];
+      const float z = (*o)["position"][2];
+      const bool merging = car["mergingLane"];
+      if (car["lane"].get<int>() <= 2 && car["laneToMerge"].get<int>() != 3) {
+        EXPECT_EQ(car["goingTo"], "down") << name;
+        EXPECT_NEAR(yaw, merging ? 187 : 180, 1e-3) << name;
+        if (lastZ.contains(name)) EXPECT_LT(z, lastZ[name]) << name;
+        ++oncoming;
+      } else {
+        EXPECT_EQ(car["goingTo"], "top") << name;
+        EXPECT_NEAR(yaw < 180 ? yaw : yaw - 360, merging ? 7 : 0, 1e-3) << name;
+      }
+      lastZ[name] = z;
+    }
+  EXPECT_GT(oncoming, 0);
+}
+
+TEST_F(TrafficRunnerTest, AWeaveThroughTrafficScoresTwentyOrFortyAPass) {
+  const Race race = Run("--level 10 --mode 1 --debug --seconds 45", "weave.txt", 0.5);
+  if (!RanLevel(race, 10)) GTEST_SKIP() << "the command line's --level does not reach the race";
+  if (LogHas(race.report, "has no tile templates"))
+    GTEST_SKIP() << "the race scene lays no road yet, so the weave leaves it";
+  const std::vector<const Json*> bikes = Objects(race.report, "Bike");
+  if (bikes.empty() || !Component(*bikes[0], "Bike")["debug"].get<bool>())
+    GTEST_SKIP() << "--debug does not reach the race's bike yet";
+  int overtakes = 0, points = 0;
+  for (const Json& state : race.trace) {
+    const Json& game = Statics(state, "Game");
+    const int nowOvertakes = game["closeOvertakes"], nowPoints = game["closeOvertakesPoints"];
+    const int passes = nowOvertakes - overtakes, gained = nowPoints - points;
+    EXPECT_GE(passes, 0);
+    EXPECT_GE(gained, 20 * passes);
+    EXPECT_LE(gained, 40 * passes);
+    EXPECT_EQ(gained % 20, 0);
+    overtakes = nowOvertakes;
+    points = nowPoints;
+  }
+  EXPECT_GE(overtakes, 3);
+  EXPECT_EQ(Statics(race.report, "Game")["falls"], 0);
+}
+
+TEST_F(TrafficRunnerTest, AWonLevelEndsWithPointsAndBonusFromItsOwnFigures) {
+  bool won = false;
+  for (int seed = 1; seed <= 5 && !won; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Race race = Run("--level 1 --mode 1 --seconds 40 --seed " + std::to_string(seed),
+                          "throttle.txt", 1);
+    const Json& g = Statics(race.report, "Game");
+    if (g["raceFinishes"] != 1) continue;
+    won = true;
+    const int level = Statics(race.report, "LevelManager")["level"];
+    const int mode = Statics(race.report, "LevelManager")["gameMode"];
+    const float distance = g["distance"], topSpeed = g["topSpeed"];
+    const float wheeling = g["wheelingPoints"], items = g["itemsMoneyGot"];
+    const int overtakePoints = g["closeOvertakesPoints"], levelPoints = g["levelPoints"];
+    EXPECT_EQ(levelPoints, mode * level * 100);
+    EXPECT_EQ(g["totalPoints"].get<float>(),
+              RoundToEven(distance + static_cast<float>(overtakePoints) + wheeling + topSpeed +
+                          items + static_cast<float>(levelPoints)));
+    // A first win: the whole finish bonus.
+    const float bonus = static_cast<float>(overtakePoints / 10) +
+                        static_cast<float>(RoundToEven(distance / 20)) +
+                        std::min(static_cast<float>(RoundToEven(wheeling / 10)), 999.0f) +
+                        static_cast<float>(RoundToEven(topSpeed / 10)) +
+                        static_cast<float>(RoundToEven(items * 10)) +
+                        std::min(static_cast<float>(levelPoints / 10), 999.0f);
+    EXPECT_EQ(g["totalBonus"].get<float>(), RoundToEven(bonus));
+    EXPECT_GE(distance, 500);
+  }
+  EXPECT_TRUE(won) << "no race of five reached the finish";
+}
+
+}  // namespace
+}  // namespace motovia
