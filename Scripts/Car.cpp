@@ -196,7 +196,7 @@ void Car::UpdateLights() {
   if (!signals) return;
   if (!wouldMergeLane && !mergingLane) {
     signals->SetActive(false);
-    CancelCalls(&Car::FlashTurnSign);
+    if (flashingSign) CancelCalls(&Car::FlashTurnSign);  // nothing to cancel otherwise
     flashingSign = false;
   } else if (!flashingSign) {
     CallEvery(0, kTurnSignalPeriod, &Car::FlashTurnSign);

@@ -44,10 +44,14 @@ struct TrafficRate {
 
 TrafficRate RateFor(int trafficClass, bool travelMode) {
   switch (trafficClass) {
-    case 2: return {30, 20};
-    case 3: return travelMode ? TrafficRate{25, 25} : TrafficRate{20, 30};
-    case 4: return travelMode ? TrafficRate{25, 25} : TrafficRate{18, 35};
-    default: return {40, 10};
+    case 2:
+      return {30, 20};
+    case 3:
+      return travelMode ? TrafficRate{25, 25} : TrafficRate{20, 30};
+    case 4:
+      return travelMode ? TrafficRate{25, 25} : TrafficRate{18, 35};
+    default:
+      return {40, 10};
   }
 }
 
@@ -207,44 +211,56 @@ CarsManager::Relation CarsManager::ParseRelation(std::string_view direction) {
 
 int CarsManager::GetRightLane(const Car& car) const { return car.RightLane(); }
 
-bool CarsManager::Related(const Car& car, const Car& other, Relation relation) const {
-  const float z = ZOf(car);
-  const float otherZ = ZOf(other);
-  bool ahead = false;
-  bool behind = false;
-  if (car.goingTo == "top") {
-    ahead = otherZ > z;
-    behind = otherZ < z;
-  } else if (car.goingTo == "down") {
-    ahead = otherZ < z;
-    behind = otherZ > z;
-  }
+// What a relation test needs of the asking car, worked out once per search.
+struct CarsManager::Asker {
+  float z;
+  int heading;  // +1 "top", -1 "down", 0 anything else
+  int lane;
+  int rightLane;
+};
+
+CarsManager::Asker CarsManager::AskerOf(const Car& car) const {
+  const int heading = car.goingTo == "top" ? 1 : car.goingTo == "down" ? -1 : 0;
+  return {ZOf(car), heading, car.lane, GetRightLane(car)};
+}
+
+bool CarsManager::Related(const Asker& asker, const Car& other, float otherZ, Relation relation) {
+  // Ahead and behind follow the asking car's direction; equal z is neither.
+  const bool ahead = asker.heading > 0 ? otherZ > asker.z : asker.heading < 0 && otherZ < asker.z;
+  const bool behind = asker.heading > 0 ? otherZ < asker.z : asker.heading < 0 && otherZ > asker.z;
   switch (relation) {
-    case Relation::Ahead: return ahead && (other.lane == car.lane || other.laneToMerge == car.lane);
-    case Relation::Back: return behind && other.lane == car.lane;
-    case Relation::RightAhead: return ahead && other.lane == GetRightLane(car);
-    case Relation::RightBack: return behind && other.lane == GetRightLane(car);
-    case Relation::None: return false;
+    case Relation::Ahead:
+      return ahead && (other.lane == asker.lane || other.laneToMerge == asker.lane);
+    case Relation::Back:
+      return behind && other.lane == asker.lane;
+    case Relation::RightAhead:
+      return ahead && other.lane == asker.rightLane;
+    case Relation::RightBack:
+      return behind && other.lane == asker.rightLane;
+    case Relation::None:
+      return false;
   }
   return false;
 }
 
 bool CarsManager::TestOtherDirection(const Car& car, const Car& other,
                                      std::string_view direction) const {
-  return Related(car, other, ParseRelation(direction));
+  return Related(AskerOf(car), other, ZOf(other), ParseRelation(direction));
 }
 
 Car* CarsManager::Closest(const Car& car, const std::vector<Ref<Car>>& others,
                           Relation relation) const {
   if (relation == Relation::None) return nullptr;
   const Vector3 at = car.transform().position();
+  const Asker asker = AskerOf(car);
   Car* best = nullptr;
   float bestDistance = std::numeric_limits<float>::infinity();
   for (const Ref<Car>& ref : others) {
     Car* other = ref.Get();
     if (!other) continue;
-    const float distance = glm::length(other->transform().position() - at);
-    if (distance < bestDistance && Related(car, *other, relation)) {
+    const Vector3 otherAt = other->transform().position();
+    const float distance = glm::length(otherAt - at);
+    if (distance < bestDistance && Related(asker, *other, otherAt.z, relation)) {
       best = other;
       bestDistance = distance;
     }
@@ -298,12 +314,13 @@ void CarsManager::GetCloseToBike(const std::vector<Ref<Car>>& cars) {
   for (const Ref<Car>& ref : cars) {
     Car* car = ref.Get();
     if (!car) continue;
+    // The cheap tests first: the box is measured only for cars alongside.
     const Vector3 at = car->transform().position();
+    if (!(std::fabs(at.z - bikeAt.z) < kCloseAlong)) continue;
+    if (rider->fell || car->closeToBike || !(rider->speed >= kCloseSpeed)) continue;
     const BoxCollider* box = car->collider();
     const float carHalfWidth = box ? box->bounds().extents().x : 0.0f;
     if (!(std::fabs(at.x - bikeAt.x) - carHalfWidth < bikeHalfWidth + kCloseClearance)) continue;
-    if (!(std::fabs(at.z - bikeAt.z) < kCloseAlong)) continue;
-    if (rider->fell || car->closeToBike || !(rider->speed >= kCloseSpeed)) continue;
     passed.push_back(car);
   }
   for (Car* car : passed) {

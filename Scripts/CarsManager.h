@@ -30,8 +30,8 @@ class CarsManager : public Behaviour {
   std::vector<Ref<Car>> activeCars;       // live cars, in order of creation
   // The centre lines of lanes 1 to 4, from left to right.
   static inline std::vector<float> lane{-21, -7, 7, 21};
-  int carSpawnRate = 40;  // metres of race distance between cars
-  int maxCars = 10;       // most cars alive at once
+  int carSpawnRate = 40;    // metres of race distance between cars
+  int maxCars = 10;         // most cars alive at once
   bool carMerging = false;  // a car is changing lanes; the others wait
   float carSpawnedDistance = 0;
   float zTopSpawn = 700;  // how far ahead of the bike cars appear, world units
@@ -68,7 +68,9 @@ class CarsManager : public Behaviour {
  private:
   enum class Relation { Ahead, Back, RightAhead, RightBack, None };
   static Relation ParseRelation(std::string_view direction);
-  bool Related(const Car& car, const Car& other, Relation relation) const;
+  struct Asker;
+  Asker AskerOf(const Car& car) const;
+  static bool Related(const Asker& asker, const Car& other, float otherZ, Relation relation);
   Car* Closest(const Car& car, const std::vector<Ref<Car>>& others, Relation relation) const;
   Car* UpdateNeighbour(Car& car, Relation relation, float& gap);
 

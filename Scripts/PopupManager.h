@@ -22,12 +22,13 @@ class PopupManager : public Behaviour {
   // --- fields, in the game's declaration order (those in use so far) ---
   TemplateRef txtAnimated;          // scene: the big animated title and floating texts
   TemplateRef popupConfigControls;  // scene: the first-ride steering choice
-  TemplateRef txtClose{"txtClose"};  // the floating close-overtake text, child "points"
   Ref<GameObject> popupInstance;    // the current large popup
   static inline Ref<GameObject> popupSmallInstance;  // the current continue popup
   float countdown = 6;                               // seconds left on the continue offer
   std::string result;                                // "win" or "lose" once a result popup is shown
   Ref<GameObject> btPause;                           // scene: the race's pause button
+  // The floating close-overtake text, with a child label "points".
+  TemplateRef txtClose{"txtClose"};
 
   // --- called by the race ---
   void CreatePopup(const std::string& subject);

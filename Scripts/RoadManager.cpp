@@ -397,7 +397,8 @@ Vector3 AnglesLookingAlong(Vector3 direction) {
 GameObject* RoadManager::PlaceTemplate(const TemplateRef& templ, float x, float z) {
   Engine& engine = Engine::Current();
   // Built first and awoken after: the copy keeps its template's own height and rotation.
-  GameObject* object = templ.empty() ? nullptr : engine.library().BuildTemplate(engine, templ.name, nullptr);
+  GameObject* object =
+      templ.empty() ? nullptr : engine.library().BuildTemplate(engine, templ.name, nullptr);
   if (!object) {
     Debug::Log("no template named \"" + templ.name + "\" to place on the road");
     return nullptr;
@@ -481,9 +482,10 @@ void RoadManager::CheckSpawnItem() {
 }
 
 void RoadManager::SpawnItem(const std::string& item) {
-  const float x = xPosLane.empty()
-                      ? 0.0f
-                      : xPosLane[static_cast<size_t>(Random::Range(0, static_cast<int>(xPosLane.size())))];
+  const float x =
+      xPosLane.empty()
+          ? 0.0f
+          : xPosLane[static_cast<size_t>(Random::Range(0, static_cast<int>(xPosLane.size())))];
   distanceLastItemSpawn = Game::distance;
   const TemplateRef* templ = nullptr;
   Ref<GameObject>* live = nullptr;
@@ -512,10 +514,14 @@ void RoadManager::SpawnItem(const std::string& item) {
 }
 
 void RoadManager::UpdateItems() {
-  const Camera* camera = FindComponent<Camera>();
+  const Ref<GameObject>* items[] = {&itemMoneyInstance, &itemTimeInstance, &itemCristalInstance};
+  if (!itemMoneyInstance && !itemTimeInstance && !itemCristalInstance) return;
+  // The scene's camera is looked for once, not every frame.
+  if (!mainCamera_) mainCamera_ = FindComponent<Camera>();
+  const Camera* camera = mainCamera_.Get();
   if (!camera) return;
   const Vector3 eye = camera->transform().position();
-  for (const Ref<GameObject>* live : {&itemMoneyInstance, &itemTimeInstance, &itemCristalInstance})
+  for (const Ref<GameObject>* live : items)
     if (GameObject* item = live->Get())
       item->transform().SetEulerAngles(AnglesLookingAlong(eye - item->transform().position()));
 }
@@ -568,8 +574,7 @@ void RoadManager::CheckDeleteSign() {
     }
     const float z = sign->transform().position().z;
     // A tunnel tile laid after the sign may have swallowed its place.
-    const bool inTunnel =
-        sign->name().find("speed") != std::string::npos && IsInTunnel(z);
+    const bool inTunnel = sign->name().find("speed") != std::string::npos && IsInTunnel(z);
     if (bikeZ - z > kBehindBikeItems || inTunnel) DeleteSign(i);
   }
 }

@@ -105,6 +105,7 @@ class RoadManager : public Behaviour {
   int DrawTileIndex() const;
 
   Ref<Bike> bikeClass_;
+  Ref<Camera> mainCamera_;  // what the items turn to face
   bool reportedNoBike_ = false;
   bool reportedNoTiles_ = false;
 };

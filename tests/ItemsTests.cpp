@@ -67,7 +67,7 @@ TEST_F(ItemsTest, DistanceTests) {
       {1000, 501, 500, 0, false, true, true, false},
       {1000, 505, 500, 0, false, true, true, false},
       {1000, 506, 500, 0, false, true, false, false},
-      {1000, 1, 500, 0, false, false, false, true},    // below the first 500 m
+      {1000, 1, 500, 0, false, false, false, true},  // below the first 500 m
       {1000, 3, 500, 0, false, false, false, true},
   };
   for (const Case& c : cases) {

@@ -79,8 +79,8 @@ TEST_F(ScoringTest, EveryEndOfTheRaceIsScoredIncludingThoseAfterAContinue) {
     bool byTime;  // the first end is a time-up, else a fall
     float lostAt;
   };
-  for (const Case c : {Case{"fall, continue, win", false, 700},
-                       Case{"time-up, continue, win", true, 700}}) {
+  for (const Case c :
+       {Case{"fall, continue, win", false, 700}, Case{"time-up, continue, win", true, 700}}) {
     SCOPED_TRACE(c.name);
     FreshRun();
     DataManager::cristal = 1;

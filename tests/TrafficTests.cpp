@@ -46,8 +46,10 @@ TEST_F(TrafficTest, TrafficClassAndModeSetTheSpawnIntervalAndTheLimit) {
     SCOPED_TRACE("level " + std::to_string(c.level) + " mode " + std::to_string(c.mode));
     FreshRun();
     LoadRace(c.level, c.mode);
-    EXPECT_EQ(LevelManager::levelsTraffic[static_cast<size_t>(c.level - 1)],
-              c.level == 1 ? 1 : c.level == 5 ? 2 : c.level == 10 ? 3 : 4);
+    EXPECT_EQ(LevelManager::levelsTraffic[static_cast<size_t>(c.level - 1)], c.level == 1    ? 1
+                                                                             : c.level == 5  ? 2
+                                                                             : c.level == 10 ? 3
+                                                                                             : 4);
     EXPECT_EQ(cars().carSpawnRate, c.rate);
     EXPECT_EQ(cars().maxCars, c.max);
   }
@@ -89,8 +91,7 @@ TEST_F(TrafficTest, ASpawnPointReachedAtTheLimitIsSkippedNotDelayed) {
   LoadRace(1, 1);
   // The bike jumps ahead faster than any car drives: keep the cars far out of its way.
   auto parkCarsAhead = [this] {
-    for (const Ref<Car>& car : cars().activeCars)
-      car->transform().SetPosition({X(*car), 0, 1e5f});
+    for (const Ref<Car>& car : cars().activeCars) car->transform().SetPosition({X(*car), 0, 1e5f});
   };
   for (int i = 1; i <= 10; ++i) {
     PlaceBikeAtMetres(40.0f * static_cast<float>(i));
@@ -142,10 +143,11 @@ TEST_F(TrafficTest, OnTwoWayRoadsTheLeftLanesAreOncoming) {
     const float before = Z(*cars().activeCars[0]);
     Frames(10);
     const Car& first = *cars().activeCars[0];
-    if (first.goingTo == "down")
+    if (first.goingTo == "down") {
       EXPECT_LT(Z(first), before);
-    else
+    } else {
       EXPECT_GT(Z(first), before);
+    }
   }
 }
 
@@ -170,7 +172,7 @@ TEST_F(TrafficTest, RightLanesFollowEachCarsOwnDirection) {
     const char* goingTo;
     int lane, right;
   };
-  const Case cases[] = {{"top", 1, 2}, {"top", 3, 4},  {"top", 4, 0},     {"down", 4, 3},
+  const Case cases[] = {{"top", 1, 2},  {"top", 3, 4},  {"top", 4, 0},     {"down", 4, 3},
                         {"down", 2, 1}, {"down", 1, 0}, {"sideways", 2, 0}};
   Car& car = AddCar("car_sedan", 1, "top", 300);
   for (const Case& c : cases) {
@@ -409,10 +411,8 @@ TEST_F(LaneChangeTest, NoWishWhenAnyConditionFails) {
       {"the car behind is 40 back", [](Car& s, Car&, CarsManager&) { s.distFromBack = 40; }},
       {"the car behind is no faster", [](Car&, Car& f, CarsManager&) { f.originalSpeed = 60; }},
       {"nobody behind", [](Car& s, Car&, CarsManager&) { s.closestBack = nullptr; }},
-      {"a top car already in lane 4",
-       [](Car& s, Car&, CarsManager&) { s.lane = 4; }},
-      {"a down car already in lane 1",
-       [](Car& s, Car&, CarsManager&) { s.goingTo = "down"; }},
+      {"a top car already in lane 4", [](Car& s, Car&, CarsManager&) { s.lane = 4; }},
+      {"a down car already in lane 1", [](Car& s, Car&, CarsManager&) { s.goingTo = "down"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -458,7 +458,7 @@ TEST_F(LaneChangeTest, ACarRemovedInTheMiddleOfItsLaneChangeLetsTheOthersChangeA
   EXPECT_EQ(slow2.laneToMerge, 4);
 }
 
-TEST_F(LaneChangeTest, AnOncomingCarMovesToItsOwnRight) {
+TEST_F(TrafficTest, AnOncomingCarMovesToItsOwnRight) {
   LoadRace(2, 1);
   Car& slow = AddCar("car_sedan", 2, "down", 600);
   Car& fast = AddCar("car_sedan", 2, "down", 600 + 18.8f + 30);
@@ -504,13 +504,13 @@ TEST_F(ClosePassTest, ClosingSpeedDecidesTheLevelPointsAndPitch) {
     const char* sound;
   };
   const Case cases[] = {
-      {179, "top", 60, 20, "sound passingBy 0.6"},   // closing 119
-      {250, "top", 60, 40, "sound passingBy 1"},     // closing 190
-      {100, "down", 60, 40, "sound passingBy 1"},    // closing 160
-      {80, "top", 79, 20, "sound passingBy 0.6"},    // closing 1, raised to level 1
-      {400, "down", 100, 40, "sound passingBy 1"},   // closing 500, lowered to level 2
-      {130, "top", 80, 20, "sound passingBy 0.6"},   // 0.5 rounds to 0, raised to 1
-      {230, "top", 80, 40, "sound passingBy 1"},     // 1.5 rounds to 2
+      {179, "top", 60, 20, "sound passingBy 0.6"},  // closing 119
+      {250, "top", 60, 40, "sound passingBy 1"},    // closing 190
+      {100, "down", 60, 40, "sound passingBy 1"},   // closing 160
+      {80, "top", 79, 20, "sound passingBy 0.6"},   // closing 1, raised to level 1
+      {400, "down", 100, 40, "sound passingBy 1"},  // closing 500, lowered to level 2
+      {130, "top", 80, 20, "sound passingBy 0.6"},  // 0.5 rounds to 0, raised to 1
+      {230, "top", 80, 40, "sound passingBy 1"},    // 1.5 rounds to 2
   };
   int overtakes = 0, points = 0;
   for (const Case& c : cases) {
@@ -705,7 +705,9 @@ TEST_F(TrafficTest, AWeaveThroughTrafficScoresCloseOvertakes) {
     Frames(1);
     const int passes = Game::closeOvertakes - overtakes;
     const int gained = Game::closeOvertakesPoints - points;
-    if (passes > 0) EXPECT_GE(bike().speed, 80);
+    if (passes > 0) {
+      EXPECT_GE(bike().speed, 80);
+    }
     EXPECT_GE(gained, 20 * passes);
     EXPECT_LE(gained, 40 * passes);
     EXPECT_EQ(gained % 20, 0);
@@ -754,13 +756,12 @@ class TrafficRunnerTest : public testing::Test {
   Race Run(const std::string& args, const std::string& script, double traceEvery) {
     fs::remove_all(dir / "data");
     fs::create_directories(dir / "data");
-    const std::string command = "MOTOVIA_SCENES='" MOTOVIA_SCENES_DIR "' '" MOTOVIA_RUNNER
-                                "' --headless --scene race " +
-                                args + " --script '" + (kTrafficScripts / script).string() +
-                                "' --data-dir '" + (dir / "data").string() + "' --report '" +
-                                (dir / "report.json").string() + "' --trace '" +
-                                (dir / "trace.jsonl").string() + "' --trace-every " +
-                                std::to_string(traceEvery) + " 2>/dev/null";
+    const std::string command =
+        "MOTOVIA_SCENES='" MOTOVIA_SCENES_DIR "' '" MOTOVIA_RUNNER "' --headless --scene race " +
+        args + " --script '" + (kTrafficScripts / script).string() + "' --data-dir '" +
+        (dir / "data").string() + "' --report '" + (dir / "report.json").string() + "' --trace '" +
+        (dir / "trace.jsonl").string() + "' --trace-every " + std::to_string(traceEvery) +
+        " 2>/dev/null";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     Race race;
@@ -805,8 +806,8 @@ TEST_F(TrafficRunnerTest, HeavyTrafficWithTheThrottleHeldEndsInAFall) {
   bool fell = false;
   for (int seed = 2; seed <= 6 && !fell; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const Race race = Run("--level 20 --mode 2 --seconds 70 --seed " + std::to_string(seed),
-                          "throttle.txt", 1);
+    const Race race =
+        Run("--level 20 --mode 2 --seconds 70 --seed " + std::to_string(seed), "throttle.txt", 1);
     if (!RanLevel(race, 20)) GTEST_SKIP() << "the command line's --level does not reach the race";
     for (const Json& state : race.trace) {
       EXPECT_LE(Objects(state, "CarsManager").size(), 1u);
@@ -846,7 +847,9 @@ TEST_F(TrafficRunnerTest, OnLevelTwoTheLeftLanesDriveTowardsTheBike) {
       if (car["lane"].get<int>() <= 2 && car["laneToMerge"].get<int>() != 3) {
         EXPECT_EQ(car["goingTo"], "down") << name;
         EXPECT_NEAR(yaw, merging ? 187 : 180, 1e-3) << name;
-        if (lastZ.contains(name)) EXPECT_LT(z, lastZ[name]) << name;
+        if (lastZ.contains(name)) {
+          EXPECT_LT(z, lastZ[name]) << name;
+        }
         ++oncoming;
       } else {
         EXPECT_EQ(car["goingTo"], "top") << name;
@@ -885,8 +888,8 @@ TEST_F(TrafficRunnerTest, AWonLevelEndsWithPointsAndBonusFromItsOwnFigures) {
   bool won = false;
   for (int seed = 1; seed <= 5 && !won; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const Race race = Run("--level 1 --mode 1 --seconds 40 --seed " + std::to_string(seed),
-                          "throttle.txt", 1);
+    const Race race =
+        Run("--level 1 --mode 1 --seconds 40 --seed " + std::to_string(seed), "throttle.txt", 1);
     const Json& g = Statics(race.report, "Game");
     if (g["raceFinishes"] != 1) continue;
     won = true;
