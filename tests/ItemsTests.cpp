@@ -5,7 +5,9 @@
 
 #include <map>
 
+#include "platform/core/Collider.h"
 #include "platform/core/Random.h"
+#include "platform/render/RenderTypes.h"
 #include "tests/RaceWorldFixture.h"
 
 namespace motovia {
@@ -50,6 +52,33 @@ class ItemsTest : public RaceWorldTest {
     return out;
   }
 };
+
+TEST_F(ItemsTest, TheRoadsTemplatesCarryTheNamesAndPartsTheRaceLooksFor) {
+  LoadQuietRace(1, 1);
+  RoadManager& r = road();
+  for (const TemplateRef* t : {&r.itemMoney, &r.itemTime, &r.itemCristal}) {
+    SCOPED_TRACE(t->name);
+    GameObject* item = engine->Instantiate(t->name);
+    ASSERT_NE(item, nullptr);
+    const BoxCollider* box = item->GetComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);  // on the object the bike recognises by name
+    EXPECT_TRUE(box->isTrigger);
+    EXPECT_EQ(item->name(), t->name);
+  }
+  EXPECT_NE(r.speedLimitSign.name.find("speed"), std::string::npos);
+  EXPECT_EQ(r.finishTemplate.name.find("speed"), std::string::npos);
+  GameObject* finish = engine->Instantiate(r.finishTemplate.name);
+  ASSERT_NE(finish, nullptr);
+  EXPECT_NE(finish->transform().Find("frame"), nullptr);
+  // Nothing of the finish line is in the bike's way.
+  std::vector<BoxCollider*> boxes;
+  finish->GetComponentsInChildren<BoxCollider>(boxes, true);
+  EXPECT_TRUE(boxes.empty());
+  GameObject* hit = engine->Instantiate("hit");
+  ASSERT_NE(hit, nullptr);
+  ASSERT_NE(hit->GetComponent<MeshRenderer>(), nullptr);
+  EXPECT_FALSE(hit->GetComponent<MeshRenderer>()->enabled);
+}
 
 TEST_F(ItemsTest, DistanceTests) {
   LoadQuietRace(1, 1);

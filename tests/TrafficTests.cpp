@@ -164,6 +164,38 @@ TEST_F(TrafficTest, CarsMoreThanTwentyUnitsBehindTheBikeAreRemoved) {
   EXPECT_EQ(cars().activeCars[0].Get(), &stays);
 }
 
+TEST_F(TrafficTest, TheSceneNamesCarTemplatesFromAHatchbackToABus) {
+  LoadRace(1, 1);
+  const std::vector<TemplateRef>& templates = cars().carTemplates;
+  ASSERT_GE(templates.size(), 6u);
+  std::set<float> lengths;
+  float shortest = 1e9f, longest = 0;
+  for (const TemplateRef& t : templates) {
+    SCOPED_TRACE(t.name);
+    GameObject* object = engine->Instantiate(t.name);
+    ASSERT_NE(object, nullptr);
+    const Car* car = object->GetComponent<Car>();
+    const BoxCollider* box = object->GetComponent<BoxCollider>();
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isTrigger);  // the bike's own box is the trigger
+    EXPECT_GT(car->minSpeed, 0);
+    EXPECT_LE(car->minSpeed, car->maxSpeed);
+    for (const char* child : {"wFront", "wRear", "tailLights", "turnSignals"})
+      EXPECT_NE(object->transform().Find(child), nullptr) << child;
+    EXPECT_FALSE(object->transform().Find("tailLights")->gameObject().activeSelf());
+    EXPECT_FALSE(object->transform().Find("turnSignals")->gameObject().activeSelf());
+    // Every car fits its lane, 14 units wide.
+    EXPECT_LT(box->size.x, 14);
+    lengths.insert(box->size.z);
+    shortest = std::min(shortest, box->size.z);
+    longest = std::max(longest, box->size.z);
+    Destroy(*object);
+  }
+  EXPECT_GE(lengths.size(), 5u);
+  EXPECT_GT(longest, 2.5f * shortest);  // a bus or lorry beside a small hatchback
+}
+
 // ---------------------------------------------------------------- neighbours
 
 TEST_F(TrafficTest, RightLanesFollowEachCarsOwnDirection) {
