@@ -7,6 +7,8 @@
 #include "Scripts/BikesManager.h"
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/CameraController.h"
+#include "Scripts/Car.h"
+#include "Scripts/CarsManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
@@ -38,6 +40,8 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<CameraController>("CameraController");
   r.Add<AudioManager>("AudioManager");
   r.Add<MixLevels>("MixLevels");
+  r.Add<CarsManager>("CarsManager");
+  r.Add<Car>("Car");
   DataManager::Register(r);
   BikesManager::Register(r);
 }

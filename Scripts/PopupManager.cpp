@@ -23,6 +23,7 @@ const Color kItemTextColor{1, 1, 0, 1};
 void PopupManager::Describe(TypeBuilder<PopupManager>& b) {
   b.Field("txtAnimated", &PopupManager::txtAnimated)
       .Field("popupConfigControls", &PopupManager::popupConfigControls)
+      .Field("txtClose", &PopupManager::txtClose)
       .Field("popupInstance", &PopupManager::popupInstance)
       .Field("countdown", &PopupManager::countdown)
       .Field("result", &PopupManager::result)
@@ -92,6 +93,23 @@ void PopupManager::CreateTxtItem(const std::string& item, float value) {
     else
       label->text = "+ " + number;
   }
+}
+
+void PopupManager::CreateTxtClose(float x, int points) {
+  GameObject* txt = CreateOnCanvas(txtClose, {x, 100, 0});
+  if (!txt) return;
+  if (TxtAnimate* anim = txt->GetComponent<TxtAnimate>()) {
+    anim->fadeOut = true;
+    anim->animSpeed = kItemTextSpeed;
+  }
+  // Yellow for a plain pass, orange for a fast one.
+  const Color color{1, points < 40 ? 1.0f : 120.0f / 255.0f, 0, 1};
+  if (Label* label = txt->GetComponent<Label>()) label->color = color;
+  if (Transform* child = txt->transform().Find("points"))
+    if (Label* label = child->gameObject().GetComponent<Label>()) {
+      label->text = "+" + std::to_string(points) + " pts";
+      label->color = color;
+    }
 }
 
 void PopupManager::CreatePopupConfigControls() {

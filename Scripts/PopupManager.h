@@ -27,12 +27,15 @@ class PopupManager : public Behaviour {
   float countdown = 6;                               // seconds left on the continue offer
   std::string result;                                // "win" or "lose" once a result popup is shown
   Ref<GameObject> btPause;                           // scene: the race's pause button
+  // The floating close-overtake text, with a child label "points".
+  TemplateRef txtClose{"txtClose"};
 
   // --- called by the race ---
   void CreatePopup(const std::string& subject);
   void CreatePopupSmall(const std::string& subject);
   void ClosePopupSmall();
   void CreateTxtItem(const std::string& item, float value);
+  void CreateTxtClose(float x, int points);
   void CreatePopupConfigControls();
   void ClosePopup();
   // Closes the pause popup when the race resumes.

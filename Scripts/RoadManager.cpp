@@ -9,10 +9,12 @@
 #include <string_view>
 
 #include "Scripts/Bike.h"
+#include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
 #include "platform/core/Collider.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Random.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -52,6 +54,9 @@ bool IsOneWayLevel() {
 
 }  // namespace
 
+// The fields of the items, signs and finish line, described with the rest.
+static void DescribeItems(TypeBuilder<RoadManager>& b);
+
 void RoadManager::Describe(TypeBuilder<RoadManager>& b) {
   b.Field("bike", &RoadManager::bike)
       .Field("roadsLake", &RoadManager::roadsLake)
@@ -74,6 +79,7 @@ void RoadManager::Describe(TypeBuilder<RoadManager>& b) {
       .Field("skyInstance", &RoadManager::skyInstance)
       .Field("theme", &RoadManager::theme)
       .Field("myLight", &RoadManager::myLight);
+  DescribeItems(b);
 }
 
 void RoadManager::Start() {
@@ -340,6 +346,277 @@ float RoadManager::GetTrackBoundX(const std::string& direction) {
   const float halfWidth = collider->bounds().extents().x;
   const float usable = (2 * halfWidth - 5) / 2;
   return direction == "right" ? usable : -usable;
+}
+
+// ================================================================ items, signs, finish
+//
+// Everything here appears zTopSpawn (700 units, about 195 m) ahead of the bike. Distances
+// are whole metres of race distance; the spawn point's metre is the bike's plus 195.
+
+static void DescribeItems(TypeBuilder<RoadManager>& b) {
+  b.Field("itemMoney", &RoadManager::itemMoney)
+      .Field("itemTime", &RoadManager::itemTime)
+      .Field("itemCristal", &RoadManager::itemCristal)
+      .Field("speedLimitSign", &RoadManager::speedLimitSign)
+      .Field("finishTemplate", &RoadManager::finishTemplate)
+      .Field("itemMoneyInstance", &RoadManager::itemMoneyInstance)
+      .Field("itemTimeInstance", &RoadManager::itemTimeInstance)
+      .Field("itemCristalInstance", &RoadManager::itemCristalInstance)
+      .Field("finishInstance", &RoadManager::finishInstance)
+      .Field("activeSigns", &RoadManager::activeSigns)
+      .Field("xPosLane", &RoadManager::xPosLane)
+      .Field("zTopSpawn", &RoadManager::zTopSpawn)
+      .Field("distanceFromTopSpawn", &RoadManager::distanceFromTopSpawn)
+      .Field("signSpawnRate", &RoadManager::signSpawnRate)
+      .Field("levelItemsMoney", &RoadManager::levelItemsMoney)
+      .Field("itemMoneyToSpawn", &RoadManager::itemMoneyToSpawn)
+      .Field("itemTimeToSpawn", &RoadManager::itemTimeToSpawn)
+      .Field("itemCristalToSpawn", &RoadManager::itemCristalToSpawn)
+      .Field("itemTimeSpawnRate", &RoadManager::itemTimeSpawnRate)
+      .Field("distanceLastItemSpawn", &RoadManager::distanceLastItemSpawn)
+      .Field("hasCristal", &RoadManager::hasCristal)
+      .Field("distanceToSpawnCristal", &RoadManager::distanceToSpawnCristal);
+}
+
+namespace {
+// Items and signs this far behind the bike are gone for good.
+constexpr float kBehindBikeItems = 100;
+// Items keep at least this many metres of race distance apart.
+constexpr float kItemSpacing = 50;
+// Signs stand this far outside the road's edges.
+constexpr float kSignOutside = 4;
+constexpr float kFinishHeight = -10;
+constexpr float kSignPitch = -90;
+constexpr int kDefaultItemsMoney = 5;
+
+bool IsTimedMode() { return LevelManager::gameMode == 2 || LevelManager::gameMode == 3; }
+
+bool IsTwoWayLevel() {
+  const int index = LevelManager::level - 1;
+  if (index < 0 || index >= static_cast<int>(LevelManager::levelsWays.size())) return false;
+  return LevelManager::levelsWays[static_cast<size_t>(index)] == 2;
+}
+
+// Angles that turn an object's forward axis towards a direction, world up kept up.
+Vector3 AnglesLookingAlong(Vector3 direction) {
+  const float length = glm::length(direction);
+  if (!(length > 0)) return {0, 0, 0};
+  const Vector3 d = direction / length;
+  const float pitch = std::asin(std::clamp(-d.y, -1.0f, 1.0f));
+  const float yaw = std::atan2(d.x, d.z);
+  return glm::degrees(Vector3(pitch, yaw, 0));
+}
+}  // namespace
+
+GameObject* RoadManager::PlaceTemplate(const TemplateRef& templ, float x, float z) {
+  Engine& engine = Engine::Current();
+  // Built first and awoken after: the copy keeps its template's own height and rotation.
+  GameObject* object =
+      templ.empty() ? nullptr : engine.library().BuildTemplate(engine, templ.name, nullptr);
+  if (!object) {
+    Debug::Log("no template named \"" + templ.name + "\" to place on the road");
+    return nullptr;
+  }
+  const Vector3 own = object->transform().localPosition();
+  object->transform().SetLocalPosition({x, own.y, z});
+  engine.AwakenTree(*object);
+  return object;
+}
+
+void RoadManager::SetItemsData() {
+  const int index = LevelManager::level - 1;
+  if (index >= 0 && index < static_cast<int>(LevelManager::levelsItemMoney.size())) {
+    levelItemsMoney = LevelManager::levelsItemMoney[static_cast<size_t>(index)];
+  } else {
+    Debug::Log("RoadManager: no money items listed for level " +
+               std::to_string(LevelManager::level) + "; allowing " +
+               std::to_string(kDefaultItemsMoney));
+    levelItemsMoney = kDefaultItemsMoney;
+  }
+  if (IsTimedMode()) itemTimeSpawnRate = 500;
+}
+
+void RoadManager::CheckHasCristal() {
+  const int draw = Random::Range(1, 3);
+  if (LevelManager::gameMode == 3 || draw == 1) {
+    hasCristal = true;
+    SetDistanceToSpawnCristal();
+    Debug::Log("has Cristal at: " + FloatToText(distanceToSpawnCristal));
+  } else {
+    Debug::Log("no Cristal");
+  }
+}
+
+void RoadManager::SetDistanceToSpawnCristal() {
+  // Somewhere between the middle of the level and 195 m before its end.
+  const float half = LevelManager::levelDistance * 0.5f;
+  distanceToSpawnCristal =
+      static_cast<float>(RoundToEven(half + Random::Range(0.0f, half - distanceFromTopSpawn)));
+}
+
+bool RoadManager::IsFinalDistanceToSpawn() const {
+  return LevelManager::levelDistance <= Game::distance + distanceFromTopSpawn;
+}
+
+bool RoadManager::IsHalfDistance() const {
+  return Game::distance + distanceFromTopSpawn >= LevelManager::levelDistance * 0.5f;
+}
+
+bool RoadManager::IsDistanceToSpawn() const {
+  const float d = Game::distance;
+  const float r = std::fmod(d, itemTimeSpawnRate);
+  return r >= 1 && r <= 5 && d >= itemTimeSpawnRate;
+}
+
+bool RoadManager::JustSpawnedItem() const {
+  return Game::distance - distanceLastItemSpawn < kItemSpacing;
+}
+
+void RoadManager::CheckSpawnItem() {
+  const float d = Game::distance;
+  if (!IsFinalDistanceToSpawn()) {
+    if (!itemMoneyInstance && IsHalfDistance()) itemMoneyToSpawn = 1;
+    if (IsTimedMode() && !itemTimeInstance && IsDistanceToSpawn()) itemTimeToSpawn = 1;
+    if (hasCristal && distanceToSpawnCristal <= d + distanceFromTopSpawn) itemCristalToSpawn = 1;
+  }
+  // One item per frame at most: each placement restarts the 50 m spacing.
+  if (itemMoneyToSpawn != 0 && !JustSpawnedItem() && levelItemsMoney > 0) {
+    SpawnItem("money");
+    itemMoneyToSpawn = 0;
+    levelItemsMoney -= 1;
+  }
+  if (itemTimeToSpawn != 0 && !JustSpawnedItem()) {
+    SpawnItem("time");
+    itemTimeToSpawn = 0;
+  }
+  if (itemCristalToSpawn != 0 && !JustSpawnedItem()) {
+    SpawnItem("cristal");
+    itemCristalToSpawn = 0;
+  }
+}
+
+void RoadManager::SpawnItem(const std::string& item) {
+  const float x =
+      xPosLane.empty()
+          ? 0.0f
+          : xPosLane[static_cast<size_t>(Random::Range(0, static_cast<int>(xPosLane.size())))];
+  distanceLastItemSpawn = Game::distance;
+  const TemplateRef* templ = nullptr;
+  Ref<GameObject>* live = nullptr;
+  std::string name;
+  if (item == "money") {
+    templ = &itemMoney;
+    live = &itemMoneyInstance;
+    name = "itemMoney";
+  } else if (item == "time") {
+    templ = &itemTime;
+    live = &itemTimeInstance;
+    name = "itemTime";
+  } else if (item == "cristal") {
+    templ = &itemCristal;
+    live = &itemCristalInstance;
+    name = "itemCristal";
+  } else {
+    Debug::Log("RoadManager: no item of the kind \"" + item + "\"");
+    return;
+  }
+  if (GameObject* made = PlaceTemplate(*templ, x, BikeZ() + zTopSpawn)) {
+    made->SetName(name);
+    *live = made;
+  }
+  if (item == "cristal") hasCristal = false;  // one cristal per race at most
+}
+
+void RoadManager::UpdateItems() {
+  const Ref<GameObject>* items[] = {&itemMoneyInstance, &itemTimeInstance, &itemCristalInstance};
+  if (!itemMoneyInstance && !itemTimeInstance && !itemCristalInstance) return;
+  // The scene's camera is looked for once, not every frame.
+  if (!mainCamera_) mainCamera_ = FindComponent<Camera>();
+  const Camera* camera = mainCamera_.Get();
+  if (!camera) return;
+  const Vector3 eye = camera->transform().position();
+  for (const Ref<GameObject>* live : items)
+    if (GameObject* item = live->Get())
+      item->transform().SetEulerAngles(AnglesLookingAlong(eye - item->transform().position()));
+}
+
+void RoadManager::CheckDeleteItem() {
+  const float bikeZ = BikeZ();
+  // The cristal stays until it is picked up or the race ends.
+  for (Ref<GameObject>* live : {&itemTimeInstance, &itemMoneyInstance}) {
+    GameObject* item = live->Get();
+    if (item && bikeZ - item->transform().position().z > kBehindBikeItems) {
+      Destroy(*item);
+      live->Reset();
+    }
+  }
+}
+
+void RoadManager::CheckSpawnSpeedLimitSign() {
+  if (!activeSigns.empty() || !(signSpawnRate > 0)) return;
+  if (std::fmod(Game::distance, signSpawnRate) != 0) return;
+  if (IsInTunnel(BikeZ() + zTopSpawn)) return;
+  SpawnSpeedLimitSign("right");
+  SpawnSpeedLimitSign("left");
+}
+
+void RoadManager::SpawnSpeedLimitSign(const std::string& side) {
+  float x = 0;
+  float yaw = 0;
+  if (side == "right") {
+    x = GetTrackBoundX("right") + kSignOutside;
+  } else if (side == "left") {
+    x = GetTrackBoundX("left") - kSignOutside;
+    // On a two-way road the left sign faces the oncoming traffic.
+    if (IsTwoWayLevel()) yaw = 180;
+  } else {
+    return;
+  }
+  GameObject* sign = PlaceTemplate(speedLimitSign, x, BikeZ() + zTopSpawn);
+  if (!sign) return;
+  activeSigns.push_back(sign->ref());
+  sign->transform().SetLocalEulerAngles({kSignPitch, yaw, 0});
+}
+
+void RoadManager::CheckDeleteSign() {
+  const float bikeZ = BikeZ();
+  for (int i = static_cast<int>(activeSigns.size()) - 1; i >= 0; --i) {
+    const GameObject* sign = activeSigns[static_cast<size_t>(i)].Get();
+    if (!sign) {
+      activeSigns.erase(activeSigns.begin() + i);
+      continue;
+    }
+    const float z = sign->transform().position().z;
+    // A tunnel tile laid after the sign may have swallowed its place.
+    const bool inTunnel = sign->name().find("speed") != std::string::npos && IsInTunnel(z);
+    if (bikeZ - z > kBehindBikeItems || inTunnel) DeleteSign(i);
+  }
+}
+
+void RoadManager::DeleteSign(int index) {
+  if (index < 0 || index >= static_cast<int>(activeSigns.size())) return;
+  if (GameObject* sign = activeSigns[static_cast<size_t>(index)].Get()) Destroy(*sign);
+  activeSigns.erase(activeSigns.begin() + index);
+}
+
+void RoadManager::CheckSpawnFinish() {
+  if (finishInstance || finishTemplate.empty() || Game::raceFinish || !IsFinalDistanceToSpawn())
+    return;
+  SpawnFinish();
+}
+
+void RoadManager::SpawnFinish() {
+  const float z = BikeZ() + zTopSpawn;
+  GameObject* finish = PlaceTemplate(finishTemplate, 0, z);
+  if (!finish) {
+    finishTemplate = {};  // said once; the race is won by distance all the same
+    return;
+  }
+  finish->transform().SetLocalPosition({0, kFinishHeight, z});
+  finishInstance = finish;
+  activeSigns.push_back(finish->ref());
+  if (IsInTunnel(z))
+    if (Transform* frame = finish->transform().Find("frame")) frame->gameObject().SetActive(false);
 }
 
 }  // namespace motovia

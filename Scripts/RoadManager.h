@@ -56,18 +56,47 @@ class RoadManager : public Behaviour {
   void SetCamera();
   void ChangeRoadMaterial();
 
- private:
-  // Items, speed-limit signs and the finish line: steps of the road's start and of its
-  // frame that the item work fills in; they do nothing yet.
-  void SetItemsData() {}
-  void CheckHasCristal() {}
-  void CheckDeleteSign() {}
-  void CheckSpawnFinish() {}
-  void CheckSpawnSpeedLimitSign() {}
-  void CheckSpawnItem() {}
-  void CheckDeleteItem() {}
-  void UpdateItems() {}
+  // ---- items, speed-limit signs and the finish line ----
+  TemplateRef itemMoney{"itemMoney"}, itemTime{"itemTime"}, itemCristal{"itemCristal"};
+  TemplateRef speedLimitSign{"speedLimitSign"};  // its name contains "speed"
+  TemplateRef finishTemplate{"finish"};          // has a child "frame"
+  Ref<GameObject> itemMoneyInstance, itemTimeInstance, itemCristalInstance;
+  Ref<GameObject> finishInstance;
+  std::vector<Ref<GameObject>> activeSigns;  // live signs and the finish line
+  std::vector<float> xPosLane{-21, -7, 7, 21};
+  float zTopSpawn = 700;             // world units ahead of the bike
+  float distanceFromTopSpawn = 195;  // the same in metres of race distance
+  float signSpawnRate = 400;         // metres between sign pairs
+  int levelItemsMoney = 5;           // money items still allowed in this race
+  int itemMoneyToSpawn = 0, itemTimeToSpawn = 0, itemCristalToSpawn = 0;
+  float itemTimeSpawnRate = 50;  // metres between time items
+  float distanceLastItemSpawn = 0;
+  bool hasCristal = false;
+  float distanceToSpawnCristal = 0;
 
+  void SetItemsData();
+  void CheckHasCristal();
+  void SetDistanceToSpawnCristal();
+  void CheckDeleteSign();
+  void CheckSpawnFinish();
+  void CheckSpawnSpeedLimitSign();
+  void CheckSpawnItem();
+  void CheckDeleteItem();
+  void UpdateItems();
+  void SpawnItem(const std::string& item);
+  void SpawnSpeedLimitSign(const std::string& side);
+  void SpawnFinish();
+  void DeleteSign(int index);
+  bool IsFinalDistanceToSpawn() const;
+  bool IsHalfDistance() const;
+  bool IsDistanceToSpawn() const;
+  bool JustSpawnedItem() const;
+
+  // A fresh copy of a template at x and z along the road, keeping the height and rotation
+  // the template itself has; null (with a log line) when there is no such template.
+  static GameObject* PlaceTemplate(const TemplateRef& templ, float x, float z);
+
+ private:
   // The bike is made by the race's own start, which may come after ours: look again in the
   // updates (when every start has run) until it is there, and say once if it never comes.
   void FindBike(bool reportMissing);
@@ -76,6 +105,7 @@ class RoadManager : public Behaviour {
   int DrawTileIndex() const;
 
   Ref<Bike> bikeClass_;
+  Ref<Camera> mainCamera_;  // what the items turn to face
   bool reportedNoBike_ = false;
   bool reportedNoTiles_ = false;
 };

@@ -1,0 +1,355 @@
+// The traffic of a race. Cars appear 700 units ahead of the bike each time the race
+// distance reaches a multiple of the level's spawn interval, while fewer than the level's
+// limit are alive, and go once they are 20 units behind the bike. The neighbour queries are
+// linear scans of the live cars; each car asks them ten times a second, not every frame.
+#include "Scripts/CarsManager.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Scripts/Bike.h"
+#include "Scripts/Car.h"
+#include "Scripts/DataManager.h"
+#include "Scripts/Game.h"
+#include "Scripts/LevelManager.h"
+#include "Scripts/PopupManager.h"
+#include "Scripts/RoadManager.h"
+#include "platform/core/Collider.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/Random.h"
+#include "platform/core/TypeRegistry.h"
+
+namespace motovia {
+
+namespace {
+// A car this far behind the bike is out of sight for good.
+constexpr float kBehindBike = 20;
+// Close passes: less than this side-to-side clearance, this close along the road, at least
+// this fast.
+constexpr float kCloseClearance = 3;
+constexpr float kCloseAlong = 10;
+constexpr float kCloseSpeed = 80;
+constexpr int kPointsPerLevel = 20;
+constexpr float kCloseTextOffset = 300;
+// Oncoming traffic on two-way roads keeps to the left of this x.
+constexpr float kOncomingBelowX = 3;
+constexpr float kLaneOffset = 2;
+
+struct TrafficRate {
+  int spawnRate;
+  int maxCars;
+};
+
+TrafficRate RateFor(int trafficClass, bool travelMode) {
+  switch (trafficClass) {
+    case 2:
+      return {30, 20};
+    case 3:
+      return travelMode ? TrafficRate{25, 25} : TrafficRate{20, 30};
+    case 4:
+      return travelMode ? TrafficRate{25, 25} : TrafficRate{18, 35};
+    default:
+      return {40, 10};
+  }
+}
+
+bool IsTwoWayLevel() {
+  const int index = LevelManager::level - 1;
+  if (index < 0 || index >= static_cast<int>(LevelManager::levelsWays.size())) return false;
+  return LevelManager::levelsWays[static_cast<size_t>(index)] == 2;
+}
+
+float ZOf(const Car& car) { return car.transform().position().z; }
+
+// Half the car's length along z, from its box.
+float HalfLength(const Car& car) {
+  const BoxCollider* box = car.collider();
+  return box ? box->bounds().extents().z : 0.0f;
+}
+
+// Sounds are not built yet: name them in the status log so a run shows when they play.
+void PlaySound(const std::string& name, float pitch) {
+  Debug::Log("sound " + name + " " + FloatToText(pitch));
+}
+}  // namespace
+
+void CarsManager::Describe(TypeBuilder<CarsManager>& b) {
+  b.Field("bike", &CarsManager::bike)
+      .Field("carTemplates", &CarsManager::carTemplates)
+      .Field("activeCars", &CarsManager::activeCars)
+      .Field("carSpawnRate", &CarsManager::carSpawnRate)
+      .Field("maxCars", &CarsManager::maxCars)
+      .Field("carMerging", &CarsManager::carMerging)
+      .Field("carSpawnedDistance", &CarsManager::carSpawnedDistance)
+      .Field("zTopSpawn", &CarsManager::zTopSpawn)
+      .Static("lane", &lane);
+}
+
+float CarsManager::LaneCentre(int laneNumber) {
+  if (laneNumber < 1 || laneNumber > static_cast<int>(lane.size())) return 0;
+  return lane[static_cast<size_t>(laneNumber - 1)];
+}
+
+// ---------------------------------------------------------------- set-up
+
+void CarsManager::Start() {
+  FindBike();
+  lane = {-21, -7, 7, 21};
+  SetTrafficRate();
+  if (carTemplates.empty()) {
+    reportedNoTemplates_ = true;
+    Debug::Log("CarsManager: no car templates; the road stays empty");
+  }
+}
+
+void CarsManager::FindBike() {
+  if (GameObject* found = FindObject("bike")) bike = found;
+  if (GameObject* b = bike.Get()) {
+    bikeClass_ = b->GetComponent<Bike>();
+    bikeCollider_ = b->GetComponent<BoxCollider>();
+  }
+}
+
+float CarsManager::BikeZ() const { return bike ? bike->transform().position().z : 0.0f; }
+
+void CarsManager::SetTrafficRate() {
+  const int index = LevelManager::level - 1;
+  int trafficClass = 1;
+  if (index >= 0 && index < static_cast<int>(LevelManager::levelsTraffic.size())) {
+    trafficClass = LevelManager::levelsTraffic[static_cast<size_t>(index)];
+  } else {
+    Debug::Log("CarsManager: no traffic class for level " + std::to_string(LevelManager::level) +
+               "; light traffic");
+  }
+  const TrafficRate rate = RateFor(trafficClass, LevelManager::gameMode == 3);
+  carSpawnRate = rate.spawnRate;
+  maxCars = rate.maxCars;
+}
+
+// ---------------------------------------------------------------- every frame
+
+void CarsManager::Update() {
+  if (!bike) {
+    // The race makes the bike in its own start, which may come after ours.
+    FindBike();
+    if (!bike && !reportedNoBike_) {
+      reportedNoBike_ = true;
+      Debug::Log("CarsManager: no scene object \"bike\"; cars appear ahead of the origin");
+    }
+  }
+  CheckSpawnCar();
+  CheckDeleteCar();
+  GetCloseToBike(activeCars);
+}
+
+void CarsManager::CheckSpawnCar() {
+  const float d = Game::distance;
+  if (d == 0 || carSpawnRate <= 0 || carTemplates.empty()) return;
+  if (std::fmod(d, static_cast<float>(carSpawnRate)) != 0) return;
+  if (static_cast<int>(activeCars.size()) >= maxCars) return;
+  const int index = Random::Range(0, static_cast<int>(carTemplates.size()));
+  SpawnCar(index, d);
+  carSpawnedDistance = d;
+}
+
+void CarsManager::SpawnCar(int carIndex, float distance) {
+  // Several frames can show the same whole metre: one car for it.
+  if (carSpawnedDistance == distance) return;
+  if (carIndex < 0 || carIndex >= static_cast<int>(carTemplates.size())) return;
+  const TemplateRef& templ = carTemplates[static_cast<size_t>(carIndex)];
+  const int i = Random::Range(0, 4);
+  const float offset = Random::Range(-kLaneOffset, kLaneOffset);
+  const float x = lane[static_cast<size_t>(i)] + offset;
+  GameObject* object = RoadManager::PlaceTemplate(templ, x, BikeZ() + zTopSpawn);
+  if (!object) return;
+  Car* car = object->GetComponent<Car>();
+  if (!car) {
+    Debug::Log("CarsManager: car template \"" + templ.name + "\" has no Car; it is left out");
+    Destroy(*object);
+    return;
+  }
+  activeCars.push_back(car);
+  // Generations are never reused, so the number names this car alone.
+  object->SetName(std::to_string(object->id().generation));
+  car->lane = i + 1;
+  car->goingTo = "top";
+  if (x < kOncomingBelowX && IsTwoWayLevel()) {
+    object->transform().SetLocalEulerAngles({0, 180, 0});
+    car->goingTo = "down";
+  }
+}
+
+void CarsManager::CheckDeleteCar() {
+  const float bikeZ = BikeZ();
+  for (int i = static_cast<int>(activeCars.size()) - 1; i >= 0; --i) {
+    const Car* car = activeCars[static_cast<size_t>(i)].Get();
+    if (!car || ZOf(*car) + kBehindBike < bikeZ) DeleteCar(i);
+  }
+}
+
+void CarsManager::DeleteCar(int index) {
+  if (index < 0 || index >= static_cast<int>(activeCars.size())) return;
+  if (Car* car = activeCars[static_cast<size_t>(index)].Get()) {
+    // Its lane change ends here; the other cars may change lanes again from this frame on.
+    if (car->mergingLane) carMerging = false;
+    Destroy(car->gameObject());
+  }
+  activeCars.erase(activeCars.begin() + index);
+}
+
+// ---------------------------------------------------------------- neighbours
+
+CarsManager::Relation CarsManager::ParseRelation(std::string_view direction) {
+  if (direction == "Ahead") return Relation::Ahead;
+  if (direction == "back") return Relation::Back;
+  if (direction == "RightAhead") return Relation::RightAhead;
+  if (direction == "RightBack") return Relation::RightBack;
+  return Relation::None;
+}
+
+int CarsManager::GetRightLane(const Car& car) const { return car.RightLane(); }
+
+// What a relation test needs of the asking car, worked out once per search.
+struct CarsManager::Asker {
+  float z;
+  int heading;  // +1 "top", -1 "down", 0 anything else
+  int lane;
+  int rightLane;
+};
+
+CarsManager::Asker CarsManager::AskerOf(const Car& car) const {
+  const int heading = car.goingTo == "top" ? 1 : car.goingTo == "down" ? -1 : 0;
+  return {ZOf(car), heading, car.lane, GetRightLane(car)};
+}
+
+bool CarsManager::Related(const Asker& asker, const Car& other, float otherZ, Relation relation) {
+  // Ahead and behind follow the asking car's direction; equal z is neither.
+  const bool ahead = asker.heading > 0 ? otherZ > asker.z : asker.heading < 0 && otherZ < asker.z;
+  const bool behind = asker.heading > 0 ? otherZ < asker.z : asker.heading < 0 && otherZ > asker.z;
+  switch (relation) {
+    case Relation::Ahead:
+      return ahead && (other.lane == asker.lane || other.laneToMerge == asker.lane);
+    case Relation::Back:
+      return behind && other.lane == asker.lane;
+    case Relation::RightAhead:
+      return ahead && other.lane == asker.rightLane;
+    case Relation::RightBack:
+      return behind && other.lane == asker.rightLane;
+    case Relation::None:
+      return false;
+  }
+  return false;
+}
+
+bool CarsManager::TestOtherDirection(const Car& car, const Car& other,
+                                     std::string_view direction) const {
+  return Related(AskerOf(car), other, ZOf(other), ParseRelation(direction));
+}
+
+Car* CarsManager::Closest(const Car& car, const std::vector<Ref<Car>>& others,
+                          Relation relation) const {
+  if (relation == Relation::None) return nullptr;
+  const Vector3 at = car.transform().position();
+  const Asker asker = AskerOf(car);
+  Car* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::infinity();
+  for (const Ref<Car>& ref : others) {
+    Car* other = ref.Get();
+    if (!other) continue;
+    const Vector3 otherAt = other->transform().position();
+    const float distance = glm::length(otherAt - at);
+    if (distance < bestDistance && Related(asker, *other, otherAt.z, relation)) {
+      best = other;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+Car* CarsManager::GetClosestCar(const Car& car, const std::vector<Ref<Car>>& others,
+                                std::string_view direction) const {
+  return Closest(car, others, ParseRelation(direction));
+}
+
+float CarsManager::getCarsDistanceZ(const Car& selfCar, const Car& other) const {
+  const bool selfInFront = ZOf(selfCar) > ZOf(other);
+  const Car& front = selfInFront ? selfCar : other;
+  const Car& rear = selfInFront ? other : selfCar;
+  return (ZOf(front) - HalfLength(front)) - (ZOf(rear) + HalfLength(rear));
+}
+
+Car* CarsManager::UpdateNeighbour(Car& car, Relation relation, float& gap) {
+  Car* found = Closest(car, activeCars, relation);
+  gap = found ? getCarsDistanceZ(car, *found) : std::numeric_limits<float>::infinity();
+  return found;
+}
+
+Car* CarsManager::UpdateClosestAhead(Car& car) {
+  return UpdateNeighbour(car, Relation::Ahead, car.distFromAhead);
+}
+Car* CarsManager::UpdateClosestBack(Car& car) {
+  return UpdateNeighbour(car, Relation::Back, car.distFromBack);
+}
+Car* CarsManager::UpdateClosestRightAhead(Car& car) {
+  return UpdateNeighbour(car, Relation::RightAhead, car.distFromRightAhead);
+}
+Car* CarsManager::UpdateClosestRightBack(Car& car) {
+  return UpdateNeighbour(car, Relation::RightBack, car.distFromRightBack);
+}
+
+// ---------------------------------------------------------------- close passes
+
+void CarsManager::GetCloseToBike(const std::vector<Ref<Car>>& cars) {
+  if (Game::raceFinish) return;
+  const GameObject* bikeObject = bike.Get();
+  const Bike* rider = bikeClass_.Get();
+  if (!bikeObject || !rider) return;
+  const BoxCollider* bikeBox = bikeCollider_.Get();
+  const float bikeHalfWidth = bikeBox ? bikeBox->bounds().extents().x : 0.0f;
+  const Vector3 bikeAt = bikeObject->transform().position();
+  // Collect first: a reward may make objects, and the list must not change under the loop.
+  std::vector<Car*> passed;
+  for (const Ref<Car>& ref : cars) {
+    Car* car = ref.Get();
+    if (!car) continue;
+    // The cheap tests first: the box is measured only for cars alongside.
+    const Vector3 at = car->transform().position();
+    if (!(std::fabs(at.z - bikeAt.z) < kCloseAlong)) continue;
+    if (rider->fell || car->closeToBike || !(rider->speed >= kCloseSpeed)) continue;
+    const BoxCollider* box = car->collider();
+    const float carHalfWidth = box ? box->bounds().extents().x : 0.0f;
+    if (!(std::fabs(at.x - bikeAt.x) - carHalfWidth < bikeHalfWidth + kCloseClearance)) continue;
+    passed.push_back(car);
+  }
+  for (Car* car : passed) {
+    // An oncoming car closes at the sum of the two speeds.
+    const float closing =
+        car->goingTo == "down" ? rider->speed + car->speed : rider->speed - car->speed;
+    int level = RoundToEven(closing / 100);
+    if (level < 1) level = 1;
+    if (level > 2) level = 2;
+    const std::string side = bikeAt.x < car->transform().position().x ? "right" : "left";
+    CreateCloseToBike(side, level);
+    car->closeToBike = true;
+  }
+}
+
+void CarsManager::CreateCloseToBike(const std::string& side, int level) {
+  const int points = kPointsPerLevel * level;
+  const float x = side == "right" ? kCloseTextOffset : -kCloseTextOffset;
+  GameObject* holder = FindObject("PopupManager");
+  if (PopupManager* popups = holder ? holder->GetComponent<PopupManager>() : nullptr)
+    popups->CreateTxtClose(x, points);
+  else
+    Debug::Log("close " + std::to_string(points));
+  Game::AddOvertake();
+  Game::UpdateCloseOvertakesPoints(points);
+  DataManager::UpdateAchievement("CLOSE", 1);
+  float pitch = 0.6f;
+  if (level > 1) pitch = std::fmin(static_cast<float>(level / 2), 1.3f);
+  PlaySound("passingBy", pitch);
+}
+
+}  // namespace motovia

@@ -1,0 +1,87 @@
+// The traffic of a race, on the scene object "CarsManager": creates cars far ahead of the
+// bike at the rate and up to the number the level's traffic class allows, in one of four
+// lanes and, on two-way levels, oncoming in the left two; removes the cars the bike has
+// left behind; answers every car's questions about its neighbours; and turns close passes
+// of the bike at speed into close overtakes.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/FieldCodec.h"
+
+namespace motovia {
+
+template <class T>
+class TypeBuilder;
+class Bike;
+class BoxCollider;
+class Car;
+
+class CarsManager : public Behaviour {
+ public:
+  static void Describe(TypeBuilder<CarsManager>& b);
+
+  // --- fields, in the game's declaration order ---
+  Ref<GameObject> bike;
+  std::vector<TemplateRef> carTemplates;  // scene data
+  std::vector<Ref<Car>> activeCars;       // live cars, in order of creation
+  // The centre lines of lanes 1 to 4, from left to right.
+  static inline std::vector<float> lane{-21, -7, 7, 21};
+  int carSpawnRate = 40;    // metres of race distance between cars
+  int maxCars = 10;         // most cars alive at once
+  bool carMerging = false;  // a car is changing lanes; the others wait
+  float carSpawnedDistance = 0;
+  float zTopSpawn = 700;  // how far ahead of the bike cars appear, world units
+
+  // --- lifecycle ---
+  void Start() override;
+  void Update() override;
+
+  void SetTrafficRate();
+  void SpawnCar(int carIndex, float distance);
+  void CheckDeleteCar();
+  void DeleteCar(int index);
+
+  // --- neighbours: each writes the gap to what it finds into the asking car ---
+  Car* UpdateClosestAhead(Car& car);
+  Car* UpdateClosestBack(Car& car);
+  Car* UpdateClosestRightAhead(Car& car);
+  Car* UpdateClosestRightBack(Car& car);
+  // The nearest of others in the relation "Ahead", "back", "RightAhead" or "RightBack".
+  Car* GetClosestCar(const Car& car, const std::vector<Ref<Car>>& others,
+                     std::string_view direction) const;
+  bool TestOtherDirection(const Car& car, const Car& other, std::string_view direction) const;
+  int GetRightLane(const Car& car) const;
+  // Bumper-to-bumper gap along z; negative when the two overlap.
+  float getCarsDistanceZ(const Car& selfCar, const Car& other) const;
+
+  // --- close passes ---
+  void GetCloseToBike(const std::vector<Ref<Car>>& cars);
+  void CreateCloseToBike(const std::string& side, int level);
+
+  // The x of a lane's centre line (lanes 1 to 4); 0 for any other number.
+  static float LaneCentre(int laneNumber);
+
+ private:
+  enum class Relation { Ahead, Back, RightAhead, RightBack, None };
+  static Relation ParseRelation(std::string_view direction);
+  struct Asker;
+  Asker AskerOf(const Car& car) const;
+  static bool Related(const Asker& asker, const Car& other, float otherZ, Relation relation);
+  Car* Closest(const Car& car, const std::vector<Ref<Car>>& others, Relation relation) const;
+  Car* UpdateNeighbour(Car& car, Relation relation, float& gap);
+
+  void CheckSpawnCar();
+  void FindBike();
+  float BikeZ() const;
+
+  Ref<Bike> bikeClass_;
+  Ref<BoxCollider> bikeCollider_;
+  bool reportedNoBike_ = false;
+  bool reportedNoTemplates_ = false;
+};
+
+}  // namespace motovia
