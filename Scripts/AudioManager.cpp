@@ -1,7 +1,9 @@
 #include "Scripts/AudioManager.h"
 
 #include "Scripts/Settings.h"
+#include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace motovia {
@@ -41,6 +43,8 @@ bool AudioManager::Switch(bool music) {
 }
 
 void AudioManager::Play(const std::string& name, float pitch) {
+  // Runs and tests read from the status log when the game asked for a sound.
+  Debug::Log("sound " + name + " " + FloatToText(pitch));
   AudioManager* manager = instance.Get();
   if (!manager) return;
   for (Sound& entry : manager->sounds) {

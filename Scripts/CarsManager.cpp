@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Scripts/AudioManager.h"
 #include "Scripts/Bike.h"
 #include "Scripts/Car.h"
 #include "Scripts/DataManager.h"
@@ -69,10 +70,6 @@ float HalfLength(const Car& car) {
   return box ? box->bounds().extents().z : 0.0f;
 }
 
-// Sounds are not built yet: name them in the status log so a run shows when they play.
-void PlaySound(const std::string& name, float pitch) {
-  Debug::Log("sound " + name + " " + FloatToText(pitch));
-}
 }  // namespace
 
 void CarsManager::Describe(TypeBuilder<CarsManager>& b) {
@@ -349,7 +346,7 @@ void CarsManager::CreateCloseToBike(const std::string& side, int level) {
   DataManager::UpdateAchievement("CLOSE", 1);
   float pitch = 0.6f;
   if (level > 1) pitch = std::fmin(static_cast<float>(level / 2), 1.3f);
-  PlaySound("passingBy", pitch);
+  AudioManager::Play("passingBy", pitch);
 }
 
 }  // namespace motovia

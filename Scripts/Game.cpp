@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Scripts/AudioManager.h"
 #include "Scripts/Bike.h"
 #include "Scripts/BikeManager.h"
 #include "Scripts/BikesManager.h"
@@ -54,11 +55,6 @@ std::string IntroText(const std::string& key) {
   if (key == "levelX") return "LEVEL " + std::to_string(LevelManager::level);
   if (key == "start") return "START!";
   return key;
-}
-
-// Sounds are not built yet: name them in the status log so a run shows when they play.
-void PlaySound(const std::string& name, float pitch) {
-  Debug::Log("sound " + name + " " + FloatToText(pitch));
 }
 
 void SetText(const Ref<Label>& label, std::string text) {
@@ -272,7 +268,7 @@ void Game::InitRace() {
       anim->customFinalScale = 4;
     }
   raceStart = true;
-  PlaySound("start", 0.45f);
+  AudioManager::Play("start", 0.45f);
   if (IsTimedMode()) timerIsRunning = true;
 }
 
@@ -400,7 +396,7 @@ void Game::Continue() {
     timerIsRunning = true;
     timesUp = false;
     levelTime += kContinueSeconds;
-    PlaySound("time", 1);
+    AudioManager::Play("time", 1);
     if (popups) popups->CreateTxtItem("time", kContinueSeconds);
   }
   DataManager::cristal -= cristalsRequired;
@@ -444,7 +440,7 @@ void Game::UpdateAllTimeRacing() {
 
 void Game::ShowTimeWarning() {
   if (timeWarning) {
-    PlaySound("clock", 1);
+    AudioManager::Play("clock", 1);
     if (Label* clock = txtTime.Get()) clock->color = kClockRed;
   } else {
     if (Label* clock = txtTime.Get()) clock->color = kClockWhite;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "Scripts/AudioManager.h"
 #include "Scripts/BikeManager.h"
 #include "Scripts/BikeSound.h"
 #include "Scripts/BikesManager.h"
@@ -212,12 +213,15 @@ void SceneControl::SetSceneSteps() {
     // The screen resolution is set here once the device service offers it.
   } else if (scene == "bikes") {
     btBack = BindButtonToScene("btBack", "intro");
+    AudioManager::Play("trilha", 1);
     SetBtGift();
   } else if (scene == "levels") {
     btBack = BindButtonToScene("btBack", "bikes");
+    AudioManager::Play("trilha", 1);
   } else if (scene == "race") {
     GameObject* object = FindObject("Game");
     if (Game* game = object ? object->GetComponent<Game>() : nullptr) game->SetRaceButtons();
+    AudioManager::StopTrilha();
   }
 }
 

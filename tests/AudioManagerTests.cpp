@@ -109,5 +109,27 @@ TEST_F(AudioManagerTest, MixerFollowsTheVolumeSlider) {
   EXPECT_FLOAT_EQ(AudioMixer::GetFloat("sfxVol", 99), 0);
 }
 
+class MenuMusicTest : public EngineTest {
+ protected:
+  MenuMusicTest() : EngineTest(MOTOVIA_SCENES_DIR) {}
+};
+
+TEST_F(MenuMusicTest, PlaysOnThroughTheMenusAndStopsForTheRace) {
+  ASSERT_TRUE(engine->LoadSceneNow("bikes"));
+  Frames(30);
+  AudioSource* music = AudioManager::trilhaSource.Get();
+  ASSERT_TRUE(music);
+  EXPECT_TRUE(music->isPlaying());
+  const double into = music->time();
+  engine->LoadScene("levels");
+  Frames(20);  // within the loop's first second
+  EXPECT_EQ(AudioManager::trilhaSource.Get(), music);
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_GT(music->time(), into);  // not restarted
+  engine->LoadScene("race");
+  Frames(2);
+  EXPECT_FALSE(music->isPlaying());
+}
+
 }  // namespace
 }  // namespace motovia
