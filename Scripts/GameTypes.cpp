@@ -4,6 +4,7 @@
 #include "Scripts/BikeManager.h"
 #include "Scripts/BikeSound.h"
 #include "Scripts/BikesManager.h"
+#include "Scripts/BtBike.h"
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
@@ -32,6 +33,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<SceneControl>("SceneControl");
   r.Add<LoadingManager>("LoadingManager");
   r.Add<BikeManager>("BikeManager");
+  r.Add<BtBike>("BtBike");
   DataManager::Register(r);
   BikesManager::Register(r);
 }
