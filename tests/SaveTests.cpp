@@ -9,7 +9,9 @@
 #include <fstream>
 
 #include "Scripts/Bike.h"
+#include "Scripts/BikeManager.h"
 #include "Scripts/BikesManager.h"
+#include "Scripts/BtBike.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
@@ -391,6 +393,66 @@ TEST_F(SaveTest, ASaveDoesNotMakeADamagedFileTheBackup) {
   DataManager::SaveGame(true);
   EXPECT_EQ(Bytes("gamesave.save.bak"), backup);
   EXPECT_TRUE(ReadSaveRecord(Bytes("gamesave.save"), nullptr));
+}
+
+// A player's session: a race won with a money item collected, the rewarded advertisement, a
+// bike and an upgrade bought. Every change of money went through the game's own path, so
+// every save lands, and the file always holds the balance the game shows.
+TEST_F(SaveTest, EverySaveOfAPlayedSessionLands) {
+  int saves = 0;
+  auto expectSaved = [&](const char* what) {
+    ++saves;
+    EXPECT_EQ(LogCount("Game Saved."), saves) << what;
+    const auto record = ReadSaveRecord(Bytes("gamesave.save"), nullptr);
+    ASSERT_TRUE(record) << what;
+    EXPECT_EQ(record->m, DataManager::m) << what;
+    EXPECT_EQ(record->mCheck, DataManager::mCheck) << what;
+  };
+
+  // The race, as the level screen loads it; the scene's start-up loads the game.
+  LevelManager::level = 1;
+  LevelManager::gameMode = 1;
+  engine->LoadSceneNow("race");
+  DataManager::LoadGame();
+  LevelManager::levelsTime.assign(70, 60.0f);
+  LevelManager::levelDistance = 500;
+  GameObject& bikeObject = engine->CreateObject("bike");
+  Bike* bike = bikeObject.AddComponent<Bike>();
+  Game::ResetFinishData();
+  Frames(1);
+  Game::raceStart = true;
+  GameObject& item = engine->CreateObject("itemMoney");
+  bike->OnTriggerEnter(item);
+  EXPECT_EQ(Game::itemsMoneyGot, 1);
+  bikeObject.transform().SetPosition({0, 0, 500 * 3.6f + 1});
+  for (int i = 0; i < 10 && !Game::raceFinish; ++i) Frames(1);
+  ASSERT_TRUE(Game::raceFinish);
+  ASSERT_GT(Game::totalBonus, 0);
+  EXPECT_EQ(DataManager::m, 2500 + Game::totalBonus);
+  expectSaved("the race");
+
+  Game* game = engine->FindObject("Game")->GetComponent<Game>();
+  const float before = DataManager::m;
+  game->GiveRewardMoney();
+  EXPECT_GT(DataManager::m, before);
+  expectSaved("the reward");
+
+  // The garage.
+  engine->LoadSceneNow("bikes");
+  BikesManager::allBikes = 26;
+  DataManager::SetBikes();
+  BikesManager().SetArrBikeOrdened();
+  engine->CreateObject("BikeManager")
+      .AddComponent<BikeManager>()
+      ->bikes.assign(26, TemplateRef{"bike4"});
+  GameObject& entry = engine->CreateObject("btBike1");
+  entry.AddComponent<BtBike>()->bike = 4;
+  Frames(1);
+  entry.GetComponent<BtBike>()->CheckBuyBike();
+  expectSaved("the bike");
+  BikesManager::CheckBuyUpgrade(4, "Speed", nullptr);
+  expectSaved("the upgrade");
+  EXPECT_FALSE(LogHas("Money check failed"));
 }
 
 }  // namespace
