@@ -455,5 +455,25 @@ TEST_F(SaveTest, EverySaveOfAPlayedSessionLands) {
   EXPECT_FALSE(LogHas("Money check failed"));
 }
 
+// On a device with an accelerometer the record starts with tilt steering, unless the player
+// has chosen a steering before.
+TEST_F(SaveTest, TheSettingsStartChoosesTiltOnlyWithoutAStoredChoice) {
+  for (const bool stored : {false, true}) {
+    NextRun();
+    fs::remove(File(std::string(PreferenceStore::kDefaultFileName)));
+    if (stored) {
+      PreferenceStore prefs(DataDirectory::Open(dir));
+      prefs.SetInt("controls", 1);
+      ASSERT_TRUE(prefs.Save());
+    }
+    engine->input().SetHasAccelerometer(true);
+    Frames(1);  // the record starts
+    EXPECT_EQ(settings().controls, stored ? 1 : 0) << stored;
+  }
+  NextRun();
+  Frames(1);
+  EXPECT_EQ(settings().controls, 1) << "no accelerometer";
+}
+
 }  // namespace
 }  // namespace motovia
