@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "Scripts/Bike.h"
 #include "Scripts/BikeManager.h"
@@ -473,6 +474,35 @@ TEST_F(SaveTest, TheSettingsStartChoosesTiltOnlyWithoutAStoredChoice) {
   NextRun();
   Frames(1);
   EXPECT_EQ(settings().controls, 1) << "no accelerometer";
+}
+
+// The game binary on the same data directory: it starts from the saved game, and from the
+// backup once the save has been overwritten with noise.
+TEST_F(SaveTest, TheGameBinaryLoadsTheSaveOrItsBackup) {
+  DataManager::ChangeMoney(1000);
+  DataManager::SaveGame(true);
+  DataManager::ChangeMoney(234);
+  DataManager::SaveGame(true);
+  auto run = [this] {
+    const fs::path report = dir / "report.json";
+    const std::string command = "'" MOTOVIA_RUNNER
+                                "' --headless --scene intro --seconds 0.1 "
+                                "--data-dir '" +
+                                dir.string() + "' --report '" + report.string() + "' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return nlohmann::json::parse(ReadWholeFile(report).value_or("{}"));
+  };
+  nlohmann::json first = run();
+  EXPECT_EQ(first["statics"]["DataManager"]["m"], 3734);
+  EXPECT_NE(first["log"].dump().find("Game Loaded."), std::string::npos);
+
+  std::string noise(2000, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 7919 % 251);
+  Write("gamesave.save", noise);
+  nlohmann::json second = run();
+  EXPECT_NE(second["log"].dump().find("Save file damaged: "), std::string::npos);
+  EXPECT_EQ(second["statics"]["DataManager"]["m"], 3500);
+  EXPECT_TRUE(Bytes("gamesave.save.damaged") == noise);
 }
 
 }  // namespace
