@@ -1,24 +1,259 @@
+// Loading and saving the lasting state: the save file through SaveFile (MS-NRBF, with its
+// backup), the settings and button positions through the preference store.
 #include "Scripts/DataManager.h"
 
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "Scripts/BikesManager.h"
+#include "Scripts/Game.h"
+#include "Scripts/LevelManager.h"
+#include "Scripts/Settings.h"
+#include "platform/app/RunOptions.h"
 #include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/SaveFile.h"
 
 namespace motovia {
 
-// The save file and achievements come with their own work; until then a load finds
-// nothing, and saving and achievements only say what they would do.
+namespace {
+
+// The store of the run's data directory, opened on first use; reopened when a new run (or
+// test) names another directory.
+std::unique_ptr<PreferenceStore> store;
+
+struct ButtonPosition {
+  const char* key;
+  float* current;
+  const float* fallback;
+};
+
+// The 14 position keys, each with its current field and its default.
+const ButtonPosition kPositions[] = {
+    {"btWheelieX", &DataManager::btWheelieX, &DataManager::defaultBtWheelieX},
+    {"btWheelieY", &DataManager::btWheelieY, &DataManager::defaultBtWheelieY},
+    {"btAccelerateX", &DataManager::btAccelerateX, &DataManager::defaultBtAccelerateX},
+    {"btAccelerateY", &DataManager::btAccelerateY, &DataManager::defaultBtAccelerateY},
+    {"btBrakeX", &DataManager::btBrakeX, &DataManager::defaultBtBrakeX},
+    {"btBrakeY", &DataManager::btBrakeY, &DataManager::defaultBtBrakeY},
+    {"btLeftX", &DataManager::btLeftX, &DataManager::defaultBtLeftX},
+    {"btLeftY", &DataManager::btLeftY, &DataManager::defaultBtLeftY},
+    {"btRightX", &DataManager::btRightX, &DataManager::defaultBtRightX},
+    {"btRightY", &DataManager::btRightY, &DataManager::defaultBtRightY},
+    {"btGearUpX", &DataManager::btGearUpX, &DataManager::defaultBtGearUpX},
+    {"btGearUpY", &DataManager::btGearUpY, &DataManager::defaultBtGearUpY},
+    {"btGearDownX", &DataManager::btGearDownX, &DataManager::defaultBtGearDownX},
+    {"btGearDownY", &DataManager::btGearDownY, &DataManager::defaultBtGearDownY},
+};
+
+std::optional<SaveFile> TheSaveFile() {
+  if (RunOptions::dataDir.empty()) return std::nullopt;
+  return SaveFile(DataDirectory::Open(RunOptions::dataDir));
+}
+
+// A float truncated toward zero, held to the integer range (NaN gives 0).
+int Truncated(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0f) return std::numeric_limits<int>::max();
+  if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+PreferenceStore* DataManager::Prefs() {
+  if (RunOptions::dataDir.empty()) {
+    store.reset();
+    return nullptr;
+  }
+  if (!store || store->directory().path() != RunOptions::dataDir)
+    store = std::make_unique<PreferenceStore>(DataDirectory::Open(RunOptions::dataDir));
+  return store.get();
+}
+
+void DataManager::ChangeMoney(float amount) {
+  const bool intact = MoneyIsIntact();
+  m += amount;
+  if (intact) mCheck = MoneyCheck(m);
+}
+
+// ---------------------------------------------------------------- loading
+
+void DataManager::CopyFromSave(const SaveRecord& save) {
+  BikesManager::curBike = save.curBike;
+  m = save.m;
+  mCheck = save.mCheck;
+  cristal = save.cristal;
+  lastDailyReward = save.lastDailyReward;
+  LevelManager::level = save.level;
+  if (save.dicBikes) dicBikes = *save.dicBikes;
+  if (save.dicLevels) dicLevels = *save.dicLevels;
+  if (save.dicAchiev) dicAchiev = *save.dicAchiev;
+  if (save.dicBtsPos) dicBtsPos = *save.dicBtsPos;
+  if (save.listCodes) listCodes = *save.listCodes;
+  allFalls = save.allFalls;
+  allRaceFinishes = save.allRaceFinishes;
+  allBikesUnlocked = save.allBikesUnlocked;
+  allCloseOvertakes = save.allCloseOvertakes;
+  allMoneyEarned = save.allMoneyEarned;
+  allMoneySpent = save.allMoneySpent;
+  allDistance = save.allDistance;
+  allTimeRacing = save.allTimeRacing;
+  allWheelingPoints = save.allWheelingPoints;
+  allTopSpeed = save.allTopSpeed;
+}
+
 void DataManager::LoadGame() {
   if (gameLoaded || dontLoad) return;
-  dontLoad = true;
+  std::optional<SaveFile> file = TheSaveFile();
+  SaveFile::Loaded loaded;
+  if (file) loaded = file->Load();
+  if (loaded.record) {
+    CopyFromSave(*loaded.record);
+    gameLoaded = true;
+    Debug::Log("Game Loaded.");
+  } else {
+    Debug::Log("No game saved!");
+    dontLoad = true;
+  }
+  // The command line's level, mode and bike win over the loaded save.
+  if (RunOptions::level) LevelManager::level = *RunOptions::level;
+  if (RunOptions::mode) LevelManager::gameMode = *RunOptions::mode;
+  if (RunOptions::bike) BikesManager::curBike = *RunOptions::bike;
+  LoadPrefs();
+  SetIsCustomBts();
 }
+
+void DataManager::LoadPrefs() {
+  const PreferenceStore* prefs = Prefs();
+  auto readInt = [prefs](const char* key, int absent) {
+    return prefs && prefs->HasKey(key) ? prefs->GetInt(key, absent) : absent;
+  };
+  if (Settings* settings = Settings::Live()) {
+    settings->sound = readInt("sound", 1) == 1;
+    settings->music = readInt("music", 1) == 1;
+    settings->controls = readInt("controls", 1);
+    settings->manualTransmission = readInt("manualTransmission", 0) == 1;
+  }
+  for (const ButtonPosition& p : kPositions)
+    *p.current = prefs && prefs->HasKey(p.key) ? prefs->GetFloat(p.key, *p.fallback) : *p.fallback;
+}
+
+void DataManager::SetIsCustomBts() {
+  const PreferenceStore* prefs = Prefs();
+  Settings* settings = Settings::Live();
+  if (!prefs || !settings) return;
+  for (const ButtonPosition& p : kPositions)
+    if (prefs->HasKey(p.key)) settings->customBts = true;
+}
+
+// ---------------------------------------------------------------- saving
 
 void DataManager::SaveGame(bool saveReward) {
-  Debug::Log(saveReward ? "save (reward)" : "save");
+  if (!saveReward) UpdateStats();
+  if (!MoneyIsIntact()) {
+    // The notice popup of the popup manager takes this line's place once it is in.
+    Debug::Log("Money check failed: the balance was changed outside the game; nothing saved");
+    return;
+  }
+  const SaveData data = CreateSaveData();
+  std::optional<SaveFile> file = TheSaveFile();
+  if (!file) {
+    SavePrefs();
+    Debug::Log("Game Saved. (no data directory: kept in memory only)");
+    return;
+  }
+  const bool written = file->Save(data);
+  SavePrefs();
+  if (written) Debug::Log("Game Saved.");
 }
 
-void DataManager::UpdateAchievement(const std::string& id, float value) {
+SaveData DataManager::CreateSaveData() {
+  SaveData data;
+  data.curBike = BikesManager::curBike;
+  data.m = m;
+  data.mCheck = mCheck;
+  data.cristal = cristal;
+  data.lastDailyReward = lastDailyReward;
+  data.level = LevelManager::level;
+  data.dicBikes = dicBikes;
+  data.dicLevels = dicLevels;
+  data.dicAchiev = dicAchiev;
+  data.dicBtsPos = dicBtsPos;
+  data.listCodes = listCodes;
+  data.allFalls = allFalls;
+  data.allRaceFinishes = allRaceFinishes;
+  data.allBikesUnlocked = allBikesUnlocked;
+  data.allCloseOvertakes = allCloseOvertakes;
+  data.allMoneyEarned = allMoneyEarned;
+  data.allMoneySpent = allMoneySpent;
+  data.allDistance = allDistance;
+  data.allTimeRacing = allTimeRacing;
+  data.allWheelingPoints = allWheelingPoints;
+  data.allTopSpeed = allTopSpeed;
+  return data;
+}
+
+void DataManager::SavePrefs() {
+  PreferenceStore* prefs = Prefs();
+  if (!prefs) return;
+  const Settings fallback;
+  const Settings* live = Settings::Live();
+  const Settings& settings = live ? *live : fallback;
+  prefs->SetInt("sound", settings.sound ? 1 : 0);
+  prefs->SetInt("music", settings.music ? 1 : 0);
+  prefs->SetInt("controls", settings.controls);
+  prefs->SetInt("manualTransmission", settings.manualTransmission ? 1 : 0);
+  for (const ButtonPosition& p : kPositions) {
+    if (settings.customBts) {
+      prefs->SetFloat(p.key, *p.current);
+    } else {
+      prefs->DeleteKey(p.key);
+    }
+  }
+  prefs->Save();
+}
+
+// ---------------------------------------------------------------- the fold of a race
+
+void DataManager::UpdateStats() {
+  ChangeMoney(Game::totalBonus);
+  allMoneyEarned += Game::totalBonus;
+  allFalls += Game::falls;
+  allRaceFinishes += Game::raceFinishes;
+  allDistance += Game::distance;
+  allCloseOvertakes += Game::closeOvertakes;
+  UpdateStatsAchievements();
+}
+
+void DataManager::UpdateStatsAchievements() {
+  if (Game::topSpeed > allTopSpeed) allTopSpeed = Game::topSpeed;
+  UpdateAchievement("SPEED", Truncated(allTopSpeed));
+  UpdateAchievement("MONEY_EARNED", Truncated(Game::totalBonus));
+}
+
+void DataManager::UpdateAchievement(const std::string& id, int value) {
+  // The achievements manager takes this progress once it is in.
   (void)id;
   (void)value;
+}
+
+// ---------------------------------------------------------------- initial dictionaries
+
+void DataManager::SetBikes() {
+  if (!dicBikes.empty()) return;
+  for (int n = 1; n <= BikesManager::allBikes; ++n)
+    dicBikes["bike" + std::to_string(n) + "_unlocked"] = "0";
+}
+
+void DataManager::SetLevels() {
+  if (!dicLevels.empty()) return;
+  for (int n = 1; n <= LevelManager::allLevels; ++n)
+    for (int mode = 1; mode <= 3; ++mode)
+      dicLevels["level" + std::to_string(n) + "_score" + std::to_string(mode)] = "0";
 }
 
 void DataManager::Register(TypeRegistry& r) {
@@ -46,6 +281,20 @@ void DataManager::Register(TypeRegistry& r) {
       .Static("allTopSpeed", &allTopSpeed)
       .Static("scene", &scene)
       .Static("aspect", &aspect)
+      .Static("defaultBtWheelieX", &defaultBtWheelieX)
+      .Static("defaultBtWheelieY", &defaultBtWheelieY)
+      .Static("defaultBtAccelerateX", &defaultBtAccelerateX)
+      .Static("defaultBtAccelerateY", &defaultBtAccelerateY)
+      .Static("defaultBtBrakeX", &defaultBtBrakeX)
+      .Static("defaultBtBrakeY", &defaultBtBrakeY)
+      .Static("defaultBtLeftX", &defaultBtLeftX)
+      .Static("defaultBtLeftY", &defaultBtLeftY)
+      .Static("defaultBtRightX", &defaultBtRightX)
+      .Static("defaultBtRightY", &defaultBtRightY)
+      .Static("defaultBtGearUpX", &defaultBtGearUpX)
+      .Static("defaultBtGearUpY", &defaultBtGearUpY)
+      .Static("defaultBtGearDownX", &defaultBtGearDownX)
+      .Static("defaultBtGearDownY", &defaultBtGearDownY)
       .Static("btWheelieX", &btWheelieX)
       .Static("btWheelieY", &btWheelieY)
       .Static("btAccelerateX", &btAccelerateX)
@@ -59,7 +308,8 @@ void DataManager::Register(TypeRegistry& r) {
       .Static("btGearUpX", &btGearUpX)
       .Static("btGearUpY", &btGearUpY)
       .Static("btGearDownX", &btGearDownX)
-      .Static("btGearDownY", &btGearDownY);
+      .Static("btGearDownY", &btGearDownY)
+      .OnReset([] { store.reset(); });
 }
 
 }  // namespace motovia

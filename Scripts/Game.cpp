@@ -523,7 +523,7 @@ void Game::GiveRewardMoney() {
   const float extra = static_cast<float>(RoundToEven(totalBonus * 0.5f));
   totalBonus += extra;
   if (PopupManager* popups = Popups()) popups->UpdateResultTexts();
-  DataManager::m += extra;
+  DataManager::ChangeMoney(extra);
   DataManager::SaveGame(true);
 }
 

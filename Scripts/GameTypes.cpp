@@ -5,6 +5,7 @@
 #include "Scripts/BikeManager.h"
 #include "Scripts/BikeSound.h"
 #include "Scripts/BikesManager.h"
+#include "Scripts/BtBike.h"
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/Car.h"
@@ -42,6 +43,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<MixLevels>("MixLevels");
   r.Add<CarsManager>("CarsManager");
   r.Add<Car>("Car");
+  r.Add<BtBike>("BtBike");
   DataManager::Register(r);
   BikesManager::Register(r);
 }

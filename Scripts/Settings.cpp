@@ -1,6 +1,10 @@
 #include "Scripts/Settings.h"
 
+#include "Scripts/DataManager.h"
+#include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/input/Input.h"
+#include "platform/storage/PreferenceStore.h"
 
 namespace motovia {
 
@@ -11,7 +15,30 @@ void Settings::Describe(TypeBuilder<Settings>& b) {
       .Field("lang", &Settings::lang)
       .Field("controls", &Settings::controls)
       .Field("manualTransmission", &Settings::manualTransmission)
-      .Field("customBts", &Settings::customBts);
+      .Field("customBts", &Settings::customBts)
+      .Static("instance", &instance);
+}
+
+void Settings::CreateSelfInstance() {
+  if (Live()) return;
+  GameObject& object = Engine::Current().CreateObject("Settings");
+  instance = object.AddComponent<Settings>();
+  KeepAcrossScenes(object);
+}
+
+Settings* Settings::Live() {
+  if (Settings* live = instance.Get()) return live;
+  if (!Engine::HasCurrent()) return nullptr;
+  return FindComponent<Settings>(true);
+}
+
+void Settings::Awake() {
+  if (!instance) instance = this;
+}
+
+void Settings::Start() {
+  const PreferenceStore* prefs = DataManager::Prefs();
+  if (Input::hasAccelerometer() && !(prefs && prefs->HasKey("controls"))) controls = 0;
 }
 
 }  // namespace motovia

@@ -1,8 +1,10 @@
 // The settings record: one live instance on the kept "Settings" object, found by whoever
-// needs it (FindComponent<Settings>()) rather than held.
+// needs it (Settings::Live()) rather than held. Four of its fields and the button layout are
+// kept in the preference store by DataManager.
 #pragma once
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/Ref.h"
 
 namespace motovia {
 
@@ -16,10 +18,20 @@ class Settings : public Behaviour {
   bool debug = false;
   bool sound = true;
   bool music = true;
-  int lang = 1;          // 1 Portuguese, 0 English
-  int controls = 1;      // 1 on-screen buttons, 0 tilting the phone
+  int lang = 1;      // 1 Portuguese, 0 English; every run starts in Portuguese
+  int controls = 1;  // 1 on-screen buttons, 0 tilting the phone
   bool manualTransmission = false;
-  bool customBts = false;  // the race buttons have a custom layout
+  bool customBts = false;                // the race buttons have the player's own layout
+  static inline Ref<Settings> instance;  // the record CreateSelfInstance made
+
+  // Makes the "Settings" object with a fresh record, kept across scenes, unless one is live.
+  static void CreateSelfInstance();
+  // The live record: instance, else any Settings in the scene; null when there is none.
+  static Settings* Live();
+
+  void Awake() override;
+  // A device with an accelerometer steers by tilting until the player has chosen otherwise.
+  void Start() override;
 };
 
 }  // namespace motovia

@@ -14,6 +14,7 @@
 
 #include "Scripts/Bike.h"
 #include "Scripts/BikeSound.h"
+#include "Scripts/BikesManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Functions.h"
 #include "Scripts/Game.h"
@@ -551,7 +552,7 @@ TEST_F(BikeTest, TheSpeedNeedleRunsToATenthPastItsEndWithTheSpeedUpgrade) {
   for (const bool upgraded : {false, true}) {
     SCOPED_TRACE(upgraded);
     FreshRun();
-    if (upgraded) DataManager::dicBikes["bike1_Speed"] = "1";
+    if (upgraded) DataManager::dicBikes["bike" + std::to_string(BikesManager::curBike) + "_Speed"] = "1";
     LoadRacing();
     Time::timeScale = 0;
     bike->speed = 90;

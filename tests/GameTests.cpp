@@ -97,13 +97,14 @@ TEST_F(GameScoringTest, LevelPointsFreezeOnceTheRaceHasEnded) {
 }
 
 TEST_F(GameScoringTest, TheRewardedAdvertisementPaysHalfAsMuchAgain) {
-  DataManager::m = 1000;
+  DataManager::ChangeMoney(1000 - DataManager::m);
   Game::totalBonus = 275;
   EXPECT_EQ(Game::GetBonusReward(), 413);  // round(137.5) = 138
   game->GiveRewardMoney();
   EXPECT_EQ(Game::totalBonus, 413);
   EXPECT_EQ(DataManager::m, 1138);
-  EXPECT_TRUE(LogHas("save (reward)"));
+  EXPECT_TRUE(LogHas("Game Saved."));
+  EXPECT_EQ(DataManager::allMoneyEarned, 0);  // the reward is no race of its own
 }
 
 TEST_F(GameScoringTest, OvertakesAddUp) {

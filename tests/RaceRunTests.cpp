@@ -43,6 +43,7 @@ class RaceRunTest : public EngineTest {
     dir = mkdtemp(pattern.data());
   }
   ~RaceRunTest() override { fs::remove_all(dir); }
+  int rides = 0;
 
   // --- through the game binary ---
 
@@ -121,7 +122,9 @@ class RaceRunTest : public EngineTest {
     RunOptions::level = options.level;
     RunOptions::mode = options.mode;
     RunOptions::debug = options.debug;
-    RunOptions::dataDir = dir;
+    // Each ride starts a new player's game: rows of one test must not see each other's saves.
+    RunOptions::dataDir = fs::path(dir) / ("ride" + std::to_string(++rides));
+    fs::create_directories(RunOptions::dataDir);
     LoadedScript loaded = LoadScript(kScripts / script);
     ASSERT_TRUE(loaded.ok()) << loaded.error;
     ScriptPlayer player(std::move(loaded.events));
@@ -464,7 +467,7 @@ TEST_F(RaceRunTest, AContinueGetsTheRiderUpAndTheRaceIsWonAfterAll) {
   EXPECT_EQ(Game::distance, 700);
   EXPECT_TRUE(LogLine("popup LevelFinished"));
   int saves = 0;
-  for (const std::string& line : engine->logLines()) saves += line == "save";
+  for (const std::string& line : engine->logLines()) saves += line.starts_with("Game Saved.");
   EXPECT_EQ(saves, 2) << "credited at the fall and again at the win";
 }
 

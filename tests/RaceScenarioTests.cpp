@@ -198,7 +198,7 @@ TEST_F(RaceTest, ReachingTheLevelsLengthWinsTheRace) {
   EXPECT_EQ(Game::raceFinishes, 1);
   EXPECT_EQ(Game::falls, 0);
   EXPECT_TRUE(LogHas("popup LevelFinished"));
-  EXPECT_TRUE(LogHas("save"));
+  EXPECT_TRUE(LogHas("Game Saved."));
   // Easy mode level 1: 500 m plus 100 level points; a first win pays the whole finish part.
   EXPECT_EQ(Game::levelPoints, 100);
   EXPECT_EQ(Game::totalPoints, 600);
@@ -383,7 +383,7 @@ TEST_F(RaceTest, AContinuedRaceIsCreditedAtEachEnd) {
   EXPECT_EQ(Game::falls, 1);
   EXPECT_EQ(Game::raceFinishes, 1);
   int saves = 0;
-  for (const std::string& line : engine->logLines()) saves += line == "save";
+  for (const std::string& line : engine->logLines()) saves += line.starts_with("Game Saved.");
   EXPECT_EQ(saves, 2);
 }
 

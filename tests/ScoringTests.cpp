@@ -25,14 +25,14 @@ class ScoringTest : public RaceWorldTest {
   }
   int Saves() const {
     int n = 0;
-    for (const std::string& line : engine->logLines()) n += line == "save";
+    for (const std::string& line : engine->logLines()) n += line.starts_with("Game Saved.");
     return n;
   }
 };
 
 TEST_F(ScoringTest, AFirstWinScoresTheWorkedExampleAndTheAdvertisementAddsHalf) {
   StartExampleRace();
-  DataManager::m = 1000;
+  DataManager::ChangeMoney(1000 - DataManager::m);
   PlaceBikeAtMetres(1400);
   Frames(1);
   ASSERT_TRUE(Game::raceFinish);
@@ -53,8 +53,8 @@ TEST_F(ScoringTest, AFirstWinScoresTheWorkedExampleAndTheAdvertisementAddsHalf) 
   EXPECT_EQ(Game::GetBonusReward(), 413);
   game().GiveRewardMoney();
   EXPECT_EQ(Game::totalBonus, 413);
-  EXPECT_EQ(DataManager::m, 1138);
-  EXPECT_TRUE(LogHas("save (reward)"));
+  EXPECT_EQ(DataManager::m, 1000 + 275 + 138);  // the race's bonus, then the reward
+  EXPECT_EQ(Saves(), 2);  // the reward is saved at once
   // The figures stay put after the finish.
   Seconds(1);
   EXPECT_EQ(Game::levelPoints, 1000);

@@ -894,7 +894,7 @@ TEST_F(TrafficRunnerTest, OnLevelTwoTheLeftLanesDriveTowardsTheBike) {
 }
 
 TEST_F(TrafficRunnerTest, AWeaveThroughTrafficScoresTwentyOrFortyAPass) {
-  const Race race = Run("--level 10 --mode 1 --debug --seconds 45", "weave.txt", 0.5);
+  const Race race = Run("--level 10 --mode 1 --debug --bike 12 --seconds 45", "weave.txt", 0.5);
   if (!RanLevel(race, 10)) GTEST_SKIP() << "the command line's --level does not reach the race";
   if (LogHas(race.report, "has no tile templates"))
     GTEST_SKIP() << "the race scene lays no road yet, so the weave leaves it";

@@ -10,7 +10,8 @@ packages=(
   libstb-dev fonts-dejavu-core libcurl4-openssl-dev
   xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  mono-mcs
+  mono-mcs mono-runtime libmono-corlib4.5-cil
+  libclang-rt-dev
 )
 
 missing=()

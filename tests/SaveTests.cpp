@@ -1,0 +1,509 @@
+// The lasting game state on real files: the first run, the once-per-run load, a save and load
+// of every field, the preference rules, the fold of a race, the money check, and every way a
+// save file can be found damaged. Each test has a data directory of its own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "Scripts/Bike.h"
+#include "Scripts/BikeManager.h"
+#include "Scripts/BikesManager.h"
+#include "Scripts/BtBike.h"
+#include "Scripts/DataManager.h"
+#include "Scripts/Game.h"
+#include "Scripts/LevelManager.h"
+#include "Scripts/Settings.h"
+#include "platform/app/RunOptions.h"
+#include "platform/core/Random.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/SaveFile.h"
+#include "tests/EngineFixture.h"
+
+namespace motovia {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveTest : public EngineTest {
+ protected:
+  SaveTest() : EngineTest(MOTOVIA_SCENES_DIR) {
+    std::string pattern = (fs::temp_directory_path() / "motovia-save-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+    RunOptions::dataDir = dir;
+    Settings::CreateSelfInstance();
+  }
+  ~SaveTest() override {
+    engine.reset();
+    fs::remove_all(dir);
+  }
+
+  // The next run of the game on the same data directory: a fresh program and engine.
+  void NextRun() {
+    engine.reset();
+    ResetProgramState();
+    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+    RunOptions::dataDir = dir;
+    Settings::CreateSelfInstance();
+  }
+
+  Settings& settings() { return *Settings::Live(); }
+  fs::path File(const std::string& name) const { return dir / name; }
+  std::string Bytes(const std::string& name) const {
+    return ReadWholeFile(File(name)).value_or("");
+  }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(File(name), std::ios::binary) << bytes;
+  }
+  int LogCount(const std::string& piece) const {
+    int count = 0;
+    for (const std::string& line : engine->logLines())
+      count += line.find(piece) != std::string::npos;
+    return count;
+  }
+  // The file form of the whole lasting state as it is now.
+  static std::string StateBytes() { return WriteSaveRecord(DataManager::CreateSaveData()); }
+
+  fs::path dir;
+};
+
+TEST_F(SaveTest, AFirstRunStartsFromTheInitialValues) {
+  DataManager::LoadGame();
+  EXPECT_TRUE(LogHas("No game saved!"));
+  EXPECT_TRUE(DataManager::dontLoad);
+  EXPECT_FALSE(DataManager::gameLoaded);
+  EXPECT_EQ(DataManager::m, 2500);
+  EXPECT_EQ(DataManager::cristal, 0);
+  EXPECT_EQ(DataManager::lastDailyReward, 20210221);
+  EXPECT_EQ(BikesManager::curBike, 4);
+  EXPECT_TRUE(DataManager::MoneyIsIntact());
+  EXPECT_TRUE(settings().sound);
+  EXPECT_TRUE(settings().music);
+  EXPECT_EQ(settings().controls, 1);
+  EXPECT_FALSE(settings().manualTransmission);
+  EXPECT_FALSE(settings().customBts);
+  EXPECT_EQ(settings().lang, 1);
+  EXPECT_EQ(DataManager::btWheelieX, -70);
+  EXPECT_EQ(DataManager::btBrakeY, -202);
+  EXPECT_EQ(DataManager::btGearDownY, -35);
+
+  // The garage and the level screen fill their dictionaries once, when empty.
+  BikesManager::allBikes = 26;
+  DataManager::SetBikes();
+  DataManager::SetLevels();
+  EXPECT_EQ(DataManager::dicBikes.size(), 26u);
+  EXPECT_EQ(DataManager::dicBikes["bike26_unlocked"], "0");
+  EXPECT_EQ(DataManager::dicLevels.size(), 210u);
+  EXPECT_EQ(DataManager::dicLevels["level70_score3"], "0");
+  DataManager::dicBikes = {{"bike1_unlocked", "1"}};
+  DataManager::SetBikes();
+  EXPECT_EQ(DataManager::dicBikes.size(), 1u) << "a dictionary with entries is left alone";
+  EXPECT_FALSE(fs::exists(File("gamesave.save"))) << "loading writes nothing";
+}
+
+TEST_F(SaveTest, EveryFieldSurvivesASaveAndTheNextRun) {
+  BikesManager::curBike = 17;
+  DataManager::ChangeMoney(123456.5f - DataManager::m);
+  DataManager::cristal = 12;
+  DataManager::lastDailyReward = 20240229;
+  LevelManager::level = 42;
+  DataManager::dicBikes = {{"bike17_unlocked", "1"}, {"bike17_Speed", "1"}};
+  DataManager::dicLevels = {{"level1_score1", "600"}};
+  DataManager::dicAchiev = {{"SPEED100_CURRENT", 87}, {"SPEED100_UNLOCKED", 1}};
+  DataManager::listCodes = {"391827"};
+  DataManager::allFalls = 3;
+  DataManager::allRaceFinishes = 4;
+  DataManager::allBikesUnlocked = 5;
+  DataManager::allCloseOvertakes = 6;
+  DataManager::allMoneyEarned = 7.25f;
+  DataManager::allMoneySpent = 8.5f;
+  DataManager::allDistance = 9.75f;
+  DataManager::allTimeRacing = 10;
+  DataManager::allWheelingPoints = 11.5f;
+  DataManager::allTopSpeed = 287.94f;
+  DataManager::SaveGame(true);
+  ASSERT_TRUE(LogHas("Game Saved."));
+  const std::string saved = StateBytes();
+
+  NextRun();
+  DataManager::LoadGame();
+  EXPECT_TRUE(LogHas("Game Loaded."));
+  EXPECT_TRUE(DataManager::gameLoaded);
+  EXPECT_TRUE(StateBytes() == saved);
+  EXPECT_EQ(DataManager::m, 123456.5f);
+  EXPECT_EQ(LevelManager::level, 42);
+  EXPECT_TRUE(DataManager::MoneyIsIntact());
+}
+
+TEST_F(SaveTest, TheFileIsReadOncePerRun) {
+  DataManager::ChangeMoney(500);
+  DataManager::SaveGame(true);
+  NextRun();
+  DataManager::LoadGame();
+  ASSERT_EQ(DataManager::m, 3000);
+  fs::remove(File("gamesave.save"));
+  DataManager::ChangeMoney(-1000);
+  DataManager::LoadGame();  // the next scene's start-up
+  EXPECT_EQ(DataManager::m, 2000) << "a file gone during the run is not noticed";
+  EXPECT_EQ(LogCount("Game Loaded."), 1);
+
+  // A run that found no file does not look again either.
+  NextRun();
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  DataManager::LoadGame();
+  DataManager::ChangeMoney(1);
+  DataManager::SaveGame(true);
+  DataManager::ChangeMoney(-2501);
+  DataManager::LoadGame();
+  EXPECT_EQ(DataManager::m, 0);
+  EXPECT_EQ(LogCount("No game saved!"), 1);
+}
+
+TEST_F(SaveTest, PreferencesReadByTheirRules) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, int>> ints;
+    std::vector<std::pair<const char*, float>> floats;
+    bool sound, music;
+    int controls;
+    bool manual, custom;
+    float wheelieX;
+  } cases[] = {
+      {"empty", {}, {}, true, true, 1, false, false, -70},
+      {"all off",
+       {{"sound", 0}, {"music", 0}, {"controls", 0}, {"manualTransmission", 1}},
+       {},
+       false,
+       false,
+       0,
+       true,
+       false,
+       -70},
+      {"anything but 1 is off",
+       {{"sound", 2}, {"music", -1}, {"manualTransmission", 2}},
+       {},
+       false,
+       false,
+       1,
+       false,
+       false,
+       -70},
+      {"one position makes the layout custom",
+       {},
+       {{"btGearUpY", 99.5f}},
+       true,
+       true,
+       1,
+       false,
+       true,
+       -70},
+      {"positions as stored", {}, {{"btWheelieX", 12.25f}}, true, true, 1, false, true, 12.25f},
+  };
+  for (const Case& c : cases) {
+    NextRun();
+    fs::remove(File(std::string(PreferenceStore::kDefaultFileName)));
+    {
+      PreferenceStore prefs(DataDirectory::Open(dir));
+      for (const auto& [key, value] : c.ints) prefs.SetInt(key, value);
+      for (const auto& [key, value] : c.floats) prefs.SetFloat(key, value);
+      ASSERT_TRUE(prefs.Save());
+    }
+    DataManager::LoadGame();
+    EXPECT_EQ(settings().sound, c.sound) << c.what;
+    EXPECT_EQ(settings().music, c.music) << c.what;
+    EXPECT_EQ(settings().controls, c.controls) << c.what;
+    EXPECT_EQ(settings().manualTransmission, c.manual) << c.what;
+    EXPECT_EQ(settings().customBts, c.custom) << c.what;
+    EXPECT_EQ(DataManager::btWheelieX, c.wheelieX) << c.what;
+  }
+}
+
+TEST_F(SaveTest, ASaveWritesThePreferencesAndDropsADefaultLayout) {
+  DataManager::LoadGame();
+  settings().sound = false;
+  settings().controls = 0;
+  settings().customBts = true;
+  DataManager::btLeftX = 200;
+  DataManager::SaveGame(true);
+  {
+    const PreferenceStore prefs(DataDirectory::Open(dir));
+    EXPECT_EQ(prefs.GetInt("sound", -1), 0);
+    EXPECT_EQ(prefs.GetInt("music", -1), 1);
+    EXPECT_EQ(prefs.GetInt("controls", -1), 0);
+    EXPECT_EQ(prefs.GetInt("manualTransmission", -1), 0);
+    EXPECT_EQ(prefs.GetFloat("btLeftX"), 200);
+    EXPECT_EQ(prefs.GetFloat("btGearDownY"), -35);
+  }
+  NextRun();
+  DataManager::LoadGame();
+  EXPECT_TRUE(settings().customBts);
+  EXPECT_EQ(DataManager::btLeftX, 200);
+
+  settings().customBts = false;  // the layout reset to the defaults
+  DataManager::SaveGame(true);
+  const PreferenceStore prefs(DataDirectory::Open(dir));
+  for (const char* key : {"btWheelieX", "btAccelerateY", "btBrakeX", "btLeftX", "btRightY",
+                          "btGearUpX", "btGearDownY"})
+    EXPECT_FALSE(prefs.HasKey(key)) << key;
+  NextRun();
+  DataManager::LoadGame();
+  EXPECT_FALSE(settings().customBts);
+  EXPECT_EQ(DataManager::btLeftX, 145);
+}
+
+TEST_F(SaveTest, ARaceIsFoldedIntoMoneyAndStatisticsAtEverySave) {
+  DataManager::LoadGame();
+  Game::totalBonus = 35;
+  Game::falls = 1;
+  Game::raceFinishes = 1;
+  Game::distance = 500;
+  Game::closeOvertakes = 4;
+  Game::topSpeed = 120.75f;
+  DataManager::SaveGame(false);  // the fall of a race that is then continued
+  DataManager::SaveGame(false);  // and its end: the whole race again
+  EXPECT_EQ(DataManager::m, 2570);
+  EXPECT_EQ(DataManager::allMoneyEarned, 70);
+  EXPECT_EQ(DataManager::allFalls, 2);
+  EXPECT_EQ(DataManager::allRaceFinishes, 2);
+  EXPECT_EQ(DataManager::allDistance, 1000);
+  EXPECT_EQ(DataManager::allCloseOvertakes, 8);
+  EXPECT_EQ(DataManager::allTopSpeed, 120.75f);
+
+  // A reward's save only stores the money its caller added; a slower race keeps the record.
+  DataManager::SaveGame(true);
+  EXPECT_EQ(DataManager::m, 2570);
+  EXPECT_EQ(DataManager::allFalls, 2);
+  Game::topSpeed = 90;
+  DataManager::SaveGame(false);
+  EXPECT_EQ(DataManager::allTopSpeed, 120.75f);
+  EXPECT_EQ(LogCount("Game Saved."), 4);
+}
+
+TEST_F(SaveTest, AMoneyBalanceChangedFromOutsideIsNeverSaved) {
+  DataManager::LoadGame();
+  DataManager::ChangeMoney(100);
+  DataManager::SaveGame(true);
+  const std::string before = Bytes("gamesave.save");
+
+  DataManager::m = 999999;  // a memory editor
+  DataManager::SaveGame(true);
+  EXPECT_TRUE(LogHas("Money check failed"));
+  EXPECT_EQ(Bytes("gamesave.save"), before);
+  DataManager::ChangeMoney(-5);  // a later purchase does not make the balance good
+  DataManager::SaveGame(false);
+  EXPECT_EQ(LogCount("Money check failed"), 2);
+  EXPECT_EQ(Bytes("gamesave.save"), before);
+
+  // An edited save file: its balance no longer matches its check.
+  NextRun();
+  SaveRecord edited = *ReadSaveRecord(before, nullptr);
+  edited.m = 1e6f;
+  Write("gamesave.save", WriteSaveRecord(edited));
+  DataManager::LoadGame();
+  EXPECT_EQ(DataManager::m, 1e6f);
+  DataManager::SaveGame(true);
+  EXPECT_TRUE(LogHas("Money check failed"));
+  EXPECT_FALSE(LogHas("Game Saved."));
+}
+
+TEST_F(SaveTest, EachSaveKeepsThePreviousOneAsTheBackup) {
+  DataManager::SaveGame(true);
+  const std::string first = Bytes("gamesave.save");
+  EXPECT_EQ(Bytes("gamesave.save.bak"), first) << "the first save is its own backup";
+  DataManager::ChangeMoney(1);
+  DataManager::SaveGame(true);
+  EXPECT_EQ(Bytes("gamesave.save.bak"), first);
+  EXPECT_NE(Bytes("gamesave.save"), first);
+  // Nothing else is left in the directory: no temporary files.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"gamesave.save", "gamesave.save.bak", "preferences.txt"}));
+}
+
+TEST_F(SaveTest, ADamagedSaveIsKeptAsideAndTheBackupLoaded) {
+  std::string noise(3000, '\0');
+  Random::Seed(7);
+  for (char& c : noise) c = static_cast<char>(Random::Range(0, 256));
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> damage;
+  } cases[] = {
+      {"random bytes", [&noise](const std::string&) { return noise; }},
+      {"truncated", [](const std::string& good) { return good.substr(0, good.size() / 2); }},
+      {"empty", [](const std::string&) { return std::string(); }},
+      {"foreign", [](const std::string&) { return std::string("{\"money\": 2500}\n"); }},
+      {"another class",
+       [](const std::string& good) {
+         std::string other = good;
+         other.replace(other.find("SaveData"), 8, "SaveDatb");
+         return other;
+       }},
+  };
+  for (const Case& c : cases) {
+    NextRun();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    DataManager::ChangeMoney(100);
+    DataManager::SaveGame(true);  // 2600
+    DataManager::ChangeMoney(100);
+    DataManager::SaveGame(true);  // 2700; the backup holds 2600
+    const std::string backup = Bytes("gamesave.save.bak");
+    const std::string damaged = c.damage(Bytes("gamesave.save"));
+    Write("gamesave.save", damaged);
+    Write("gamesave.save.damaged", "an older damaged file");
+
+    NextRun();
+    DataManager::LoadGame();
+    EXPECT_TRUE(LogHas("Save file damaged: ")) << c.what;
+    EXPECT_TRUE(LogHas("Game Loaded.")) << c.what;
+    EXPECT_EQ(DataManager::m, 2600) << c.what;
+    EXPECT_EQ(Bytes("gamesave.save.damaged"), "an older damaged file") << c.what;
+    EXPECT_TRUE(Bytes("gamesave.save.damaged.2") == damaged) << c.what;
+    EXPECT_TRUE(Bytes("gamesave.save") == backup) << c.what << ": the backup takes its place";
+  }
+}
+
+TEST_F(SaveTest, WithBothFilesDamagedAFreshGameStartsAndNothingIsLost) {
+  Write("gamesave.save", "garbage");
+  Write("gamesave.save.bak", "more garbage");
+  DataManager::LoadGame();
+  EXPECT_TRUE(LogHas("No game saved!"));
+  EXPECT_EQ(LogCount("Save file damaged: "), 2);
+  EXPECT_EQ(DataManager::m, 2500);
+  EXPECT_EQ(Bytes("gamesave.save.damaged"), "garbage");
+  EXPECT_EQ(Bytes("gamesave.save.bak.damaged"), "more garbage");
+  DataManager::SaveGame(true);
+  EXPECT_TRUE(LogHas("Game Saved."));
+  EXPECT_EQ(Bytes("gamesave.save.damaged"), "garbage");
+}
+
+// A file that turns bad while the game runs does not push the good backup out.
+TEST_F(SaveTest, ASaveDoesNotMakeADamagedFileTheBackup) {
+  DataManager::SaveGame(true);
+  DataManager::ChangeMoney(1);
+  DataManager::SaveGame(true);
+  const std::string backup = Bytes("gamesave.save.bak");
+  Write("gamesave.save", "broken meanwhile");
+  DataManager::SaveGame(true);
+  EXPECT_EQ(Bytes("gamesave.save.bak"), backup);
+  EXPECT_TRUE(ReadSaveRecord(Bytes("gamesave.save"), nullptr));
+}
+
+// A player's session: a race won with a money item collected, the rewarded advertisement, a
+// bike and an upgrade bought. Every change of money went through the game's own path, so
+// every save lands, and the file always holds the balance the game shows.
+TEST_F(SaveTest, EverySaveOfAPlayedSessionLands) {
+  int saves = 0;
+  auto expectSaved = [&](const char* what) {
+    ++saves;
+    EXPECT_EQ(LogCount("Game Saved."), saves) << what;
+    const auto record = ReadSaveRecord(Bytes("gamesave.save"), nullptr);
+    ASSERT_TRUE(record) << what;
+    EXPECT_EQ(record->m, DataManager::m) << what;
+    EXPECT_EQ(record->mCheck, DataManager::mCheck) << what;
+  };
+
+  // The race, as the level screen loads it; the scene's start-up loads the game.
+  LevelManager::level = 1;
+  LevelManager::gameMode = 1;
+  engine->LoadSceneNow("race");
+  DataManager::LoadGame();
+  LevelManager::levelsTime.assign(70, 60.0f);
+  LevelManager::levelDistance = 500;
+  GameObject& bikeObject = engine->CreateObject("bike");
+  Bike* bike = bikeObject.AddComponent<Bike>();
+  Game::ResetFinishData();
+  Frames(1);
+  Game::raceStart = true;
+  GameObject& item = engine->CreateObject("itemMoney");
+  bike->OnTriggerEnter(item);
+  EXPECT_EQ(Game::itemsMoneyGot, 1);
+  bikeObject.transform().SetPosition({0, 0, 500 * 3.6f + 1});
+  for (int i = 0; i < 10 && !Game::raceFinish; ++i) Frames(1);
+  ASSERT_TRUE(Game::raceFinish);
+  ASSERT_GT(Game::totalBonus, 0);
+  EXPECT_EQ(DataManager::m, 2500 + Game::totalBonus);
+  expectSaved("the race");
+
+  Game* game = engine->FindObject("Game")->GetComponent<Game>();
+  const float before = DataManager::m;
+  game->GiveRewardMoney();
+  EXPECT_GT(DataManager::m, before);
+  expectSaved("the reward");
+
+  // The garage.
+  engine->LoadSceneNow("bikes");
+  BikesManager::allBikes = 26;
+  DataManager::SetBikes();
+  BikesManager().SetArrBikeOrdened();
+  engine->CreateObject("BikeManager")
+      .AddComponent<BikeManager>()
+      ->bikes.assign(26, TemplateRef{"bike4"});
+  GameObject& entry = engine->CreateObject("btBike1");
+  entry.AddComponent<BtBike>()->bike = 4;
+  Frames(1);
+  entry.GetComponent<BtBike>()->CheckBuyBike();
+  expectSaved("the bike");
+  BikesManager::CheckBuyUpgrade(4, "Speed", nullptr);
+  expectSaved("the upgrade");
+  EXPECT_FALSE(LogHas("Money check failed"));
+}
+
+// On a device with an accelerometer the record starts with tilt steering, unless the player
+// has chosen a steering before.
+TEST_F(SaveTest, TheSettingsStartChoosesTiltOnlyWithoutAStoredChoice) {
+  for (const bool stored : {false, true}) {
+    NextRun();
+    fs::remove(File(std::string(PreferenceStore::kDefaultFileName)));
+    if (stored) {
+      PreferenceStore prefs(DataDirectory::Open(dir));
+      prefs.SetInt("controls", 1);
+      ASSERT_TRUE(prefs.Save());
+    }
+    engine->input().SetHasAccelerometer(true);
+    Frames(1);  // the record starts
+    EXPECT_EQ(settings().controls, stored ? 1 : 0) << stored;
+  }
+  NextRun();
+  Frames(1);
+  EXPECT_EQ(settings().controls, 1) << "no accelerometer";
+}
+
+// The game binary on the same data directory: it starts from the saved game, and from the
+// backup once the save has been overwritten with noise.
+TEST_F(SaveTest, TheGameBinaryLoadsTheSaveOrItsBackup) {
+  DataManager::ChangeMoney(1000);
+  DataManager::SaveGame(true);
+  DataManager::ChangeMoney(234);
+  DataManager::SaveGame(true);
+  auto run = [this] {
+    const fs::path report = dir / "report.json";
+    const std::string command = "'" MOTOVIA_RUNNER
+                                "' --headless --scene intro --seconds 0.1 "
+                                "--data-dir '" +
+                                dir.string() + "' --report '" + report.string() + "' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return nlohmann::json::parse(ReadWholeFile(report).value_or("{}"));
+  };
+  nlohmann::json first = run();
+  EXPECT_EQ(first["statics"]["DataManager"]["m"], 3734);
+  EXPECT_NE(first["log"].dump().find("Game Loaded."), std::string::npos);
+
+  std::string noise(2000, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 7919 % 251);
+  Write("gamesave.save", noise);
+  nlohmann::json second = run();
+  EXPECT_NE(second["log"].dump().find("Save file damaged: "), std::string::npos);
+  EXPECT_EQ(second["statics"]["DataManager"]["m"], 3500);
+  EXPECT_TRUE(Bytes("gamesave.save.damaged") == noise);
+}
+
+}  // namespace
+}  // namespace motovia
