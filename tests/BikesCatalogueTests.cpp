@@ -222,7 +222,9 @@ TEST_F(GarageTest, UpgradesRaiseTheirDrivingValues) {
     BikesManager::CheckBuyUpgrade(4, c.upgrade, nullptr);
     EXPECT_EQ(DataManager::m, money - 200) << c.upgrade;
     EXPECT_EQ(street.*c.raised, raised + raised * 0.1f) << c.upgrade;
-    if (c.alsoRaised) EXPECT_EQ(street.*c.alsoRaised, alsoRaised + alsoRaised * 0.1f);
+    if (c.alsoRaised) {
+      EXPECT_EQ(street.*c.alsoRaised, alsoRaised + alsoRaised * 0.1f);
+    }
     EXPECT_EQ(DataManager::dicBikes["bike4_" + std::string(c.upgrade)], "1");
     EXPECT_EQ(SavedMoney(), DataManager::m) << c.upgrade;
   }
