@@ -1,0 +1,279 @@
+// The save file as the game binary leaves it: a won race of level 1 is saved where mono's
+// binary formatter reads it, the next run starts from it, and a save overwritten with noise
+// is kept aside while the backup takes its place. Each test plays the real race scene in
+// fresh data directories of its own.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "platform/core/FieldCodec.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/NrbfSaveRecord.h"
+
+namespace motovia {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = MOTOVIA_TEST_DATA_DIR;
+const fs::path kFirstWin = kData / "race" / "first_win.txt";  // a new player's first win
+const fs::path kWinAgain = kData / "save" / "win_again.txt";  // the same, once it was won
+
+std::string Shell(const std::string& command, int* status) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    *status = -1;
+    return out;
+  }
+  std::array<char, 4096> buffer;
+  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+    out.append(buffer.data(), n);
+  *status = pclose(pipe);
+  return out;
+}
+
+bool OnPath(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A float as mono's printout of a save shows it: its bits in hex.
+std::string Bits(float value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", std::bit_cast<std::uint32_t>(value));
+  return text;
+}
+
+class SaveRunTest : public testing::Test {
+ protected:
+  // Builds the C# save tool of the format tests once: mono's own formatter behind it.
+  static void SetUpTestSuite() {
+    if (!OnPath("mono") || !OnPath("mcs")) {
+      monoMissing = "mono or mcs is not installed (tools/install-deps.sh installs them)";
+      return;
+    }
+    std::string pattern = (fs::temp_directory_path() / "motovia-monorun-XXXXXX").string();
+    tool = mkdtemp(pattern.data());
+    const std::string w = tool.string(), f = (kData / "nrbf").string();
+    const std::string build = "mcs -target:library -out:'" + w + "/UnityEngine.CoreModule.dll' '" +
+                              f + "/Vector2.cs' && mcs -target:library -out:'" + w +
+                              "/Assembly-CSharp.dll' -r:'" + w + "/UnityEngine.CoreModule.dll' '" +
+                              f + "/SaveData.cs' && mcs -out:'" + w + "/SaveTool.exe' -r:'" + w +
+                              "/Assembly-CSharp.dll' -r:'" + w + "/UnityEngine.CoreModule.dll' '" +
+                              f + "/SaveTool.cs' 2>&1";
+    int status = 0;
+    const std::string output = Shell(build, &status);
+    if (status != 0) monoBuildError = output;
+  }
+  static void TearDownTestSuite() {
+    if (!tool.empty()) fs::remove_all(tool);
+  }
+
+  SaveRunTest() {
+    std::string pattern = (fs::temp_directory_path() / "motovia-saverun-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+  }
+  ~SaveRunTest() override { fs::remove_all(dir); }
+
+  struct Run {
+    int exitCode = -1;
+    Json report;
+  };
+  // The game binary on the game's own scenes and the data directory `data` (made by the
+  // game itself when it is new); `args` go on a shell line as given.
+  Run RunGame(const fs::path& data, const std::string& args) {
+    const fs::path report = dir / ("report" + std::to_string(++runs_) + ".json");
+    const std::string command =
+        "MOTOVIA_SCENES='" MOTOVIA_SCENES_DIR "' '" MOTOVIA_RUNNER "' --headless " + args +
+        " --data-dir '" + data.string() + "' --report '" + report.string() + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    Run run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (auto text = ReadWholeFile(report)) run.report = Json::parse(*text);
+    return run;
+  }
+  Run Race(const fs::path& data, const fs::path& script) {
+    return RunGame(data, "--scene race --level 1 --mode 1 --script '" + script.string() + "'");
+  }
+
+  static float Static(const Run& run, const char* type, const char* field) {
+    const Json& value = run.report["statics"][type][field];
+    return value.is_number() ? value.get<float>() : -1e30f;
+  }
+  static bool Logged(const Run& run, const std::string& piece) {
+    for (const Json& line : run.report["log"])
+      if (line.get<std::string>().find(piece) != std::string::npos) return true;
+    return false;
+  }
+
+  static std::string Bytes(const fs::path& file) { return ReadWholeFile(file).value_or(""); }
+  static std::optional<SaveRecord> Record(const fs::path& file) {
+    return ReadSaveRecord(Bytes(file), nullptr);
+  }
+
+  // The top-level members of the SaveData that mono's formatter reads from a file, as the
+  // tool prints them (floats as bits); empty, with the tool's output as a failure, when it
+  // does not read.
+  static std::map<std::string, std::string> MonoMembers(const fs::path& file) {
+    int status = 0;
+    const std::string out =
+        Shell("cd '" + tool.string() + "' && mono SaveTool.exe print '" + file.string() + "' 2>&1",
+              &status);
+    std::map<std::string, std::string> members;
+    EXPECT_EQ(status, 0) << out;
+    if (status != 0) return members;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with(" ")) continue;  // an entry of a collection
+      const std::size_t space = line.find(' ');
+      if (space != std::string::npos) members[line.substr(0, space)] = line.substr(space + 1);
+    }
+    return members;
+  }
+  bool MonoReady() const { return monoMissing.empty() && monoBuildError.empty(); }
+
+  // Noise as long as `size`, the same for every run of the test.
+  static std::string Noise(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string noise(size, '\0');
+    for (char& c : noise) c = static_cast<char>(random() & 0xFF);
+    return noise;
+  }
+
+  static inline fs::path tool;
+  static inline std::string monoMissing;
+  static inline std::string monoBuildError;
+  fs::path dir;
+
+ private:
+  int runs_ = 0;
+};
+
+TEST_F(SaveRunTest, AWonRaceIsSavedAsMonoReadsItAndTheNextRunStartsFromIt) {
+  ASSERT_TRUE(monoBuildError.empty()) << monoBuildError;
+  const fs::path data = dir / "data";
+  const fs::path save = data / "gamesave.save";
+
+  const Run won = Race(data, kFirstWin);
+  ASSERT_EQ(won.exitCode, 0);
+  ASSERT_EQ(Static(won, "Game", "raceFinishes"), 1) << "the script wins level 1";
+  const float bonus = Static(won, "Game", "totalBonus");
+  ASSERT_GT(bonus, 0);
+  const float money = 2500.0f + bonus;
+  EXPECT_TRUE(Logged(won, "No game saved!"));
+  EXPECT_TRUE(Logged(won, "Game Saved."));
+  EXPECT_EQ(Static(won, "DataManager", "m"), money);
+  ASSERT_TRUE(fs::exists(save));
+
+  // Our own reader first, then the runtime's formatter on the very same file.
+  const std::optional<SaveRecord> record = Record(save);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->m, money);
+  EXPECT_EQ(record->allRaceFinishes, 1);
+  EXPECT_EQ(record->allMoneyEarned, bonus);
+  if (MonoReady()) {
+    const auto members = MonoMembers(save);
+    EXPECT_EQ(members.size(), 21u) << "every member of the SaveData";
+    EXPECT_EQ(members.count("m") ? members.at("m") : "", Bits(money));
+    EXPECT_EQ(members.count("mCheck") ? members.at("mCheck") : "", Bits(record->mCheck));
+    EXPECT_EQ(members.count("allRaceFinishes") ? members.at("allRaceFinishes") : "", "1");
+    EXPECT_EQ(members.count("allMoneyEarned") ? members.at("allMoneyEarned") : "", Bits(bonus));
+  }
+
+  // The next runs start from that money, before any race of theirs has paid anything, and
+  // leave the file as it is: loading writes nothing.
+  const std::string bytes = Bytes(save);
+  const struct {
+    const char* what;
+    std::string args;
+  } nextRuns[] = {
+      {"the race, quit before its start", "--scene race --level 1 --seconds 1"},
+      {"the intro", "--scene intro --seconds 0.5"},
+  };
+  for (const auto& next : nextRuns) {
+    SCOPED_TRACE(next.what);
+    const Run run = RunGame(data, next.args);
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(Logged(run, "Game Loaded."));
+    EXPECT_FALSE(Logged(run, "Game Saved."));
+    EXPECT_EQ(Static(run, "Game", "totalBonus"), 0);
+    EXPECT_EQ(Static(run, "DataManager", "m"), money);
+    EXPECT_EQ(Static(run, "DataManager", "allRaceFinishes"), 1);
+    EXPECT_TRUE(Bytes(save) == bytes);
+  }
+  if (!MonoReady()) GTEST_SKIP() << "mono's reading of the save not checked: " << monoMissing;
+}
+
+TEST_F(SaveRunTest, ASaveOverwrittenWithNoiseIsKeptAsideAndTheBackupLoaded) {
+  const struct {
+    const char* what;
+    std::function<std::string(const std::string& good)> damage;
+  } rows[] = {
+      {"random bytes", [](const std::string& good) { return Noise(good.size(), 1); }},
+      {"random bytes after the file's own start",
+       [](const std::string& good) { return good.substr(0, 200) + Noise(good.size(), 2); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fs::path data = dir / (std::string("data-") + std::to_string(&row - rows));
+    const fs::path save = data / "gamesave.save";
+    const fs::path backup = data / "gamesave.save.bak";
+    const fs::path damaged = data / "gamesave.save.damaged";
+
+    // Two wins: the second save keeps the first one as the backup.
+    ASSERT_EQ(Static(Race(data, kFirstWin), "Game", "raceFinishes"), 1);
+    const Run second = Race(data, kWinAgain);
+    ASSERT_EQ(second.exitCode, 0);
+    ASSERT_EQ(Static(second, "Game", "raceFinishes"), 1) << "the second script wins too";
+    const std::optional<SaveRecord> older = Record(backup);
+    ASSERT_TRUE(older);
+    ASSERT_TRUE(Record(save));
+    ASSERT_LT(older->m, Record(save)->m) << "the backup holds the game before the second win";
+    const std::string backupBytes = Bytes(backup);
+
+    const std::string noise = row.damage(Bytes(save));
+    std::ofstream(save, std::ios::binary | std::ios::trunc) << noise;
+
+    const Run next = RunGame(data, "--scene race --level 1 --seconds 1");
+    ASSERT_EQ(next.exitCode, 0);
+    EXPECT_TRUE(Logged(next, "Save file damaged: "));
+    EXPECT_TRUE(Logged(next, "Game Loaded."));
+    EXPECT_FALSE(Logged(next, "No game saved!"));
+    EXPECT_TRUE(Bytes(damaged) == noise) << "the damaged bytes are kept as they were";
+    EXPECT_EQ(Static(next, "DataManager", "m"), older->m);
+    EXPECT_EQ(Static(next, "DataManager", "allRaceFinishes"), older->allRaceFinishes);
+    EXPECT_TRUE(Bytes(save) == backupBytes) << "the backup takes the save's place";
+    EXPECT_TRUE(Bytes(backup) == backupBytes);
+
+    // Play goes on from the backup: the next win is saved on top of it and the damaged
+    // bytes stay where they were put.
+    const Run after = Race(data, kWinAgain);
+    ASSERT_EQ(after.exitCode, 0);
+    EXPECT_TRUE(Logged(after, "Game Saved."));
+    EXPECT_FALSE(Logged(after, "Save file damaged: "));
+    EXPECT_FALSE(Logged(after, "Money check failed"));
+    const std::optional<SaveRecord> latest = Record(save);
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->m, older->m + Static(after, "Game", "totalBonus"));
+    EXPECT_EQ(latest->allRaceFinishes, older->allRaceFinishes + 1);
+    EXPECT_TRUE(Bytes(backup) == backupBytes);
+    EXPECT_TRUE(Bytes(damaged) == noise);
+  }
+}
+
+}  // namespace
+}  // namespace motovia
