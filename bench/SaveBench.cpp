@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/storage/NrbfSaveRecord.h"
 #include "platform/storage/SaveFile.h"
@@ -31,11 +34,24 @@ SaveRecord FullGame() {
     for (int mode = 1; mode <= 3; ++mode)
       (*r.dicLevels)["level" + std::to_string(n) + "_score" + std::to_string(mode)] =
           std::to_string(1000 + n * 37 + mode);
+  // The 28 achievements under their own names (family and goal), each with its progress and
+  // unlocked flag.
+  const std::pair<const char*, std::vector<int>> families[] = {
+      {"TIME", {120, 3600, 36000, 86400, 864000}},
+      {"WHEELIE", {10, 1000, 10000, 20000, 50000}},
+      {"MONEY_EARNED", {5000, 10000, 50000, 100000}},
+      {"LEVEL_PASSED", {10, 20, 50, 100}},
+      {"BIKE_BOUGHT", {5, 10, 15}},
+      {"CLOSE", {2, 50, 500}},
+      {"SPEED", {100, 200, 300, 400}},
+  };
   r.dicAchiev.emplace();
-  for (int a = 0; a < 28; ++a) {
-    (*r.dicAchiev)["ACHIEVEMENT" + std::to_string(a) + "_CURRENT"] = a * 100;
-    (*r.dicAchiev)["ACHIEVEMENT" + std::to_string(a) + "_UNLOCKED"] = a % 2;
-  }
+  for (const auto& [family, goals] : families)
+    for (const int goal : goals) {
+      const std::string id = family + std::to_string(goal);
+      (*r.dicAchiev)[id + "_CURRENT"] = goal;
+      (*r.dicAchiev)[id + "_UNLOCKED"] = 1;
+    }
   r.dicBtsPos.emplace();
   r.listCodes = std::vector<std::string>{"391827", "104455", "777001"};
   return r;
@@ -74,6 +90,8 @@ void BM_SaveFileSave(benchmark::State& state) {
   const SaveFile file(DataDirectory::Open(dir.path));
   const SaveRecord record = FullGame();
   for (auto _ : state) benchmark::DoNotOptimize(file.Save(record));
+  state.counters["file_bytes"] =
+      static_cast<double>(std::filesystem::file_size(dir.path / file.name()));
 }
 BENCHMARK(BM_SaveFileSave)->Unit(benchmark::kMillisecond);
 
