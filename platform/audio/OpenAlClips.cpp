@@ -88,7 +88,8 @@ ClipSamples SynthesizeClip(std::string_view name) {
   auto has = [&](std::string_view part) { return name.find(part) != name.npos; };
   if (has("limit") || has("Limit")) return Engine(seed, true);
   if (has("engine") || has("Engine")) return Engine(seed, false);
-  if (has("music") || has("Music") || has("menu") || has("victory")) return Music(seed, has("victory"));
+  if (has("music") || has("Music") || has("menu") || has("victory"))
+    return Music(seed, has("victory"));
   return Beep(seed);
 }
 

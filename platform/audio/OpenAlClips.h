@@ -13,7 +13,9 @@ struct ClipSamples {
   int sampleRate = 44100;
   std::vector<int16_t> samples;  // mono
   bool loops = false;            // made to loop without a click
-  float seconds() const { return static_cast<float>(samples.size()) / static_cast<float>(sampleRate); }
+  float seconds() const {
+    return static_cast<float>(samples.size()) / static_cast<float>(sampleRate);
+  }
 };
 
 // Clip names containing "limit" give the rev limiter, "engine" an engine loop, "music",

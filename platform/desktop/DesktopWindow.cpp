@@ -20,17 +20,27 @@ Key KeyFromSdl(SDL_Keycode k) {
   if (k >= SDLK_0 && k <= SDLK_9)
     return static_cast<Key>(static_cast<int>(Key::Num0) + static_cast<int>(k - SDLK_0));
   switch (k) {
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_ESCAPE:
+      return Key::Escape;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Return;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_F11: return Key::F11;
-    default: return Key::None;
+    case SDLK_KP_ENTER:
+      return Key::Return;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_F11:
+      return Key::F11;
+    default:
+      return Key::None;
   }
 }
 
@@ -112,7 +122,8 @@ bool DesktopWindow::PollEvents(Engine& engine) {
   const float sx = static_cast<float>(pixelWidth_) / static_cast<float>(std::max(1, windowW));
   const float sy = static_cast<float>(pixelHeight_) / static_cast<float>(std::max(1, windowH));
   auto mouseAt = [&](int x, int y) {
-    return Vector2(static_cast<float>(x) * sx, static_cast<float>(pixelHeight_) - static_cast<float>(y) * sy);
+    return Vector2(static_cast<float>(x) * sx,
+                   static_cast<float>(pixelHeight_) - static_cast<float>(y) * sy);
   };
   auto fingerAt = [&](float x, float y) {
     return Vector2(x * static_cast<float>(pixelWidth_), (1 - y) * static_cast<float>(pixelHeight_));
@@ -121,9 +132,12 @@ bool DesktopWindow::PollEvents(Engine& engine) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: open = false; break;
+      case SDL_QUIT:
+        open = false;
+        break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_RESIZED) {
           RefreshSize();
           engine.SetScreenSize(pixelWidth_, pixelHeight_);
         }
@@ -139,7 +153,9 @@ bool DesktopWindow::PollEvents(Engine& engine) {
         if (key != Key::None && !e.key.repeat) input.SetKey(key, down);
         break;
       }
-      case SDL_TEXTINPUT: input.PushText(e.text.text); break;
+      case SDL_TEXTINPUT:
+        input.PushText(e.text.text);
+        break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -177,7 +193,8 @@ bool DesktopWindow::PollEvents(Engine& engine) {
           s.pads.erase(it);
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
   // On desktops a gamepad's left stick stands in for tilting the phone: full left is

@@ -163,8 +163,8 @@ Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b
 // grass and sand keep their grain on any scale.
 float WorldUvFor(const std::string& mesh) {
   static const std::map<std::string, float, std::less<>> metres = {
-      {"ground", 8},    {"water", 12},  {"shoulder", 4}, {"hill", 16},      {"dune", 16},
-      {"mesa", 16},     {"mountain", 24}, {"snowPeak", 24}, {"rockWall", 10}, {"embankment", 8}};
+      {"ground", 8}, {"water", 12},    {"shoulder", 4},  {"hill", 16},     {"dune", 16},
+      {"mesa", 16},  {"mountain", 24}, {"snowPeak", 24}, {"rockWall", 10}, {"embankment", 8}};
   auto it = metres.find(mesh);
   return it == metres.end() ? 0.0f : it->second;
 }
@@ -234,7 +234,8 @@ struct GlRenderer::Impl {
     glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                  data.vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &m.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
@@ -338,7 +339,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const std::filesystem::path& mate
   s.meshProgram = Link(kMeshVertex, kMeshFragment, error);
   if (s.meshProgram) s.flatProgram = Link(kFlatVertex, kFlatFragment, error);
   if (!s.meshProgram || !s.flatProgram) {
-    if (Engine::HasCurrent()) Engine::Current().Log("Renderer: the shaders did not build: " + error);
+    if (Engine::HasCurrent())
+      Engine::Current().Log("Renderer: the shaders did not build: " + error);
     return nullptr;
   }
   s.materials = MaterialLibrary::Load(materialsFile);
@@ -450,10 +452,9 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     // The game's world looks down +z with x to the right; GL looks down -z.
     const glm::mat4 cameraWorld = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(ct.rotation());
     const glm::mat4 view = glm::scale(glm::mat4(1), Vector3(1, 1, -1)) * glm::inverse(cameraWorld);
-    const glm::mat4 projection =
-        glm::perspective(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), aspect,
-                         std::max(camera->nearClip, 1e-3f),
-                         std::max(camera->farClip, camera->nearClip + 1e-2f));
+    const glm::mat4 projection = glm::perspective(
+        glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), aspect,
+        std::max(camera->nearClip, 1e-3f), std::max(camera->farClip, camera->nearClip + 1e-2f));
     const glm::mat4 viewProjection = projection * view;
     const auto planes = FrustumPlanes(viewProjection);
 
@@ -531,8 +532,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       glUniform1i(s.MeshUniform("uUnlit"), sky ? 1 : 0);
       glUniformMatrix4fv(s.MeshUniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
       const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-      glUniformMatrix3fv(s.MeshUniform("uNormalMatrix"), 1, GL_FALSE,
-                         glm::value_ptr(normalMatrix));
+      glUniformMatrix3fv(s.MeshUniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
       glUniform4fv(s.MeshUniform("uColor"), 1,
                    glm::value_ptr(Vec(Times(d.look->color, d.renderer->color))));
       glUniform1f(s.MeshUniform("uWorldUv"), WorldUvFor(d.renderer->mesh));
@@ -575,8 +575,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     if (FontAtlas* font = lists.texts.empty() ? nullptr : s.Font()) {
       glUseProgram(s.flatProgram);
       glUniform1i(s.FlatUniform("uTexture"), 0);
-      glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE,
-                         glm::value_ptr(viewProjection));
+      glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE, glm::value_ptr(viewProjection));
       std::vector<GlyphQuad> glyphs;
       for (const TextDraw& d : lists.texts) {
         glyphs.clear();
@@ -604,8 +603,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(s.flatProgram);
   glUniform1i(s.FlatUniform("uTexture"), 0);
-  const glm::mat4 ortho = glm::ortho(0.0f, static_cast<float>(width), 0.0f,
-                                     static_cast<float>(height), -1.0f, 1.0f);
+  const glm::mat4 ortho =
+      glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
   glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE, glm::value_ptr(ortho));
   std::stable_sort(lists.canvases.begin(), lists.canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
@@ -629,68 +628,68 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
               std::max(0, static_cast<int>(std::ceil(clip.area.max.y)) - y0));
   };
 
-  std::function<void(const GameObject&, float, Clip)> drawElement =
-      [&](const GameObject& object, float canvasScale, Clip clip) {
-        if (!object.activeSelf()) return;
-        const Rect* rect = object.GetComponent<Rect>();
-        const ScreenRect area = rect ? rect->screenRect() : ScreenRect{};
-        Color tint{1, 1, 1, 1};
-        if (const Selectable* sel = object.GetComponent<Selectable>()) tint = sel->tint();
-        for (const auto& c : object.components()) {
-          if (!c->enabled) continue;
-          if (auto* image = dynamic_cast<const Image*>(c.get())) {
-            if (!rect) continue;
-            const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
-            if (fill <= 0) continue;
-            s.FlatBatch(s.Texture(image->picture), false, stats_);
-            const float x1 = area.min.x + (area.max.x - area.min.x) * fill;
-            s.FlatQuad({area.min.x, area.min.y, 0}, {x1, area.min.y, 0}, {x1, area.max.y, 0},
-                       {area.min.x, area.max.y, 0}, {0, 0}, {fill, 1},
-                       Vec(Times(image->color, tint)));
-          } else if (auto* label = dynamic_cast<const Label*>(c.get())) {
-            if (label->world || !font || label->text.empty()) continue;
-            // Text scales with the element, so a label that grows or shrinks takes its
-            // text with it.
-            float unitsToPixels = canvasScale;
-            RectArea layoutArea = area;
-            if (rect) {
-              const Vector2 size = rect->size();
-              if (size.x > 0) unitsToPixels = (area.max.x - area.min.x) / size.x;
-              else if (size.y > 0) unitsToPixels = (area.max.y - area.min.y) / size.y;
-            }
-            if (unitsToPixels <= 0) continue;
-            glyphs.clear();
-            font->Layout(ParseRichText(label->text, label->richText, label->color,
-                                       static_cast<float>(label->fontSize) * unitsToPixels),
-                         layoutArea, label->alignment, true, glyphs);
-            s.FlatBatch(s.fontTexture, true, stats_);
-            for (const GlyphQuad& g : glyphs) {
-              const float lean = g.slant * (g.box.max.y - g.box.min.y);
-              s.FlatQuad({g.box.min.x, g.box.min.y, 0}, {g.box.max.x, g.box.min.y, 0},
-                         {g.box.max.x + lean, g.box.max.y, 0},
-                         {g.box.min.x + lean, g.box.max.y, 0}, g.uvMin, g.uvMax,
-                         Vec(Times(g.color, tint)));
-              ++stats_.glyphs;
-            }
-          }
+  std::function<void(const GameObject&, float, Clip)> drawElement = [&](const GameObject& object,
+                                                                        float canvasScale,
+                                                                        Clip clip) {
+    if (!object.activeSelf()) return;
+    const Rect* rect = object.GetComponent<Rect>();
+    const ScreenRect area = rect ? rect->screenRect() : ScreenRect{};
+    Color tint{1, 1, 1, 1};
+    if (const Selectable* sel = object.GetComponent<Selectable>()) tint = sel->tint();
+    for (const auto& c : object.components()) {
+      if (!c->enabled) continue;
+      if (auto* image = dynamic_cast<const Image*>(c.get())) {
+        if (!rect) continue;
+        const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+        if (fill <= 0) continue;
+        s.FlatBatch(s.Texture(image->picture), false, stats_);
+        const float x1 = area.min.x + (area.max.x - area.min.x) * fill;
+        s.FlatQuad({area.min.x, area.min.y, 0}, {x1, area.min.y, 0}, {x1, area.max.y, 0},
+                   {area.min.x, area.max.y, 0}, {0, 0}, {fill, 1}, Vec(Times(image->color, tint)));
+      } else if (auto* label = dynamic_cast<const Label*>(c.get())) {
+        if (label->world || !font || label->text.empty()) continue;
+        // Text scales with the element, so a label that grows or shrinks takes its
+        // text with it.
+        float unitsToPixels = canvasScale;
+        RectArea layoutArea = area;
+        if (rect) {
+          const Vector2 size = rect->size();
+          if (size.x > 0)
+            unitsToPixels = (area.max.x - area.min.x) / size.x;
+          else if (size.y > 0)
+            unitsToPixels = (area.max.y - area.min.y) / size.y;
         }
-        Clip inner = clip;
-        if (const ScrollView* scroll = object.GetComponent<ScrollView>();
-            scroll && scroll->isActiveAndEnabled()) {
-          const Rect* viewRect = scroll->viewportObject().GetComponent<Rect>();
-          if (viewRect) {
-            const ScreenRect v = viewRect->screenRect();
-            inner.area = clip.on ? RectArea{glm::max(clip.area.min, v.min),
-                                            glm::min(clip.area.max, v.max)}
-                                 : v;
-            inner.on = true;
-            applyClip(inner);
-          }
+        if (unitsToPixels <= 0) continue;
+        glyphs.clear();
+        font->Layout(ParseRichText(label->text, label->richText, label->color,
+                                   static_cast<float>(label->fontSize) * unitsToPixels),
+                     layoutArea, label->alignment, true, glyphs);
+        s.FlatBatch(s.fontTexture, true, stats_);
+        for (const GlyphQuad& g : glyphs) {
+          const float lean = g.slant * (g.box.max.y - g.box.min.y);
+          s.FlatQuad({g.box.min.x, g.box.min.y, 0}, {g.box.max.x, g.box.min.y, 0},
+                     {g.box.max.x + lean, g.box.max.y, 0}, {g.box.min.x + lean, g.box.max.y, 0},
+                     g.uvMin, g.uvMax, Vec(Times(g.color, tint)));
+          ++stats_.glyphs;
         }
-        for (const Transform* child : object.transform().children())
-          drawElement(child->gameObject(), canvasScale, inner);
-        if (inner.on != clip.on || !(inner.area == clip.area)) applyClip(clip);
-      };
+      }
+    }
+    Clip inner = clip;
+    if (const ScrollView* scroll = object.GetComponent<ScrollView>();
+        scroll && scroll->isActiveAndEnabled()) {
+      const Rect* viewRect = scroll->viewportObject().GetComponent<Rect>();
+      if (viewRect) {
+        const ScreenRect v = viewRect->screenRect();
+        inner.area =
+            clip.on ? RectArea{glm::max(clip.area.min, v.min), glm::min(clip.area.max, v.max)} : v;
+        inner.on = true;
+        applyClip(inner);
+      }
+    }
+    for (const Transform* child : object.transform().children())
+      drawElement(child->gameObject(), canvasScale, inner);
+    if (inner.on != clip.on || !(inner.area == clip.area)) applyClip(clip);
+  };
 
   for (const Canvas* canvas : lists.canvases) {
     if (!canvas->isActiveAndEnabled()) continue;

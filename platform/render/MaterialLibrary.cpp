@@ -47,8 +47,8 @@ MaterialLibrary MaterialLibrary::Load(const std::filesystem::path& file) {
     const std::string name = entry["name"].get<std::string>();
     MaterialLook look;
     if (auto c = entry.find("color"); c != entry.end()) {
-      std::optional<Color> color = c->is_string() ? ParseHexColor(c->get<std::string>())
-                                                  : std::nullopt;
+      std::optional<Color> color =
+          c->is_string() ? ParseHexColor(c->get<std::string>()) : std::nullopt;
       if (color)
         look.color = *color;
       else

@@ -507,8 +507,8 @@ void MeshBuilder::Sphere(Vector3 centre, Vector3 radii, int rings, int segments,
       float bump = 1;
       // The seam and the poles share one bump so the surface stays closed.
       if (bumpiness > 0 && r > 0 && r < rings)
-        bump += bumpiness * (Hash01(seed * 7919u + static_cast<uint32_t>(r * 131 + s % segments)) -
-                             0.5f);
+        bump += bumpiness *
+                (Hash01(seed * 7919u + static_cast<uint32_t>(r * 131 + s % segments)) - 0.5f);
       const Vector3 p = centre + d * radii * bump;
       Vector3 n = glm::normalize(d / glm::max(radii, Vector3(1e-6f)));
       if (inside) n = -n;
@@ -519,8 +519,7 @@ void MeshBuilder::Sphere(Vector3 centre, Vector3 radii, int rings, int segments,
   for (int r = 0; r < rings; ++r)
     for (int s = 0; s < segments; ++s) {
       const uint32_t a = first + static_cast<uint32_t>(r) * row + static_cast<uint32_t>(s);
-      for (uint32_t k : {a, a + row, a + 1, a + 1, a + row, a + row + 1})
-        mesh.indices.push_back(k);
+      for (uint32_t k : {a, a + row, a + 1, a + 1, a + row, a + row + 1}) mesh.indices.push_back(k);
     }
 }
 
@@ -550,7 +549,8 @@ void MeshBuilder::Vault(float radius, float zMin, float zMax, int sides) {
     const float len = zMax - zMin;
     const uint32_t a = Vertex({p0.x, p0.y, zMin}, n0, {static_cast<float>(i) / sides * 4, 0});
     const uint32_t b = Vertex({p1.x, p1.y, zMin}, n1, {static_cast<float>(i + 1) / sides * 4, 0});
-    const uint32_t c = Vertex({p1.x, p1.y, zMax}, n1, {static_cast<float>(i + 1) / sides * 4, len * 8});
+    const uint32_t c =
+        Vertex({p1.x, p1.y, zMax}, n1, {static_cast<float>(i + 1) / sides * 4, len * 8});
     const uint32_t d = Vertex({p0.x, p0.y, zMax}, n0, {static_cast<float>(i) / sides * 4, len * 8});
     for (uint32_t k : {a, b, c, a, c, d}) mesh.indices.push_back(k);
   }

@@ -109,18 +109,16 @@ class Painter {
     Cover([=](float x, float y) { return r - std::hypot(x - cx, y - cy) + 0.5f; }, c);
   }
   void Ring(float cx, float cy, float r, float thickness, Rgba c) {
-    Cover(
-        [=](float x, float y) {
-          return thickness / 2 - std::abs(std::hypot(x - cx, y - cy) - r) + 0.5f;
-        },
-        c);
+    Cover([=](float x,
+              float y) { return thickness / 2 - std::abs(std::hypot(x - cx, y - cy) - r) + 0.5f; },
+          c);
   }
   void Line(float ax, float ay, float bx, float by, float thickness, Rgba c) {
     Cover(
         [=](float x, float y) {
           const float dx = bx - ax, dy = by - ay;
-          const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f,
-                                     1.0f);
+          const float t =
+              std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
           return thickness / 2 - std::hypot(x - (ax + t * dx), y - (ay + t * dy)) + 0.5f;
         },
         c);
@@ -302,8 +300,10 @@ Picture RpmStripes(bool lit) {
   for (int i = 0; i < 15; ++i) {
     const float x0 = 4 + i * 32.0f;
     Rgba c{0.22f, 0.22f, 0.24f, 1};
-    if (lit) c = i < 9 ? Rgba{0.25f, 0.9f, 0.3f, 1} : i < 12 ? Rgba{1, 0.8f, 0.15f, 1}
-                                                             : Rgba{1, 0.2f, 0.15f, 1};
+    if (lit)
+      c = i < 9    ? Rgba{0.25f, 0.9f, 0.3f, 1}
+          : i < 12 ? Rgba{1, 0.8f, 0.15f, 1}
+                   : Rgba{1, 0.2f, 0.15f, 1};
     p.RoundRect(x0, 6, x0 + 24, 58, 4, c);
   }
   return p.Finish(false);
@@ -316,8 +316,7 @@ Picture Hand(bool right, bool throttle) {
   // The wrist comes up from below; the fingers wrap the grip, curled more on the throttle.
   p.RoundRect(std::min(X(30), X(170)), 0, std::max(X(30), X(170)), 90, 30, glove);
   const float twist = throttle ? 18 : 0;
-  p.RoundRect(std::min(X(40), X(210)), 80 - twist, std::max(X(40), X(210)), 170 - twist, 36,
-              glove);
+  p.RoundRect(std::min(X(40), X(210)), 80 - twist, std::max(X(40), X(210)), 170 - twist, 36, glove);
   for (int f = 0; f < 4; ++f) {
     const float y = 150 - twist;
     const float x = 70 + f * 36.0f;

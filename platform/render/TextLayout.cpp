@@ -27,11 +27,18 @@ std::optional<Color> NamedColor(std::string_view name) {
     std::string_view name;
     Color color;
   };
-  static constexpr Named kNames[] = {
-      {"white", {1, 1, 1, 1}},  {"black", {0, 0, 0, 1}},       {"red", {1, 0, 0, 1}},
-      {"green", {0, 0.5f, 0, 1}}, {"lime", {0, 1, 0, 1}},      {"blue", {0, 0, 1, 1}},
-      {"yellow", {1, 0.92f, 0.016f, 1}}, {"orange", {1, 0.65f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
-      {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"cyan", {0, 1, 1, 1}}, {"magenta", {1, 0, 1, 1}}};
+  static constexpr Named kNames[] = {{"white", {1, 1, 1, 1}},
+                                     {"black", {0, 0, 0, 1}},
+                                     {"red", {1, 0, 0, 1}},
+                                     {"green", {0, 0.5f, 0, 1}},
+                                     {"lime", {0, 1, 0, 1}},
+                                     {"blue", {0, 0, 1, 1}},
+                                     {"yellow", {1, 0.92f, 0.016f, 1}},
+                                     {"orange", {1, 0.65f, 0, 1}},
+                                     {"grey", {0.5f, 0.5f, 0.5f, 1}},
+                                     {"gray", {0.5f, 0.5f, 0.5f, 1}},
+                                     {"cyan", {0, 1, 1, 1}},
+                                     {"magenta", {1, 0, 1, 1}}};
   for (const Named& n : kNames)
     if (n.name == name) return n.color;
   return std::nullopt;
@@ -157,8 +164,7 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::filesystem::path& fontDir)
   atlas->height_ = 1024;
   atlas->pixels_.assign(static_cast<size_t>(atlas->width_ * atlas->height_), 0);
   stbtt_pack_context pack;
-  if (!stbtt_PackBegin(&pack, atlas->pixels_.data(), atlas->width_, atlas->height_, 0, 1,
-                       nullptr))
+  if (!stbtt_PackBegin(&pack, atlas->pixels_.data(), atlas->width_, atlas->height_, 0, 1, nullptr))
     return nullptr;
   stbtt_PackSetOversampling(&pack, 1, 1);
   bool ok = true;
@@ -167,7 +173,8 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::filesystem::path& fontDir)
     const std::filesystem::path file = fontDir / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
     face->file = ReadFile(file);
     if (face->file.empty() || !stbtt_InitFont(&face->info, face->file.data(), 0)) {
-      if (Engine::HasCurrent()) Engine::Current().Log("Text: cannot read the font " + file.string());
+      if (Engine::HasCurrent())
+        Engine::Current().Log("Text: cannot read the font " + file.string());
       ok = false;
       break;
     }

@@ -49,12 +49,14 @@ class FontAtlas {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  const std::vector<uint8_t>& coverage() const { return pixels_; }  // one byte a pixel, rows top down
+  const std::vector<uint8_t>& coverage() const {
+    return pixels_;
+  }  // one byte a pixel, rows top down
 
   // Lays runs out in the area (layout units), wrapping words at its width, aligned as
   // asked; lines run down from the top. Appends to out.
-  void Layout(const std::vector<TextRun>& runs, RectArea area, TextAlignment alignment,
-              bool wrap, std::vector<GlyphQuad>& out) const;
+  void Layout(const std::vector<TextRun>& runs, RectArea area, TextAlignment alignment, bool wrap,
+              std::vector<GlyphQuad>& out) const;
   // Width of one line of text at that size, in the same units.
   float LineWidth(std::string_view text, float size, bool bold = false) const;
 
