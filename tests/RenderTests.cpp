@@ -3,6 +3,7 @@
 // without a display), looked at pixel by pixel: the demo's widgets where the layout puts
 // them, fog, switched-off renderers, and the race road of two landscapes. The last test
 // runs the game binary in a virtual X display and checks its --screenshot.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -284,9 +285,24 @@ int ColourDistance(glm::ivec3 a, glm::ivec3 b) {
   return std::max({d.x, d.y, d.z});
 }
 
+// Mesa's drivers keep a few allocations until the process ends and are unloaded before
+// the leak check runs, which then cannot say whose they were. Keeping the drivers loaded
+// lets the check name them, and the suppressions below leave them out.
+void KeepGlDriversLoaded() {
+  static const bool kept = [] {
+    for (const char* name : {"swrast_dri.so", "kms_swrast_dri.so"}) {
+      const std::string path = std::string("/usr/lib/x86_64-linux-gnu/dri/") + name;
+      dlopen(path.c_str(), RTLD_LAZY | RTLD_NODELETE);
+    }
+    return true;
+  }();
+  (void)kept;
+}
+
 class RenderFrameTest : public EngineTest {
  protected:
   explicit RenderFrameTest(std::string scenes = kScenes.string()) : EngineTest(std::move(scenes)) {
+    KeepGlDriversLoaded();
     std::string why;
     context_ = OffscreenContext::Open(&why);
     if (!context_) {
@@ -463,3 +479,9 @@ TEST(DesktopWindow, GameRunsInAWindowAndWritesItsScreenshot) {
 
 }  // namespace
 }  // namespace motovia
+
+// Read by the leak checker of sanitizer builds; ignored elsewhere.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:swrast_dri.so\nleak:kms_swrast_dri.so\nleak:libLLVM\nleak:libEGL_mesa\n"
+         "leak:libglapi\n";
+}

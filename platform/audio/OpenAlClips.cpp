@@ -20,8 +20,8 @@ int16_t ToSample(double v) {
   return static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32000));
 }
 
-// One second of a firing engine: harmonics of the fundamental, with every other firing
-// a little weaker so it throbs. Whole periods only, so the loop has no seam.
+// One second of a firing engine: harmonics of the firing rate, each firing a sharp pulse
+// that dies away. Whole periods only, so the loop has no seam.
 ClipSamples Engine(uint32_t seed, bool limiter) {
   ClipSamples clip;
   clip.loops = true;
@@ -34,7 +34,7 @@ ClipSamples Engine(uint32_t seed, bool limiter) {
     const double t = static_cast<double>(i) / clip.sampleRate;
     double v = 0;
     for (int k = 1; k <= 8; ++k) v += std::sin(kTau * f0 * k * t + phases[k - 1]) / k;
-    v *= 0.8 + 0.2 * std::sin(kTau * f0 / 2 * t);
+    v *= 0.8 + 0.2 * std::sin(kTau * f0 * t);
     if (limiter) {
       // The ignition cut: the sound drops out 12 times a second.
       const double cut = std::fmod(t * 12, 1.0);

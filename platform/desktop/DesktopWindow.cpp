@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
@@ -73,6 +74,15 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& o, std::
   }
   ++gSdlUsers;
   std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+  // Without a display SDL falls back to drawing offscreen, which nobody would see: that
+  // counts as no window unless it was asked for by name (SDL_VIDEODRIVER=offscreen).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") &&
+      !(asked && *asked)) {
+    w->impl_ = std::make_unique<Impl>();
+    return fail("no display to open a window on");
+  }
   w->impl_ = std::make_unique<Impl>();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
