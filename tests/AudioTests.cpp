@@ -241,5 +241,26 @@ TEST_F(OpenAlTest, OneShotsEndByThemselvesAndStopRewinds) {
   EXPECT_EQ(loop.time(), 0);
 }
 
+TEST_F(OpenAlTest, EchoLeavesATailOnlyWhenItsWetMixIsUp) {
+  if (!static_cast<OpenAlAudioDevice&>(engine->audio()).hasEcho())
+    GTEST_SKIP() << "this OpenAL has no effects extension";
+  // After a 0.2 s beep, what is left is the echo's repeats, if any.
+  auto tailAfterBeep = [&](float wet) {
+    AudioSource& beep = Source("coin");
+    beep.loop = false;
+    beep.echoWetMix = wet;
+    beep.Play();
+    Listen(0.6);
+    const Recording r = Recorded();
+    return Rms(Part(r, 0.3, 0.5));
+  };
+  const double dry = tailAfterBeep(0);
+  std::string why;
+  engine->SetAudioDevice(OpenAlAudioDevice::Open(&why));
+  const double wet = tailAfterBeep(1);
+  EXPECT_LT(dry, 1e-4);
+  EXPECT_GT(wet, 1e-3);
+}
+
 }  // namespace
 }  // namespace motovia
