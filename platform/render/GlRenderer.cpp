@@ -169,6 +169,39 @@ float WorldUvFor(const std::string& mesh) {
   return it == metres.end() ? 0.0f : it->second;
 }
 
+// Uploads a picture and its smaller levels, each the box-filtered half of the one before.
+// Made here rather than by glGenerateMipmap, which costs llvmpipe a shader build and a
+// render pass per texture: most of the first frame's time.
+void UploadWithMipmaps(const Picture& p) {
+  int w = p.width, h = p.height, level = 0;
+  std::vector<uint8_t> pixels = p.rgba;
+  for (;;) {
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (w == 1 && h == 1) break;
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    std::vector<uint8_t> next(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+    for (int y = 0; y < nh; ++y)
+      for (int x = 0; x < nw; ++x)
+        for (int c = 0; c < 4; ++c) {
+          int sum = 0;
+          for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) {
+              const int sx = std::min(w - 1, x * 2 + dx), sy = std::min(h - 1, y * 2 + dy);
+              sum += pixels[(static_cast<size_t>(sy) * static_cast<size_t>(w) +
+                             static_cast<size_t>(sx)) *
+                                4 +
+                            static_cast<size_t>(c)];
+            }
+          next[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4 +
+               static_cast<size_t>(c)] = static_cast<uint8_t>((sum + 2) / 4);
+        }
+    pixels = std::move(next);
+    w = nw;
+    h = nh;
+    ++level;
+  }
+}
+
 struct FlatVertex {
   glm::vec3 position;
   glm::vec2 uv;
@@ -270,9 +303,7 @@ struct GlRenderer::Impl {
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 p.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    UploadWithMipmaps(p);
     // Trilinear, no anisotropy: llvmpipe crawls with it.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

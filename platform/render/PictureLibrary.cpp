@@ -79,10 +79,16 @@ class Painter {
     for (int y = 0; y < h_; ++y)
       for (int x = 0; x < w_; ++x) at(x, y) = fn(x, y, at(x, y));
   }
-  // Blends colour over the pixels where coverage(x, y) > 0 (coverage in 0..1).
-  void Cover(const std::function<float(float x, float y)>& coverage, Rgba c) {
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) {
+  // Blends colour over the pixels where coverage(x, y) > 0 (coverage in 0..1), looking
+  // only inside the box x0..x1, y0..y1 when one is given.
+  void Cover(const std::function<float(float x, float y)>& coverage, Rgba c, float x0 = -1e9f,
+             float y0 = -1e9f, float x1 = 1e9f, float y1 = 1e9f) {
+    const int xa = std::max(0, static_cast<int>(std::floor(x0)) - 1);
+    const int ya = std::max(0, static_cast<int>(std::floor(y0)) - 1);
+    const int xb = std::min(w_, static_cast<int>(std::ceil(std::min(x1, 1e6f))) + 1);
+    const int yb = std::min(h_, static_cast<int>(std::ceil(std::min(y1, 1e6f))) + 1);
+    for (int y = ya; y < yb; ++y)
+      for (int x = xa; x < xb; ++x) {
         const float k = std::clamp(coverage(x + 0.5f, y + 0.5f), 0.0f, 1.0f) * c.a;
         if (k <= 0) continue;
         Rgba& p = at(x, y);
@@ -92,7 +98,7 @@ class Painter {
   }
   void Rect(float x0, float y0, float x1, float y1, Rgba c) {
     Cover([=](float x, float y) { return (x >= x0 && x < x1 && y >= y0 && y < y1) ? 1.0f : 0.0f; },
-          c);
+          c, x0, y0, x1, y1);
   }
   // A rounded rectangle with soft (one pixel) edges.
   void RoundRect(float x0, float y0, float x1, float y1, float radius, Rgba c) {
@@ -103,10 +109,11 @@ class Painter {
           const float d = std::hypot(x - cx, y - cy) - radius;
           return 0.5f - d;
         },
-        c);
+        c, x0, y0, x1, y1);
   }
   void Circle(float cx, float cy, float r, Rgba c) {
-    Cover([=](float x, float y) { return r - std::hypot(x - cx, y - cy) + 0.5f; }, c);
+    Cover([=](float x, float y) { return r - std::hypot(x - cx, y - cy) + 0.5f; }, c, cx - r,
+          cy - r, cx + r, cy + r);
   }
   void Ring(float cx, float cy, float r, float thickness, Rgba c) {
     Cover([=](float x,
@@ -121,7 +128,8 @@ class Painter {
               std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
           return thickness / 2 - std::hypot(x - (ax + t * dx), y - (ay + t * dy)) + 0.5f;
         },
-        c);
+        c, std::min(ax, bx) - thickness, std::min(ay, by) - thickness, std::max(ax, bx) + thickness,
+        std::max(ay, by) + thickness);
   }
 
   Picture Finish(bool repeat) const {
