@@ -71,7 +71,6 @@ out vec4 fragColor;
 void main() {
   vec2 uv = uWorldUv > 0.0 ? vWorld.xz / uWorldUv : vUv;
   vec4 base = texture(uTexture, uv) * uColor * vColor;
-  if (base.a < 0.02) discard;
   vec3 rgb = base.rgb;
   if (uUnlit == 0) {
     vec3 n = normalize(vNormal);
@@ -517,13 +516,14 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       d.look = &s.materials.Find(d.renderer->material.name);
       d.texture = s.Texture(d.look->texture);
     }
-    // The sky first, round the eye and behind everything; then the rest by texture and
-    // mesh, so state changes only when it must.
+    // Nearest first, so the depth test spares the shading of what is hidden (which is most
+    // of the cost on a software renderer); the sky last, round the eye, only where nothing
+    // else was drawn.
+    auto distance = [&](const MeshDraw& d) { return glm::distance(glm::vec3(d.model[3]), eye); };
     std::stable_sort(lists.meshes.begin(), lists.meshes.end(),
-                     [](const MeshDraw& a, const MeshDraw& b) {
-                       if (a.look->unlit != b.look->unlit) return a.look->unlit;
-                       if (a.texture != b.texture) return a.texture < b.texture;
-                       return a.renderer->mesh < b.renderer->mesh;
+                     [&](const MeshDraw& a, const MeshDraw& b) {
+                       if (a.look->unlit != b.look->unlit) return b.look->unlit;
+                       return distance(a) < distance(b);
                      });
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
