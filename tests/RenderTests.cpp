@@ -3,12 +3,14 @@
 // without a display), looked at pixel by pixel: the demo's widgets where the layout puts
 // them, fog, switched-off renderers, and the race road of two landscapes. The last test
 // runs the game binary in a virtual X display and checks its --screenshot.
+#include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,6 +18,7 @@
 
 #include "EngineFixture.h"
 #include "Scripts/LevelManager.h"
+#include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/OffscreenContext.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/MaterialLibrary.h"
@@ -446,6 +449,74 @@ TEST_F(RoadFrameTest, TheRoadIsDrawnAndTwoLandscapesLookDifferent) {
   const Frame desert = RaceAt(21);
   Keep(desert, "road_desert");
   EXPECT_GT(lake.MeanDifference(desert), 8.0);
+}
+
+// The window's events as the engine sees them, through SDL's offscreen video driver, so
+// no display is needed: keys held and pressed, the mouse as a pointer with y turned
+// upwards, typed text and a new window size.
+TEST(DesktopWindow, EventsBecomeKeysPointersTextAndScreenSize) {
+  KeepGlDriversLoaded();
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  ResetProgramState();
+  Engine engine(EngineOptions{kScenes});
+  std::string why;
+  auto window =
+      DesktopWindow::Open(WindowOptions{.width = 320, .height = 200, .hidden = true}, &why);
+  unsetenv("SDL_VIDEODRIVER");
+  if (!window) GTEST_SKIP() << "no offscreen SDL window: " << why;
+  ASSERT_EQ(window->pixelWidth(), 320);
+
+  auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_w;
+  push(key);
+  key.key.keysym.sym = SDLK_LEFT;
+  push(key);
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.x = 30;
+  click.button.y = 50;
+  push(click);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "39");
+  push(text);
+  ASSERT_TRUE(window->PollEvents(engine));
+
+  const std::vector<PointerInput> pointers = engine.input().TakePointerEvents();
+  ASSERT_EQ(pointers.size(), 1u);
+  EXPECT_EQ(pointers[0].action, PointerAction::Down);
+  EXPECT_EQ(pointers[0].position, Vector2(30, 200 - 50));
+  EXPECT_EQ(engine.input().TakeTypedText(), "39");
+  engine.Step(1.0f / 60);
+  EXPECT_TRUE(Input::GetKeyDown(Key::W));
+  EXPECT_TRUE(Input::GetKey(Key::Left));
+  EXPECT_FALSE(Input::GetKey(Key::S));
+  // No gamepad: no accelerometer.
+  EXPECT_FALSE(Input::hasAccelerometer());
+
+  key.type = SDL_KEYUP;
+  key.key.keysym.sym = SDLK_w;
+  push(key);
+  ASSERT_TRUE(window->PollEvents(engine));
+  engine.Step(1.0f / 60);
+  EXPECT_TRUE(Input::GetKeyUp(Key::W));
+  EXPECT_FALSE(Input::GetKey(Key::W));
+
+  SDL_Event resize{};
+  resize.type = SDL_WINDOWEVENT;
+  resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  push(resize);
+  ASSERT_TRUE(window->PollEvents(engine));
+  EXPECT_EQ(engine.options().screenWidth, window->pixelWidth());
+  EXPECT_EQ(engine.options().screenHeight, window->pixelHeight());
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  push(quit);
+  EXPECT_FALSE(window->PollEvents(engine));
 }
 
 // The game binary in a virtual display: the window opens, the race scene runs and the
