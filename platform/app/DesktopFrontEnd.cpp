@@ -41,23 +41,25 @@ class DesktopFrontEnd : public FrontEnd {
 
   void Present(Engine& engine) override {
     if (renderer_) renderer_->Draw(engine, window_->pixelWidth(), window_->pixelHeight());
-    // The picture is taken from the back buffer before it is shown.
-    if (!screenshot_.empty() && renderer_) {
-      last_frame_.width = window_->pixelWidth();
-      last_frame_.height = window_->pixelHeight();
-      last_frame_.rgba = renderer_->ReadPixels(last_frame_.width, last_frame_.height);
-    }
+    drewFrame_ = true;
     window_->SwapBuffers();
   }
 
-  bool Finish(Engine&, std::string* error) override {
+  bool Finish(Engine& engine, std::string* error) override {
     if (screenshot_.empty()) return true;
-    if (last_frame_.rgba.empty()) {
+    if (!drewFrame_ || !renderer_) {
       if (error) *error = "--screenshot: no frame was drawn";
       return false;
     }
+    // Nothing has changed since the last frame was shown: drawing it once more into the
+    // back buffer gives its picture without reading pixels back on every frame.
+    RgbaImage lastFrame;
+    lastFrame.width = window_->pixelWidth();
+    lastFrame.height = window_->pixelHeight();
+    renderer_->Draw(engine, lastFrame.width, lastFrame.height);
+    lastFrame.rgba = renderer_->ReadPixels(lastFrame.width, lastFrame.height);
     std::string why;
-    if (!WritePng(screenshot_, last_frame_, &why)) {
+    if (!WritePng(screenshot_, lastFrame, &why)) {
       if (error) *error = "--screenshot: " + why;
       return false;
     }
@@ -73,7 +75,7 @@ class DesktopFrontEnd : public FrontEnd {
   std::unique_ptr<DesktopWindow> window_;
   std::unique_ptr<GlRenderer> renderer_;
   std::filesystem::path screenshot_;
-  RgbaImage last_frame_;
+  bool drewFrame_ = false;
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
