@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -545,6 +546,16 @@ TEST(DesktopWindow, GameRunsInAWindowAndWritesItsScreenshot) {
   ASSERT_EQ(shot.height, 360);
   Frame f{shot.width, shot.height, shot.rgba};
   EXPECT_GT(f.DistinctColours(), 20u);
+
+  // Headless there is no picture to take: the run says so and fails.
+  const fs::path none = dir / "none.png";
+  const int headless =
+      std::system(("'" MOTOVIA_RUNNER "' --headless --scene demo --seconds 0.1 "
+                   "--data-dir '" +
+                   (dir / "data").string() + "' --screenshot '" + none.string() + "' 2>/dev/null")
+                      .c_str());
+  EXPECT_EQ(WEXITSTATUS(headless), 1);
+  EXPECT_FALSE(fs::exists(none));
   fs::remove_all(dir);
 }
 

@@ -132,8 +132,11 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
     if (openWindow) window = openWindow(line, &why);
     if (!window) std::fprintf(stderr, "motovia: %s; running headless\n", why.c_str());
   }
+  // A picture that was asked for and cannot be had fails the run, after the report.
+  bool pictureFailed = false;
   if (!window && !line.screenshot.empty()) {
     PrintError("--screenshot needs the window; no picture is written");
+    pictureFailed = true;
   }
 
   ResetProgramState();
@@ -179,7 +182,10 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
 
   if (window) {
     std::string error;
-    if (!window->Finish(engine, &error)) PrintError(error);
+    if (!window->Finish(engine, &error)) {
+      PrintError(error);
+      pictureFailed = true;
+    }
   }
   if (!line.report.empty()) {
     std::string error;
@@ -188,7 +194,7 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
       return kExitFailed;
     }
   }
-  return kExitOk;
+  return pictureFailed ? kExitFailed : kExitOk;
 }
 
 }  // namespace motovia
