@@ -581,7 +581,10 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     }
     glDepthMask(GL_TRUE);
 
-    // Pictures in the scene: unlit, blended, in the quad mesh facing the eye.
+    // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
+    // hidden by the world but not by each other: far to near, each over the last, so a
+    // needle a hair in front of its dial always shows.
+    glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUniform1i(s.MeshUniform("uUnlit"), 1);
@@ -626,6 +629,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       }
       s.FlushFlat(stats_);
     }
+    glDepthMask(GL_TRUE);
   }
 
   // ---- the canvases, in screen pixels, origin bottom left ----
