@@ -62,15 +62,19 @@ TEST(SoundClips, EngineLoopsAtItsPitchAndTheLimiterCutsOut) {
   EXPECT_NEAR(DominantHertz(ToFloats(engine), engine.sampleRate, 300, 2000), kEngineClipHertz, 2);
   EXPECT_EQ(SynthesizeClip("engine").samples, engine.samples);
 
-  // The limiter drops out a dozen times a second: short windows of near silence.
-  const ClipSamples limiter = SynthesizeClip("revLimiter");
-  std::vector<float> s = ToFloats(limiter);
-  int quietWindows = 0;
-  const size_t window = static_cast<size_t>(limiter.sampleRate / 100);
-  for (size_t i = 0; i + window <= s.size(); i += window)
-    quietWindows += Rms({s.begin() + static_cast<std::ptrdiff_t>(i),
-                         s.begin() + static_cast<std::ptrdiff_t>(i + window)}) < 0.5 * Rms(s);
-  EXPECT_GT(quietWindows, 20);
+  // The limiter ("corte" in the bike's sound set) drops out a dozen times a second: short
+  // windows of near silence.
+  for (const char* name : {"corte", "revLimiter"}) {
+    const ClipSamples limiter = SynthesizeClip(name);
+    std::vector<float> s = ToFloats(limiter);
+    int quietWindows = 0;
+    const size_t window = static_cast<size_t>(limiter.sampleRate / 100);
+    for (size_t i = 0; i + window <= s.size(); i += window)
+      quietWindows += Rms({s.begin() + static_cast<std::ptrdiff_t>(i),
+                           s.begin() + static_cast<std::ptrdiff_t>(i + window)}) < 0.5 * Rms(s);
+    EXPECT_GT(quietWindows, 20) << name;
+    EXPECT_TRUE(limiter.loops) << name;
+  }
 
   const ClipSamples beep = SynthesizeClip("coin");
   EXPECT_FALSE(beep.loops);

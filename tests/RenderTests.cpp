@@ -393,6 +393,34 @@ TEST_F(RenderFrameTest, SwitchedOffRenderersAreNotDrawnAndFogCoversFarThings) {
   EXPECT_GT(red, 100u);
 }
 
+TEST_F(RenderFrameTest, CanvasTextFollowsTheScreenSizeSizeTagsIncluded) {
+  ASSERT_TRUE(engine->LoadSceneNow("demo"));
+  Frames(1);
+  engine->FindComponent<Camera>()->enabled = false;  // the canvas alone
+  GameObject* canvas = engine->FindObject("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  for (Transform* child : canvas->transform().children())
+    child->gameObject().SetActive(child->gameObject().name() == "txtClicks");
+  Label* label = engine->FindObject("Canvas/txtClicks")->GetComponent<Label>();
+  auto litPixels = [&](int w, int h) {
+    engine->SetScreenSize(w, h);
+    target_->Bind();
+    renderer_->Draw(*engine, w, h);
+    const Frame f{kWidth, kHeight, renderer_->ReadPixels(kWidth, kHeight)};
+    size_t lit = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) lit += f.At(x, y).r > 128;
+    return static_cast<double>(lit);
+  };
+  for (const std::string text : {"Clicks: 0", "<size=50>W</size>w"}) {
+    label->text = text;
+    const double full = litPixels(1280, 720), half = litPixels(640, 360);
+    ASSERT_GT(full, 100) << text;
+    // Half the size each way: a quarter of the ink.
+    EXPECT_NEAR(half / full, 0.25, 0.06) << text;
+  }
+}
+
 // A scenes folder with the game's templates and a race road laid by the road manager, seen
 // from the rider's height.
 class RoadFrameTest : public RenderFrameTest {

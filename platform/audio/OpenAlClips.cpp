@@ -86,7 +86,8 @@ ClipSamples Music(uint32_t seed, bool bright) {
 ClipSamples SynthesizeClip(std::string_view name) {
   const uint32_t seed = NameHash(name);
   auto has = [&](std::string_view part) { return name.find(part) != name.npos; };
-  if (has("limit") || has("Limit")) return Engine(seed, true);
+  // "corte", the ignition cut, is the rev limiter's name in the bike's sound set.
+  if (has("limit") || has("Limit") || has("corte")) return Engine(seed, true);
   if (has("engine") || has("Engine")) return Engine(seed, false);
   if (has("music") || has("Music") || has("menu") || has("victory"))
     return Music(seed, has("victory"));

@@ -18,7 +18,7 @@ struct ClipSamples {
   }
 };
 
-// Clip names containing "limit" give the rev limiter, "engine" an engine loop, "music",
+// Clip names containing "limit" or "corte" give the rev limiter, "engine" an engine loop, "music",
 // "menu" or "victory" a music loop; anything else a short beep whose pitch follows the name.
 ClipSamples SynthesizeClip(std::string_view name);
 

@@ -696,9 +696,11 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
         }
         if (unitsToPixels <= 0) continue;
         glyphs.clear();
-        font->Layout(ParseRichText(label->text, label->richText, label->color,
-                                   static_cast<float>(label->fontSize) * unitsToPixels),
-                     layoutArea, label->alignment, true, glyphs);
+        // <size=N> is in the label's units too, so sizes scale after the tags are read.
+        std::vector<TextRun> runs = ParseRichText(label->text, label->richText, label->color,
+                                                  static_cast<float>(label->fontSize));
+        for (TextRun& run : runs) run.size *= unitsToPixels;
+        font->Layout(runs, layoutArea, label->alignment, true, glyphs);
         s.FlatBatch(s.fontTexture, true, stats_);
         for (const GlyphQuad& g : glyphs) {
           const float lean = g.slant * (g.box.max.y - g.box.min.y);
