@@ -5,6 +5,7 @@
 // runs the game binary in a virtual X display and checks its --screenshot.
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -328,6 +329,7 @@ class RenderFrameTest : public EngineTest {
   Frame Draw() {
     target_->Bind();
     renderer_->Draw(*engine, kWidth, kHeight);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the frame broke a GL rule";
     return Frame{kWidth, kHeight, renderer_->ReadPixels(kWidth, kHeight)};
   }
   const RenderStats& stats() const { return renderer_->lastFrame(); }
@@ -446,6 +448,15 @@ class RoadFrameTest : public RenderFrameTest {
                        {"position", {0, 2, 4}},
                        {"rotation", {6, 0, 0}},
                        {"components", Json::array({{{"type", "Camera"}}})}}})}};
+    // Traffic: car-sized boxes on the four lanes, some behind the camera, so that culled
+    // and drawn meshes of several kinds alternate.
+    for (int i = 0; i < 40; ++i)
+      scene["objects"].push_back(
+          {{"name", "car" + std::to_string(i)},
+           {"position", {static_cast<float>(i % 4) * 14 - 21, 0.8, i * 25.0f - 100}},
+           {"scale", {2, 1.6, 4.5}},
+           {"components",
+            Json::array({{{"type", "MeshRenderer"}, {"mesh", i % 5 ? "cube" : "hut"}}})}});
     std::ifstream in(fs::path(MOTOVIA_TEST_DATA_DIR) / "road" / "roadmanager.json");
     scene["objects"].push_back(Json::parse(in));
     std::ofstream(dir_ / "road.json") << scene.dump(2);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
@@ -201,6 +202,13 @@ void UploadWithMipmaps(const Picture& p) {
   }
 }
 
+// A screen coordinate as a whole pixel, kept in a range GL takes (a collapsed layout can
+// give huge or undefined numbers).
+int Pixel(float v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int>(std::clamp(v, -65536.0f, 65536.0f));
+}
+
 struct FlatVertex {
   glm::vec3 position;
   glm::vec2 uv;
@@ -227,6 +235,13 @@ struct GlRenderer::Impl {
   GLuint fontTexture = 0;
   std::unique_ptr<FontAtlas> font;
   bool fontTried = false;
+  bool checkedErrors = false;
+  GLuint boundVao = 0;  // what the draws below last bound; making a mesh unbinds it
+
+  void BindVao(GLuint vao) {
+    if (vao != boundVao) glBindVertexArray(vao);
+    boundVao = vao;
+  }
   std::vector<FlatVertex> flat;  // the batch being built
   GLuint flatTexture = 0;
   bool flatCoverage = false;
@@ -288,6 +303,7 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(MeshVertex, color)));
     glBindVertexArray(0);
+    boundVao = 0;
     m.count = static_cast<GLsizei>(data.indices.size());
     m.boundsMin = data.boundsMin;
     m.boundsMax = data.boundsMax;
@@ -346,7 +362,7 @@ struct GlRenderer::Impl {
   }
   void FlushFlat(RenderStats& stats) {
     if (flat.empty()) return;
-    glBindVertexArray(flatVao);
+    BindVao(flatVao);
     glBindBuffer(GL_ARRAY_BUFFER, flatVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(flat.size() * sizeof(FlatVertex)),
                  flat.data(), GL_STREAM_DRAW);
@@ -529,7 +545,6 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     GLuint boundTexture = 0;
-    const Impl::GpuMesh* boundMesh = nullptr;
     for (const MeshDraw& d : lists.meshes) {
       const Impl::GpuMesh& mesh = s.Mesh(d.renderer->mesh);
       glm::mat4 model = d.model;
@@ -571,10 +586,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, d.texture);
         boundTexture = d.texture;
       }
-      if (&mesh != boundMesh) {
-        glBindVertexArray(mesh.vao);
-        boundMesh = &mesh;
-      }
+      s.BindVao(mesh.vao);
       glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
       ++stats_.drawCalls;
       ++stats_.meshesDrawn;
@@ -590,7 +602,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glUniform1i(s.MeshUniform("uUnlit"), 1);
     glUniform1f(s.MeshUniform("uWorldUv"), 0);
     const Impl::GpuMesh& quad = s.Mesh("quad");
-    glBindVertexArray(quad.vao);
+    s.BindVao(quad.vao);
     // Far to near, so nearer pictures blend over farther ones.
     std::stable_sort(lists.sprites.begin(), lists.sprites.end(),
                      [&](const SpriteDraw& a, const SpriteDraw& b) {
@@ -657,10 +669,9 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       return;
     }
     glEnable(GL_SCISSOR_TEST);
-    const int x0 = static_cast<int>(std::floor(clip.area.min.x));
-    const int y0 = static_cast<int>(std::floor(clip.area.min.y));
-    glScissor(x0, y0, std::max(0, static_cast<int>(std::ceil(clip.area.max.x)) - x0),
-              std::max(0, static_cast<int>(std::ceil(clip.area.max.y)) - y0));
+    const int x0 = Pixel(std::floor(clip.area.min.x)), y0 = Pixel(std::floor(clip.area.min.y));
+    glScissor(x0, y0, std::max(0, Pixel(std::ceil(clip.area.max.x)) - x0),
+              std::max(0, Pixel(std::ceil(clip.area.max.y)) - y0));
   };
 
   std::function<void(const GameObject&, float, Clip)> drawElement = [&](const GameObject& object,
@@ -736,7 +747,18 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   }
   s.FlushFlat(stats_);
   glDisable(GL_SCISSOR_TEST);
-  glBindVertexArray(0);
+  s.BindVao(0);
+  // One look after the first frame: a driver that refuses something says so in the log
+  // (asking every frame would stall the pipeline).
+  if (!s.checkedErrors) {
+    s.checkedErrors = true;
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+      char code[16];
+      std::snprintf(code, sizeof code, "0x%04x", error);
+      engine.Log(std::string("Renderer: the GL driver reported error ") + code +
+                 " in the first frame");
+    }
+  }
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels(int width, int height) const {
