@@ -114,6 +114,7 @@ TEST(RenderContent, MaterialsFileGivesColoursAndSkiesAreUnlit) {
   const MaterialLook& grass = lib.Find("grass");
   EXPECT_NEAR(grass.color.r, 0x6f / 255.0f, 1e-6f);
   EXPECT_EQ(grass.texture, "grass");
+  EXPECT_EQ(&lib.Find("grass (Instance)"), &grass);
   EXPECT_TRUE(lib.Find("sky3").unlit);
   EXPECT_FALSE(lib.Find("grass").unlit);
   EXPECT_EQ(lib.Find("no such material").color, Color{});

@@ -63,6 +63,9 @@ MaterialLibrary MaterialLibrary::Load(const std::filesystem::path& file) {
 }
 
 const MaterialLook& MaterialLibrary::Find(std::string_view name) const {
+  // A per-object copy of a material ("road (Instance)") looks like the material itself.
+  constexpr std::string_view kCopy = " (Instance)";
+  while (name.ends_with(kCopy)) name.remove_suffix(kCopy.size());
   auto it = looks_.find(name);
   return it == looks_.end() ? plain_ : it->second;
 }

@@ -27,7 +27,8 @@ class MaterialLibrary {
  public:
   // Reads the file; what cannot be read is logged through the current engine, if any.
   static MaterialLibrary Load(const std::filesystem::path& file);
-  // The material of that name, or the plain white one.
+  // The material of that name (a copy's name, "X (Instance)", finds X), or the plain
+  // white one.
   const MaterialLook& Find(std::string_view name) const;
   size_t size() const { return looks_.size(); }
 
