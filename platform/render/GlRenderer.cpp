@@ -10,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "platform/core/Engine.h"
 #include "platform/render/MaterialLibrary.h"
@@ -35,19 +36,25 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 aInstanceModel;   // 4 to 7
+layout(location = 8) in vec4 aInstanceColor;
+uniform int uInstanced;  // 0: one object, placed by the uniforms below
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
+uniform vec4 uColor;
 uniform mat4 uViewProjection;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  mat4 model = uInstanced != 0 ? aInstanceModel : uModel;
+  mat3 normalMatrix = uInstanced != 0 ? transpose(inverse(mat3(model))) : uNormalMatrix;
+  vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
+  vNormal = normalMatrix * aNormal;
   vUv = aUv;
-  vColor = aColor;
+  vColor = aColor * (uInstanced != 0 ? aInstanceColor : uColor);
   gl_Position = uViewProjection * world;
 }
 )";
@@ -57,7 +64,6 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform float uWorldUv;       // > 0: texture in world x/z, this many metres a repeat
 uniform int uUnlit;
@@ -71,7 +77,7 @@ uniform vec3 uCamera;
 out vec4 fragColor;
 void main() {
   vec2 uv = uWorldUv > 0.0 ? vWorld.xz / uWorldUv : vUv;
-  vec4 base = texture(uTexture, uv) * uColor * vColor;
+  vec4 base = texture(uTexture, uv) * vColor;
   vec3 rgb = base.rgb;
   if (uUnlit == 0) {
     vec3 n = normalize(vNormal);
@@ -209,6 +215,12 @@ int Pixel(float v) {
   return static_cast<int>(std::clamp(v, -65536.0f, 65536.0f));
 }
 
+// One object of an instanced draw.
+struct Instance {
+  glm::mat4 model;
+  glm::vec4 color;
+};
+
 struct FlatVertex {
   glm::vec3 position;
   glm::vec2 uv;
@@ -232,6 +244,7 @@ struct GlRenderer::Impl {
   std::map<std::string, GpuMesh, std::less<>> meshes;
   std::map<std::string, GLuint, std::less<>> textures;
   GLuint flatVao = 0, flatVbo = 0;
+  GLuint instanceVbo = 0;  // every mesh's per-instance attributes read from here
   GLuint fontTexture = 0;
   std::unique_ptr<FontAtlas> font;
   bool fontTried = false;
@@ -256,6 +269,7 @@ struct GlRenderer::Impl {
     if (fontTexture) glDeleteTextures(1, &fontTexture);
     if (flatVao) glDeleteVertexArrays(1, &flatVao);
     if (flatVbo) glDeleteBuffers(1, &flatVbo);
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     if (meshProgram) glDeleteProgram(meshProgram);
     if (flatProgram) glDeleteProgram(flatProgram);
   }
@@ -302,6 +316,19 @@ struct GlRenderer::Impl {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const auto instanceStride = static_cast<GLsizei>(sizeof(Instance));
+    for (GLuint column = 0; column < 4; ++column) {
+      glEnableVertexAttribArray(4 + column);
+      glVertexAttribPointer(
+          4 + column, 4, GL_FLOAT, GL_FALSE, instanceStride,
+          reinterpret_cast<void*>(offsetof(Instance, model) + column * sizeof(glm::vec4)));
+      glVertexAttribDivisor(4 + column, 1);
+    }
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, instanceStride,
+                          reinterpret_cast<void*>(offsetof(Instance, color)));
+    glVertexAttribDivisor(8, 1);
     glBindVertexArray(0);
     boundVao = 0;
     m.count = static_cast<GLsizei>(data.indices.size());
@@ -390,6 +417,11 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const std::filesystem::path& mate
     return nullptr;
   }
   s.materials = MaterialLibrary::Load(materialsFile);
+  glGenBuffers(1, &s.instanceVbo);
+  // Never empty: a single draw (the pictures) still reads its unused instance attributes.
+  const Instance one{glm::mat4(1), glm::vec4(1)};
+  glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STREAM_DRAW);
   glGenVertexArrays(1, &s.flatVao);
   glBindVertexArray(s.flatVao);
   glGenBuffers(1, &s.flatVbo);
@@ -544,7 +576,17 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    GLuint boundTexture = 0;
+    // Objects that share a mesh and a look go in one instanced draw; the draws come in the
+    // order of their nearest object, so the depth test still does most of its work.
+    struct Group {
+      const Impl::GpuMesh* mesh;
+      GLuint texture;
+      float worldUv;
+      bool sky;
+      std::vector<Instance> instances;
+    };
+    std::vector<Group> groups;
+    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool>, size_t> groupOf;
     for (const MeshDraw& d : lists.meshes) {
       const Impl::GpuMesh& mesh = s.Mesh(d.renderer->mesh);
       glm::mat4 model = d.model;
@@ -574,23 +616,28 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
           continue;
         }
       }
-      glDepthMask(sky ? GL_FALSE : GL_TRUE);
-      glUniform1i(s.MeshUniform("uUnlit"), sky ? 1 : 0);
-      glUniformMatrix4fv(s.MeshUniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
-      const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-      glUniformMatrix3fv(s.MeshUniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
-      glUniform4fv(s.MeshUniform("uColor"), 1,
-                   glm::value_ptr(Vec(Times(d.look->color, d.renderer->color))));
-      glUniform1f(s.MeshUniform("uWorldUv"), WorldUvFor(d.renderer->mesh));
-      if (d.texture != boundTexture) {
-        glBindTexture(GL_TEXTURE_2D, d.texture);
-        boundTexture = d.texture;
-      }
-      s.BindVao(mesh.vao);
-      glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
-      ++stats_.drawCalls;
+      const float worldUv = WorldUvFor(d.renderer->mesh);
+      const auto key = std::make_tuple(&mesh, d.texture, worldUv, sky);
+      auto [it, isNew] = groupOf.try_emplace(key, groups.size());
+      if (isNew) groups.push_back({&mesh, d.texture, worldUv, sky, {}});
+      groups[it->second].instances.push_back({model, Vec(Times(d.look->color, d.renderer->color))});
       ++stats_.meshesDrawn;
     }
+    glUniform1i(s.MeshUniform("uInstanced"), 1);
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+    for (const Group& g : groups) {
+      glDepthMask(g.sky ? GL_FALSE : GL_TRUE);
+      glUniform1i(s.MeshUniform("uUnlit"), g.sky ? 1 : 0);
+      glUniform1f(s.MeshUniform("uWorldUv"), g.worldUv);
+      glBindTexture(GL_TEXTURE_2D, g.texture);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instances.size() * sizeof(Instance)),
+                   g.instances.data(), GL_STREAM_DRAW);
+      s.BindVao(g.mesh->vao);
+      glDrawElementsInstanced(GL_TRIANGLES, g.mesh->count, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(g.instances.size()));
+      ++stats_.drawCalls;
+    }
+    glUniform1i(s.MeshUniform("uInstanced"), 0);
     glDepthMask(GL_TRUE);
 
     // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
