@@ -1,7 +1,8 @@
 // The OpenGL 3.3 core renderer: draws the engine's present scene into the bound
-// framebuffer. First the 3D world (the sky, then every enabled mesh renderer lit by the
-// one directional light, the ambient light and linear fog, culled against the camera's
-// view), then unlit pictures and 3D text (the cockpit), then every canvas on top.
+// framebuffer. First the 3D world: every enabled mesh renderer lit by the one directional
+// light, the ambient light and linear fog, culled against the camera's view and drawn in
+// instanced groups of one mesh and look, nearest group first; then the sky round the eye;
+// then unlit pictures and 3D text (the cockpit); then every canvas on top.
 //
 // Everything it draws is read from the scene each frame; meshes, pictures and the glyph
 // atlas are uploaded on first use and kept until the renderer goes. Create, use and destroy
