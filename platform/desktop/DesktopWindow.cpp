@@ -207,6 +207,9 @@ bool DesktopWindow::PollEvents(Engine& engine) {
         break;
     }
   }
+  // A minimised window shows nothing and its swaps may not wait for the display: rest a
+  // frame's time instead of spinning.
+  if (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MINIMIZED) SDL_Delay(16);
   // On desktops a gamepad's left stick stands in for tilting the phone: full left is
   // -1 g on x. Without a pad there is no accelerometer at all.
   input.SetHasAccelerometer(!s.pads.empty());
