@@ -54,6 +54,7 @@ struct DesktopWindow::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   std::map<SDL_JoystickID, SDL_GameController*> pads;
+  SDL_Sensor* accelerometer = nullptr;  // a real one, on the few desktops that have it
   std::map<SDL_FingerID, int> fingers;  // SDL's finger to our pointer id
   int nextFinger = 1;
   bool fullscreen = false;
@@ -69,7 +70,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& o, std::
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A finger should be a finger, not a second mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_SENSOR) != 0)
       return fail(std::string("SDL could not start: ") + SDL_GetError());
   }
   ++gSdlUsers;
@@ -100,6 +101,11 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& o, std::
   if (epoxy_gl_version() < 33) return fail("the OpenGL driver is older than 3.3");
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
   SDL_StartTextInput();
+  for (int i = 0; i < SDL_NumSensors(); ++i)
+    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+      w->impl_->accelerometer = SDL_SensorOpen(i);
+      if (w->impl_->accelerometer) break;
+    }
   w->RefreshSize();
   return w;
 }
@@ -107,6 +113,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& o, std::
 DesktopWindow::~DesktopWindow() {
   if (!impl_) return;
   for (auto& [id, pad] : impl_->pads) SDL_GameControllerClose(pad);
+  if (impl_->accelerometer) SDL_SensorClose(impl_->accelerometer);
   if (impl_->context) SDL_GL_DeleteContext(impl_->context);
   if (impl_->window) SDL_DestroyWindow(impl_->window);
   if (--gSdlUsers == 0) SDL_Quit();
@@ -210,10 +217,15 @@ bool DesktopWindow::PollEvents(Engine& engine) {
   // A minimised window shows nothing and its swaps may not wait for the display: rest a
   // frame's time instead of spinning.
   if (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MINIMIZED) SDL_Delay(16);
-  // On desktops a gamepad's left stick stands in for tilting the phone: full left is
-  // -1 g on x. Without a pad there is no accelerometer at all.
-  input.SetHasAccelerometer(!s.pads.empty());
-  if (!s.pads.empty()) {
+  // A real accelerometer reads in m/s^2; the game wants g. Without one, a gamepad's left
+  // stick stands in for tilting the phone: full left is -1 g on x. With neither there is
+  // no accelerometer at all.
+  input.SetHasAccelerometer(s.accelerometer || !s.pads.empty());
+  if (s.accelerometer) {
+    float data[3] = {0, 0, 0};
+    if (SDL_SensorGetData(s.accelerometer, data, 3) == 0)
+      input.SetAcceleration(Vector3(data[0], data[1], data[2]) / SDL_STANDARD_GRAVITY);
+  } else if (!s.pads.empty()) {
     const Sint16 x = SDL_GameControllerGetAxis(s.pads.begin()->second, SDL_CONTROLLER_AXIS_LEFTX);
     input.SetAcceleration({std::clamp(static_cast<float>(x) / 32767.0f, -1.0f, 1.0f), 0, 0});
   }
