@@ -121,6 +121,19 @@ const std::vector<Flag>& Flags() {
        [](CommandLine& c, std::string_view v) { return ReadSeconds(v, false, c.traceEvery); }},
       {"--debug", "", "start with debug mode on; status lines are printed as they come",
        Switch(&CommandLine::debug)},
+      {"--size", "WxH", "window size in pixels (default 1280x720)",
+       [](CommandLine& c, std::string_view v) -> std::string {
+         const size_t x = v.find('x');
+         auto w = ParseNumber<int>(v.substr(0, x));
+         auto h = x == v.npos ? std::nullopt : ParseNumber<int>(v.substr(x + 1));
+         if (!w || !h || *w < 16 || *h < 16 || *w > 16384 || *h > 16384)
+           return Quoted(v) + " is not a size such as 1280x720 (16 to 16384 each way)";
+         c.width = *w;
+         c.height = *h;
+         return {};
+       }},
+      {"--screenshot", "FILE", "write a PNG picture of the last frame at exit (window only)",
+       Path(&CommandLine::screenshot)},
       {"--lang", "0|1", "language: 0 English, 1 Portuguese",
        [](CommandLine& c, std::string_view v) -> std::string {
          if (v != "0" && v != "1") return Quoted(v) + " is not 0 (English) or 1 (Portuguese)";
@@ -175,7 +188,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
 std::string CommandLineHelp() {
   std::string text =
       "Usage: motovia [OPTION]...\n"
-      "Runs the game. Without a window backend every run is headless for now.\n\n";
+      "Runs the game in a window, or headless with --headless.\n\n";
   size_t width = 0;
   for (const Flag& f : Flags()) width = std::max(width, f.name.size() + 1 + f.value.size());
   for (const Flag& f : Flags()) {
@@ -185,8 +198,8 @@ std::string CommandLineHelp() {
   }
   text +=
       "\nA headless run without --seconds and without a quit in its script stops after 10 s.\n"
-      "Exit codes: 0 the run ended, 1 the run could not be set up or its report written,\n"
-      "2 a bad option, value or script line.\n";
+      "Exit codes: 0 the run ended, 1 the run could not be set up or its report or\n"
+      "screenshot written, 2 a bad option, value or script line.\n";
   return text;
 }
 

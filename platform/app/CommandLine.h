@@ -27,6 +27,10 @@ struct CommandLine {
   double traceEvery = 1;
   bool debug = false;
   std::optional<int> language;  // --lang
+  // The window's size in pixels and where to write a picture of the last frame.
+  int width = 1280;
+  int height = 720;
+  std::filesystem::path screenshot;
 };
 
 // A headless run with no --seconds and no quit in its script would never end.

@@ -1,5 +1,7 @@
-// The game binary: the runner with the engine's demo types and the game's.
+// The game binary: the runner with the engine's demo types and the game's, shown in the
+// desktop window unless --headless is given.
 #include "platform/app/Demo.h"
+#include "platform/app/DesktopFrontEnd.h"
 #include "platform/app/GameEntry.h"
 #include "platform/app/RunOptions.h"
 #include "platform/app/Runner.h"
@@ -9,5 +11,5 @@ int main(int argc, char** argv) {
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterRunOptions);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterDemoTypes);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterGameTypes);
-  return motovia::RunMotovia(argc, argv);
+  return motovia::RunMotovia(argc, argv, &motovia::OpenDesktopFrontEnd);
 }

@@ -84,7 +84,7 @@ void SetRunOptions(const CommandLine& line, const std::filesystem::path& dataDir
 
 }  // namespace
 
-int RunMotovia(int argc, char** argv) {
+int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
   const CommandLineResult parsed =
       ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!parsed.ok()) {
@@ -126,7 +126,18 @@ int RunMotovia(int argc, char** argv) {
     PrintError("cannot write the trace " + line.trace.string());
     return kExitFailed;
   }
-  if (!line.headless) std::fputs("motovia: no window backend yet; running headless\n", stderr);
+  std::unique_ptr<FrontEnd> window;
+  if (!line.headless) {
+    std::string why = "no window backend in this program";
+    if (openWindow) window = openWindow(line, &why);
+    if (!window) std::fprintf(stderr, "motovia: %s; running headless\n", why.c_str());
+  }
+  // A picture that was asked for and cannot be had fails the run, after the report.
+  bool pictureFailed = false;
+  if (!window && !line.screenshot.empty()) {
+    PrintError("--screenshot needs the window; no picture is written");
+    pictureFailed = true;
+  }
 
   ResetProgramState();
   if (line.seed) Random::Seed(*line.seed);
@@ -138,25 +149,44 @@ int RunMotovia(int argc, char** argv) {
     return kExitUsage;
   }
   SetRunOptions(line, data.ok() ? data.path() : std::filesystem::path{});
+  if (window) window->Attach(engine);
 
   engine.LoadSceneNow(line.scene);
 
   ScriptPlayer player(std::move(events));
-  const double frameTime = line.frameTime.value_or(kHeadlessFrameTime);
-  const float dt = static_cast<float>(frameTime);
+  const double fixedFrameTime = line.frameTime.value_or(kHeadlessFrameTime);
   std::optional<double> stopAt = line.seconds;
-  if (!stopAt && !player.hasQuit()) stopAt = kDefaultHeadlessSeconds;
-  // Script times compare against a clock summed from float frame times; this slack keeps
-  // an event at 1.0 from slipping a frame when the sum lands a rounding error short.
-  const double scriptSlack = frameTime * 1e-3;
+  // A window runs until it is closed; a headless run needs an end.
+  if (!window && !stopAt && !player.hasQuit()) stopAt = kDefaultHeadlessSeconds;
 
+  // In a window the frame time is the real clock's, unless --dt fixes it; the stop test
+  // uses the same frame time as the frame it is about to run.
+  double frameTime = fixedFrameTime;
+  if (window) {
+    window->FrameTime();  // starts the clock
+    if (!line.frameTime) frameTime = 1.0 / 60.0;
+  }
   while (!stopAt || Time::unscaledTime + frameTime / 2 < *stopAt) {
+    if (window && !window->PollEvents(engine)) break;
+    const float dt = static_cast<float>(frameTime);
+    // Script times compare against a clock summed from float frame times; this slack
+    // keeps an event at 1.0 from slipping a frame when the sum lands a rounding error short.
+    const double scriptSlack = frameTime * 1e-3;
     const bool lastFrame = !player.ApplyDue(engine, Time::unscaledTime + dt + scriptSlack);
     engine.Step(dt);
+    if (window) window->Present(engine);
     trace.AfterFrame(engine, frameTime);
     if (lastFrame) break;
+    if (window && !line.frameTime) frameTime = window->FrameTime();
   }
 
+  if (window) {
+    std::string error;
+    if (!window->Finish(engine, &error)) {
+      PrintError(error);
+      pictureFailed = true;
+    }
+  }
   if (!line.report.empty()) {
     std::string error;
     if (!WriteReport(engine, line.report, &error)) {
@@ -164,7 +194,7 @@ int RunMotovia(int argc, char** argv) {
       return kExitFailed;
     }
   }
-  return kExitOk;
+  return pictureFailed ? kExitFailed : kExitOk;
 }
 
 }  // namespace motovia

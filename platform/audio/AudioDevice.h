@@ -26,6 +26,10 @@ class AudioDevice {
   virtual void Advance(float unscaledDeltaTime) = 0;
   // Length of a clip in seconds at pitch 1; 0 when unknown.
   virtual float ClipLength(const std::string& clip) const = 0;
+
+ protected:
+  // For devices: the source's playing state and position in its clip, as they know them.
+  static void SetPlayState(AudioSource& source, bool playing, double position);
 };
 
 class NullAudioDevice : public AudioDevice {
@@ -81,9 +85,15 @@ class AudioSource : public Behaviour {
 
  private:
   friend class NullAudioDevice;
+  friend class AudioDevice;
   bool playing_ = false;
   double position_ = 0;
   bool registered_ = false;
 };
+
+inline void AudioDevice::SetPlayState(AudioSource& source, bool playing, double position) {
+  source.playing_ = playing;
+  source.position_ = position;
+}
 
 }  // namespace motovia

@@ -1,0 +1,93 @@
+#include "platform/app/DesktopFrontEnd.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "platform/app/CommandLine.h"
+#include "platform/audio/OpenAlAudioDevice.h"
+#include "platform/core/Engine.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/PngFile.h"
+
+namespace motovia {
+
+namespace {
+
+class DesktopFrontEnd : public FrontEnd {
+ public:
+  DesktopFrontEnd(std::unique_ptr<DesktopWindow> window, std::filesystem::path screenshot)
+      : window_(std::move(window)), screenshot_(std::move(screenshot)) {}
+
+  void Attach(Engine& engine) override {
+    engine.SetScreenSize(window_->pixelWidth(), window_->pixelHeight());
+    std::string why;
+    if (auto device = OpenAlAudioDevice::Open(&why))
+      engine.SetAudioDevice(std::move(device));
+    else
+      engine.Log("Sound: " + why + "; playing on without sound");
+    renderer_ = GlRenderer::Create(engine.options().scenesDir / "resources" / "materials.json");
+    if (!renderer_) engine.Log("Renderer: nothing will be drawn");
+  }
+
+  bool PollEvents(Engine& engine) override { return window_->PollEvents(engine); }
+
+  double FrameTime() override {
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+    return std::clamp(seconds, 1e-4, kLongestFrameTime);
+  }
+
+  void Present(Engine& engine) override {
+    if (renderer_) renderer_->Draw(engine, window_->pixelWidth(), window_->pixelHeight());
+    drewFrame_ = true;
+    window_->SwapBuffers();
+  }
+
+  bool Finish(Engine& engine, std::string* error) override {
+    if (screenshot_.empty()) return true;
+    if (!drewFrame_ || !renderer_) {
+      if (error) *error = "--screenshot: no frame was drawn";
+      return false;
+    }
+    // Nothing has changed since the last frame was shown: drawing it once more into the
+    // back buffer gives its picture without reading pixels back on every frame.
+    RgbaImage lastFrame;
+    lastFrame.width = window_->pixelWidth();
+    lastFrame.height = window_->pixelHeight();
+    renderer_->Draw(engine, lastFrame.width, lastFrame.height);
+    lastFrame.rgba = renderer_->ReadPixels(lastFrame.width, lastFrame.height);
+    std::string why;
+    if (!WritePng(screenshot_, lastFrame, &why)) {
+      if (error) *error = "--screenshot: " + why;
+      return false;
+    }
+    return true;
+  }
+
+  ~DesktopFrontEnd() override {
+    // The renderer's GL objects go while the window's context still exists.
+    renderer_.reset();
+  }
+
+ private:
+  std::unique_ptr<DesktopWindow> window_;
+  std::unique_ptr<GlRenderer> renderer_;
+  std::filesystem::path screenshot_;
+  bool drewFrame_ = false;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> OpenDesktopFrontEnd(const CommandLine& line, std::string* error) {
+  WindowOptions options;
+  options.width = line.width;
+  options.height = line.height;
+  std::unique_ptr<DesktopWindow> window = DesktopWindow::Open(options, error);
+  if (!window) return nullptr;
+  return std::make_unique<DesktopFrontEnd>(std::move(window), line.screenshot);
+}
+
+}  // namespace motovia

@@ -1,0 +1,235 @@
+#include "platform/desktop/DesktopWindow.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/ui/PointerEvents.h"
+
+namespace motovia {
+
+namespace {
+
+Key KeyFromSdl(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z)
+    return static_cast<Key>(static_cast<int>(Key::A) + static_cast<int>(k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9)
+    return static_cast<Key>(static_cast<int>(Key::Num0) + static_cast<int>(k - SDLK_0));
+  switch (k) {
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Return;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_F11:
+      return Key::F11;
+    default:
+      return Key::None;
+  }
+}
+
+// SDL's video subsystem is shared by every window of the program.
+int gSdlUsers = 0;
+
+}  // namespace
+
+struct DesktopWindow::Impl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  std::map<SDL_JoystickID, SDL_GameController*> pads;
+  SDL_Sensor* accelerometer = nullptr;  // a real one, on the few desktops that have it
+  std::map<SDL_FingerID, int> fingers;  // SDL's finger to our pointer id
+  int nextFinger = 1;
+  bool fullscreen = false;
+  bool mouseDown = false;
+};
+
+std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& o, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<DesktopWindow> {
+    if (error) *error = why;
+    return nullptr;
+  };
+  if (gSdlUsers == 0) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A finger should be a finger, not a second mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_SENSOR) != 0)
+      return fail(std::string("SDL could not start: ") + SDL_GetError());
+  }
+  ++gSdlUsers;
+  std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+  // Without a display SDL falls back to drawing offscreen, which nobody would see: that
+  // counts as no window unless it was asked for by name (SDL_VIDEODRIVER=offscreen).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") &&
+      !(asked && *asked)) {
+    w->impl_ = std::make_unique<Impl>();
+    return fail("no display to open a window on");
+  }
+  w->impl_ = std::make_unique<Impl>();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+  w->impl_->window = SDL_CreateWindow("Motovia", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      std::max(1, o.width), std::max(1, o.height), flags);
+  if (!w->impl_->window) return fail(std::string("no window: ") + SDL_GetError());
+  w->impl_->context = SDL_GL_CreateContext(w->impl_->window);
+  if (!w->impl_->context) return fail(std::string("no OpenGL 3.3 context: ") + SDL_GetError());
+  SDL_GL_MakeCurrent(w->impl_->window, w->impl_->context);
+  if (epoxy_gl_version() < 33) return fail("the OpenGL driver is older than 3.3");
+  SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  SDL_StartTextInput();
+  for (int i = 0; i < SDL_NumSensors(); ++i)
+    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+      w->impl_->accelerometer = SDL_SensorOpen(i);
+      if (w->impl_->accelerometer) break;
+    }
+  w->RefreshSize();
+  return w;
+}
+
+DesktopWindow::~DesktopWindow() {
+  if (!impl_) return;
+  for (auto& [id, pad] : impl_->pads) SDL_GameControllerClose(pad);
+  if (impl_->accelerometer) SDL_SensorClose(impl_->accelerometer);
+  if (impl_->context) SDL_GL_DeleteContext(impl_->context);
+  if (impl_->window) SDL_DestroyWindow(impl_->window);
+  if (--gSdlUsers == 0) SDL_Quit();
+}
+
+void DesktopWindow::RefreshSize() {
+  SDL_GL_GetDrawableSize(impl_->window, &pixelWidth_, &pixelHeight_);
+}
+
+std::string DesktopWindow::rendererName() const {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name ? name : "";
+}
+
+void DesktopWindow::SwapBuffers() { SDL_GL_SwapWindow(impl_->window); }
+
+bool DesktopWindow::PollEvents(Engine& engine) {
+  InputState& input = engine.input();
+  Impl& s = *impl_;
+  int windowW = 1, windowH = 1;
+  SDL_GetWindowSize(s.window, &windowW, &windowH);
+  // Mouse coordinates come in window units, top down; pointers are pixels, bottom up.
+  const float sx = static_cast<float>(pixelWidth_) / static_cast<float>(std::max(1, windowW));
+  const float sy = static_cast<float>(pixelHeight_) / static_cast<float>(std::max(1, windowH));
+  auto mouseAt = [&](int x, int y) {
+    return Vector2(static_cast<float>(x) * sx,
+                   static_cast<float>(pixelHeight_) - static_cast<float>(y) * sy);
+  };
+  auto fingerAt = [&](float x, float y) {
+    return Vector2(x * static_cast<float>(pixelWidth_), (1 - y) * static_cast<float>(pixelHeight_));
+  };
+  bool open = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        open = false;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_RESIZED) {
+          RefreshSize();
+          engine.SetScreenSize(pixelWidth_, pixelHeight_);
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const Key key = KeyFromSdl(e.key.keysym.sym);
+        const bool down = e.type == SDL_KEYDOWN;
+        if (key == Key::F11 && down && !e.key.repeat) {
+          s.fullscreen = !s.fullscreen;
+          SDL_SetWindowFullscreen(s.window, s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        }
+        if (key != Key::None && !e.key.repeat) input.SetKey(key, down);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        input.PushText(e.text.text);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        s.mouseDown = e.type == SDL_MOUSEBUTTONDOWN;
+        input.PushPointer({kMousePointerId, s.mouseDown ? PointerAction::Down : PointerAction::Up,
+                           mouseAt(e.button.x, e.button.y)});
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        input.PushPointer({kMousePointerId, PointerAction::Move, mouseAt(e.motion.x, e.motion.y)});
+        break;
+      case SDL_FINGERDOWN: {
+        const int id = s.nextFinger++;
+        s.fingers[e.tfinger.fingerId] = id;
+        input.PushPointer({id, PointerAction::Down, fingerAt(e.tfinger.x, e.tfinger.y)});
+        break;
+      }
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        auto it = s.fingers.find(e.tfinger.fingerId);
+        if (it == s.fingers.end()) break;
+        const bool up = e.type == SDL_FINGERUP;
+        input.PushPointer({it->second, up ? PointerAction::Up : PointerAction::Move,
+                           fingerAt(e.tfinger.x, e.tfinger.y)});
+        if (up) s.fingers.erase(it);
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+          s.pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = s.pads.find(e.cdevice.which); it != s.pads.end()) {
+          SDL_GameControllerClose(it->second);
+          s.pads.erase(it);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  // A minimised window shows nothing and its swaps may not wait for the display: rest a
+  // frame's time instead of spinning.
+  if (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MINIMIZED) SDL_Delay(16);
+  // A real accelerometer reads in m/s^2; the game wants g. Without one, a gamepad's left
+  // stick stands in for tilting the phone: full left is -1 g on x. With neither there is
+  // no accelerometer at all.
+  input.SetHasAccelerometer(s.accelerometer || !s.pads.empty());
+  if (s.accelerometer) {
+    float data[3] = {0, 0, 0};
+    if (SDL_SensorGetData(s.accelerometer, data, 3) == 0)
+      input.SetAcceleration(Vector3(data[0], data[1], data[2]) / SDL_STANDARD_GRAVITY);
+  } else if (!s.pads.empty()) {
+    const Sint16 x = SDL_GameControllerGetAxis(s.pads.begin()->second, SDL_CONTROLLER_AXIS_LEFTX);
+    input.SetAcceleration({std::clamp(static_cast<float>(x) / 32767.0f, -1.0f, 1.0f), 0, 0});
+  }
+  return open;
+}
+
+}  // namespace motovia

@@ -1,0 +1,49 @@
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context, and the events it
+// receives turned into the engine's input (keys, mouse and fingers as pointers, typed
+// text, a real accelerometer where SDL finds one, else a gamepad's left stick) and
+// screen size.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace motovia {
+
+class Engine;
+class InputState;
+
+struct WindowOptions {
+  int width = 1280;
+  int height = 720;
+  bool hidden = false;  // for offscreen work: tests and benchmarks
+  bool vsync = true;
+};
+
+class DesktopWindow {
+ public:
+  // Opens the window and makes its GL context current; null with the reason in *error
+  // when there is no display or no GL 3.3.
+  static std::unique_ptr<DesktopWindow> Open(const WindowOptions& options, std::string* error);
+  ~DesktopWindow();
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  // Takes in every pending event: input into the engine's InputState, size changes into
+  // Engine::SetScreenSize. F11 toggles fullscreen. False once the window was closed.
+  bool PollEvents(Engine& engine);
+  void SwapBuffers();
+  // The drawable size in pixels (larger than the window's size on high-density screens).
+  int pixelWidth() const { return pixelWidth_; }
+  int pixelHeight() const { return pixelHeight_; }
+  // What the GL driver calls itself ("llvmpipe (LLVM 15.0.6, 256 bits)").
+  std::string rendererName() const;
+
+ private:
+  DesktopWindow() = default;
+  void RefreshSize();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  int pixelWidth_ = 0, pixelHeight_ = 0;
+};
+
+}  // namespace motovia

@@ -1,0 +1,849 @@
+#include "platform/render/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "platform/core/Engine.h"
+#include "platform/render/MaterialLibrary.h"
+#include "platform/render/MeshLibrary.h"
+#include "platform/render/PictureLibrary.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/TextLayout.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Rect.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Selectable.h"
+
+namespace motovia {
+
+namespace {
+
+// ---------------------------------------------------------------- shaders
+
+constexpr const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 aInstanceModel;   // 4 to 7
+layout(location = 8) in vec4 aInstanceColor;
+uniform int uInstanced;  // 0: one object, placed by the uniforms below
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform vec4 uColor;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  mat4 model = uInstanced != 0 ? aInstanceModel : uModel;
+  mat3 normalMatrix = uInstanced != 0 ? transpose(inverse(mat3(model))) : uNormalMatrix;
+  vec4 world = model * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = normalMatrix * aNormal;
+  vUv = aUv;
+  vColor = aColor * (uInstanced != 0 ? aInstanceColor : uColor);
+  gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kMeshFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform float uWorldUv;       // > 0: texture in world x/z, this many metres a repeat
+uniform int uUnlit;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform vec3 uCamera;
+out vec4 fragColor;
+void main() {
+  vec2 uv = uWorldUv > 0.0 ? vWorld.xz / uWorldUv : vUv;
+  vec4 base = texture(uTexture, uv) * vColor;
+  vec3 rgb = base.rgb;
+  if (uUnlit == 0) {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, uToLight), 0.0);
+    rgb *= uAmbient + diffuse * uLightColor;
+    if (uFog != 0) {
+      float d = distance(vWorld, uCamera);
+      float f = clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+      rgb = mix(uFogColor, rgb, f);
+    }
+  }
+  fragColor = vec4(rgb, base.a);
+}
+)";
+
+// Canvas pictures, glyphs and 3D text: coloured, textured triangles.
+constexpr const char* kFlatVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uTransform;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uTransform * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kFlatFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uCoverage;   // the texture is glyph coverage in its red channel
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTexture, vUv);
+  fragColor = uCoverage != 0 ? vec4(vColor.rgb, vColor.a * t.r) : t * vColor;
+}
+)";
+
+GLuint Compile(GLenum kind, const char* source, std::string& error) {
+  const GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    error = log;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+GLuint Link(const char* vertex, const char* fragment, std::string& error) {
+  const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+  if (!vs) return 0;
+  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = log;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+glm::vec4 Vec(Color c) { return {c.r, c.g, c.b, c.a}; }
+Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// Flat surfaces that run for hundreds of metres take their texture in world units, so
+// grass and sand keep their grain on any scale.
+float WorldUvFor(const std::string& mesh) {
+  static const std::map<std::string, float, std::less<>> metres = {
+      {"ground", 8}, {"water", 12},    {"shoulder", 4},  {"hill", 16},     {"dune", 16},
+      {"mesa", 16},  {"mountain", 24}, {"snowPeak", 24}, {"rockWall", 10}, {"embankment", 8}};
+  auto it = metres.find(mesh);
+  return it == metres.end() ? 0.0f : it->second;
+}
+
+// Uploads a picture and its smaller levels, each the box-filtered half of the one before.
+// Made here rather than by glGenerateMipmap, which costs llvmpipe a shader build and a
+// render pass per texture: most of the first frame's time.
+void UploadWithMipmaps(const Picture& p) {
+  int w = p.width, h = p.height, level = 0;
+  std::vector<uint8_t> pixels = p.rgba;
+  for (;;) {
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (w == 1 && h == 1) break;
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    std::vector<uint8_t> next(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
+    for (int y = 0; y < nh; ++y)
+      for (int x = 0; x < nw; ++x)
+        for (int c = 0; c < 4; ++c) {
+          int sum = 0;
+          for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) {
+              const int sx = std::min(w - 1, x * 2 + dx), sy = std::min(h - 1, y * 2 + dy);
+              sum += pixels[(static_cast<size_t>(sy) * static_cast<size_t>(w) +
+                             static_cast<size_t>(sx)) *
+                                4 +
+                            static_cast<size_t>(c)];
+            }
+          next[(static_cast<size_t>(y) * static_cast<size_t>(nw) + static_cast<size_t>(x)) * 4 +
+               static_cast<size_t>(c)] = static_cast<uint8_t>((sum + 2) / 4);
+        }
+    pixels = std::move(next);
+    w = nw;
+    h = nh;
+    ++level;
+  }
+}
+
+// A screen coordinate as a whole pixel, kept in a range GL takes (a collapsed layout can
+// give huge or undefined numbers).
+int Pixel(float v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int>(std::clamp(v, -65536.0f, 65536.0f));
+}
+
+// One object of an instanced draw.
+struct Instance {
+  glm::mat4 model;
+  glm::vec4 color;
+};
+
+struct FlatVertex {
+  glm::vec3 position;
+  glm::vec2 uv;
+  glm::vec4 color;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- state
+
+struct GlRenderer::Impl {
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    Vector3 boundsMin, boundsMax;
+  };
+
+  MaterialLibrary materials;
+  GLuint meshProgram = 0, flatProgram = 0;
+  std::map<std::string, GLint, std::less<>> meshUniforms, flatUniforms;
+  std::map<std::string, GpuMesh, std::less<>> meshes;
+  std::map<std::string, GLuint, std::less<>> textures;
+  GLuint flatVao = 0, flatVbo = 0;
+  GLuint instanceVbo = 0;  // every mesh's per-instance attributes read from here
+  GLuint fontTexture = 0;
+  std::unique_ptr<FontAtlas> font;
+  bool fontTried = false;
+  bool checkedErrors = false;
+  GLuint boundVao = 0;  // what the draws below last bound; making a mesh unbinds it
+
+  void BindVao(GLuint vao) {
+    if (vao != boundVao) glBindVertexArray(vao);
+    boundVao = vao;
+  }
+  std::vector<FlatVertex> flat;  // the batch being built
+  GLuint flatTexture = 0;
+  bool flatCoverage = false;
+
+  ~Impl() {
+    for (auto& [name, m] : meshes) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [name, t] : textures) glDeleteTextures(1, &t);
+    if (fontTexture) glDeleteTextures(1, &fontTexture);
+    if (flatVao) glDeleteVertexArrays(1, &flatVao);
+    if (flatVbo) glDeleteBuffers(1, &flatVbo);
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+    if (meshProgram) glDeleteProgram(meshProgram);
+    if (flatProgram) glDeleteProgram(flatProgram);
+  }
+
+  GLint MeshUniform(const char* name) {
+    auto it = meshUniforms.find(name);
+    if (it == meshUniforms.end())
+      it = meshUniforms.emplace(name, glGetUniformLocation(meshProgram, name)).first;
+    return it->second;
+  }
+  GLint FlatUniform(const char* name) {
+    auto it = flatUniforms.find(name);
+    if (it == flatUniforms.end())
+      it = flatUniforms.emplace(name, glGetUniformLocation(flatProgram, name)).first;
+    return it->second;
+  }
+
+  const GpuMesh& Mesh(const std::string& name) {
+    if (auto it = meshes.find(name); it != meshes.end()) return it->second;
+    const MeshData& data = BuiltInMesh(name);
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const auto instanceStride = static_cast<GLsizei>(sizeof(Instance));
+    for (GLuint column = 0; column < 4; ++column) {
+      glEnableVertexAttribArray(4 + column);
+      glVertexAttribPointer(
+          4 + column, 4, GL_FLOAT, GL_FALSE, instanceStride,
+          reinterpret_cast<void*>(offsetof(Instance, model) + column * sizeof(glm::vec4)));
+      glVertexAttribDivisor(4 + column, 1);
+    }
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, instanceStride,
+                          reinterpret_cast<void*>(offsetof(Instance, color)));
+    glVertexAttribDivisor(8, 1);
+    glBindVertexArray(0);
+    boundVao = 0;
+    m.count = static_cast<GLsizei>(data.indices.size());
+    m.boundsMin = data.boundsMin;
+    m.boundsMax = data.boundsMax;
+    return meshes.emplace(name, m).first->second;
+  }
+
+  GLuint Texture(std::string_view name) {
+    const std::string key = name.empty() ? "white" : std::string(name);
+    if (auto it = textures.find(key); it != textures.end()) return it->second;
+    const Picture& p = BuiltInPicture(key);
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    UploadWithMipmaps(p);
+    // Trilinear, no anisotropy: llvmpipe crawls with it.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = p.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    textures.emplace(key, t);
+    return t;
+  }
+
+  FontAtlas* Font() {
+    if (!fontTried) {
+      fontTried = true;
+      font = FontAtlas::Load();
+      if (font) {
+        glGenTextures(1, &fontTexture);
+        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->width(), font->height(), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font->coverage().data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      }
+    }
+    return font.get();
+  }
+
+  // --- flat batches ---
+  void FlatBatch(GLuint texture, bool coverage, RenderStats& stats) {
+    if (texture != flatTexture || coverage != flatCoverage) FlushFlat(stats);
+    flatTexture = texture;
+    flatCoverage = coverage;
+  }
+  void FlatQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector2 uvMin, Vector2 uvMax,
+                glm::vec4 color) {
+    const FlatVertex va{a, {uvMin.x, uvMin.y}, color}, vb{b, {uvMax.x, uvMin.y}, color};
+    const FlatVertex vc{c, {uvMax.x, uvMax.y}, color}, vd{d, {uvMin.x, uvMax.y}, color};
+    for (const FlatVertex& v : {va, vb, vc, va, vc, vd}) flat.push_back(v);
+  }
+  void FlushFlat(RenderStats& stats) {
+    if (flat.empty()) return;
+    BindVao(flatVao);
+    glBindBuffer(GL_ARRAY_BUFFER, flatVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(flat.size() * sizeof(FlatVertex)),
+                 flat.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, flatTexture);
+    glUniform1i(FlatUniform("uCoverage"), flatCoverage ? 1 : 0);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(flat.size()));
+    ++stats.drawCalls;
+    flat.clear();
+  }
+};
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(const std::filesystem::path& materialsFile) {
+  std::unique_ptr<GlRenderer> r(new GlRenderer());
+  Impl& s = *r->impl_;
+  std::string error;
+  s.meshProgram = Link(kMeshVertex, kMeshFragment, error);
+  if (s.meshProgram) s.flatProgram = Link(kFlatVertex, kFlatFragment, error);
+  if (!s.meshProgram || !s.flatProgram) {
+    if (Engine::HasCurrent())
+      Engine::Current().Log("Renderer: the shaders did not build: " + error);
+    return nullptr;
+  }
+  s.materials = MaterialLibrary::Load(materialsFile);
+  glGenBuffers(1, &s.instanceVbo);
+  // Never empty: a single draw (the pictures) still reads its unused instance attributes.
+  const Instance one{glm::mat4(1), glm::vec4(1)};
+  glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STREAM_DRAW);
+  glGenVertexArrays(1, &s.flatVao);
+  glBindVertexArray(s.flatVao);
+  glGenBuffers(1, &s.flatVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, s.flatVbo);
+  const auto stride = static_cast<GLsizei>(sizeof(FlatVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(FlatVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(FlatVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(FlatVertex, color)));
+  glBindVertexArray(0);
+  return r;
+}
+
+// ---------------------------------------------------------------- the frame
+
+namespace {
+
+struct MeshDraw {
+  const MeshRenderer* renderer;
+  glm::mat4 model;
+  const MaterialLook* look;
+  GLuint texture;
+};
+struct SpriteDraw {
+  const SpriteRenderer* sprite;
+  glm::mat4 model;
+};
+struct TextDraw {
+  const Label* label;
+  glm::mat4 model;
+};
+struct SceneLists {
+  std::vector<MeshDraw> meshes;
+  std::vector<SpriteDraw> sprites;
+  std::vector<TextDraw> texts;
+  std::vector<const Canvas*> canvases;
+};
+
+// One walk down the active tree, carrying each object's world matrix.
+void Collect(const GameObject& object, const glm::mat4& parentWorld, SceneLists& out) {
+  if (!object.activeSelf()) return;
+  const Transform& t = object.transform();
+  const glm::mat4 world = parentWorld * glm::translate(glm::mat4(1), t.localPosition()) *
+                          glm::mat4_cast(t.localRotation()) *
+                          glm::scale(glm::mat4(1), t.localScale());
+  for (const auto& c : object.components()) {
+    if (!c->enabled) continue;
+    if (auto* m = dynamic_cast<const MeshRenderer*>(c.get()))
+      out.meshes.push_back({m, world, nullptr, 0});
+    else if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get()))
+      out.sprites.push_back({s, world});
+    else if (auto* l = dynamic_cast<const Label*>(c.get()); l && l->world)
+      out.texts.push_back({l, world});
+    else if (auto* canvas = dynamic_cast<const Canvas*>(c.get()))
+      out.canvases.push_back(canvas);
+  }
+  for (const Transform* child : t.children()) Collect(child->gameObject(), world, out);
+}
+
+// Planes of the view volume, for culling by bounding sphere.
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
+  std::array<glm::vec4, 6> p;
+  const glm::mat4 t = glm::transpose(m);
+  p[0] = t[3] + t[0];
+  p[1] = t[3] - t[0];
+  p[2] = t[3] + t[1];
+  p[3] = t[3] - t[1];
+  p[4] = t[3] + t[2];
+  p[5] = t[3] - t[2];
+  for (glm::vec4& plane : p) plane /= glm::length(glm::vec3(plane));
+  return p;
+}
+
+bool SphereVisible(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, float radius) {
+  for (const glm::vec4& p : planes)
+    if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+  return true;
+}
+
+}  // namespace
+
+void GlRenderer::Draw(Engine& engine, int width, int height) {
+  Impl& s = *impl_;
+  stats_ = {};
+  SceneLists lists;
+  for (const GameObject* root : engine.roots()) Collect(*root, glm::mat4(1), lists);
+
+  const Camera* camera = engine.FindComponent<Camera>();
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  const Color background = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
+  glClearColor(background.r, background.g, background.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_CULL_FACE);
+
+  const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
+  if (camera && camera->isActiveAndEnabled()) {
+    const Transform& ct = camera->transform();
+    const Vector3 eye = ct.position();
+    // The game's world looks down +z with x to the right; GL looks down -z.
+    const glm::mat4 cameraWorld = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(ct.rotation());
+    const glm::mat4 view = glm::scale(glm::mat4(1), Vector3(1, 1, -1)) * glm::inverse(cameraWorld);
+    const glm::mat4 projection = glm::perspective(
+        glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), aspect,
+        std::max(camera->nearClip, 1e-3f), std::max(camera->farClip, camera->nearClip + 1e-2f));
+    const glm::mat4 viewProjection = projection * view;
+    const auto planes = FrustumPlanes(viewProjection);
+
+    const Light* light = engine.FindComponent<Light>();
+    Vector3 toLight{0, 1, 0};
+    Vector3 lightColour{0, 0, 0};
+    if (light && light->isActiveAndEnabled()) {
+      toLight = -glm::normalize(light->transform().forward());
+      lightColour = Vector3(light->color.r, light->color.g, light->color.b) * light->intensity;
+    }
+
+    glUseProgram(s.meshProgram);
+    glUniformMatrix4fv(s.MeshUniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
+    glUniform3fv(s.MeshUniform("uToLight"), 1, glm::value_ptr(toLight));
+    glUniform3fv(s.MeshUniform("uLightColor"), 1, glm::value_ptr(lightColour));
+    const Color ambient = RenderSettings::ambientLight;
+    glUniform3f(s.MeshUniform("uAmbient"), ambient.r, ambient.g, ambient.b);
+    glUniform1i(s.MeshUniform("uFog"), RenderSettings::fog ? 1 : 0);
+    const Color fog = RenderSettings::fogColor;
+    glUniform3f(s.MeshUniform("uFogColor"), fog.r, fog.g, fog.b);
+    glUniform2f(s.MeshUniform("uFogRange"), RenderSettings::fogStartDistance,
+                RenderSettings::fogEndDistance);
+    glUniform3fv(s.MeshUniform("uCamera"), 1, glm::value_ptr(eye));
+    glUniform1i(s.MeshUniform("uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    for (MeshDraw& d : lists.meshes) {
+      d.look = &s.materials.Find(d.renderer->material.name);
+      d.texture = s.Texture(d.look->texture);
+    }
+    // Nearest first, so the depth test spares the shading of what is hidden (which is most
+    // of the cost on a software renderer); the sky last, round the eye, only where nothing
+    // else was drawn.
+    auto distance = [&](const MeshDraw& d) { return glm::distance(glm::vec3(d.model[3]), eye); };
+    std::stable_sort(lists.meshes.begin(), lists.meshes.end(),
+                     [&](const MeshDraw& a, const MeshDraw& b) {
+                       if (a.look->unlit != b.look->unlit) return b.look->unlit;
+                       return distance(a) < distance(b);
+                     });
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    // Objects that share a mesh and a look go in one instanced draw; the draws come in the
+    // order of their nearest object, so the depth test still does most of its work.
+    struct Group {
+      const Impl::GpuMesh* mesh;
+      GLuint texture;
+      float worldUv;
+      bool sky;
+      std::vector<Instance> instances;
+    };
+    std::vector<Group> groups;
+    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool>, size_t> groupOf;
+    for (const MeshDraw& d : lists.meshes) {
+      const Impl::GpuMesh& mesh = s.Mesh(d.renderer->mesh);
+      glm::mat4 model = d.model;
+      const bool sky = d.look->unlit;
+      if (sky) {
+        // Centred on the eye, scaled inside the far plane: it never comes closer or clips.
+        const float farthest = std::max(camera->farClip, camera->nearClip + 1e-2f) * 0.9f;
+        glm::vec3 scale{glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                        glm::length(glm::vec3(model[2]))};
+        const float largest = std::max({scale.x, scale.y, scale.z, 1e-6f});
+        model[3] = glm::vec4(eye, 1);
+        if (largest > farthest) {
+          const float k = farthest / largest;
+          model[0] *= k;
+          model[1] *= k;
+          model[2] *= k;
+        }
+      } else {
+        const glm::vec3 localCentre = (mesh.boundsMin + mesh.boundsMax) * 0.5f;
+        const glm::vec3 half = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+        const glm::vec3 centre = glm::vec3(model * glm::vec4(localCentre, 1));
+        const float radius = glm::length(glm::vec3(model[0]) * half.x) +
+                             glm::length(glm::vec3(model[1]) * half.y) +
+                             glm::length(glm::vec3(model[2]) * half.z);
+        if (!SphereVisible(planes, centre, radius)) {
+          ++stats_.meshesCulled;
+          continue;
+        }
+      }
+      const float worldUv = WorldUvFor(d.renderer->mesh);
+      const auto key = std::make_tuple(&mesh, d.texture, worldUv, sky);
+      auto [it, isNew] = groupOf.try_emplace(key, groups.size());
+      if (isNew) groups.push_back({&mesh, d.texture, worldUv, sky, {}});
+      groups[it->second].instances.push_back({model, Vec(Times(d.look->color, d.renderer->color))});
+      ++stats_.meshesDrawn;
+    }
+    glUniform1i(s.MeshUniform("uInstanced"), 1);
+    glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+    for (const Group& g : groups) {
+      glDepthMask(g.sky ? GL_FALSE : GL_TRUE);
+      glUniform1i(s.MeshUniform("uUnlit"), g.sky ? 1 : 0);
+      glUniform1f(s.MeshUniform("uWorldUv"), g.worldUv);
+      glBindTexture(GL_TEXTURE_2D, g.texture);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instances.size() * sizeof(Instance)),
+                   g.instances.data(), GL_STREAM_DRAW);
+      s.BindVao(g.mesh->vao);
+      glDrawElementsInstanced(GL_TRIANGLES, g.mesh->count, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(g.instances.size()));
+      ++stats_.drawCalls;
+    }
+    glUniform1i(s.MeshUniform("uInstanced"), 0);
+    glDepthMask(GL_TRUE);
+
+    // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
+    // hidden by the world but not by each other: far to near, each over the last, so a
+    // needle a hair in front of its dial always shows.
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUniform1i(s.MeshUniform("uUnlit"), 1);
+    glUniform1f(s.MeshUniform("uWorldUv"), 0);
+    const Impl::GpuMesh& quad = s.Mesh("quad");
+    s.BindVao(quad.vao);
+    // Far to near, so nearer pictures blend over farther ones.
+    std::stable_sort(lists.sprites.begin(), lists.sprites.end(),
+                     [&](const SpriteDraw& a, const SpriteDraw& b) {
+                       return glm::distance(glm::vec3(a.model[3]), eye) >
+                              glm::distance(glm::vec3(b.model[3]), eye);
+                     });
+    for (const SpriteDraw& d : lists.sprites) {
+      glUniformMatrix4fv(s.MeshUniform("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
+      glUniform4fv(s.MeshUniform("uColor"), 1, glm::value_ptr(Vec(d.sprite->color)));
+      glBindTexture(GL_TEXTURE_2D, s.Texture(d.sprite->picture));
+      glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+      ++stats_.drawCalls;
+    }
+
+    // 3D text: laid out in the label's own units, characterSize metres each.
+    if (FontAtlas* font = lists.texts.empty() ? nullptr : s.Font()) {
+      glUseProgram(s.flatProgram);
+      glUniform1i(s.FlatUniform("uTexture"), 0);
+      glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+      std::vector<GlyphQuad> glyphs;
+      for (const TextDraw& d : lists.texts) {
+        glyphs.clear();
+        const Label& l = *d.label;
+        font->Layout(ParseRichText(l.text, l.richText, l.color, static_cast<float>(l.fontSize)),
+                     RectArea{{0, 0}, {0, 0}}, l.alignment, false, glyphs);
+        const glm::mat4 m = d.model * glm::scale(glm::mat4(1), Vector3(l.characterSize));
+        s.FlatBatch(s.fontTexture, true, stats_);
+        for (const GlyphQuad& g : glyphs) {
+          auto at = [&](float x, float y) { return Vector3(m * glm::vec4(x, y, 0, 1)); };
+          const float lean = g.slant * (g.box.max.y - g.box.min.y);
+          s.FlatQuad(at(g.box.min.x, g.box.min.y), at(g.box.max.x, g.box.min.y),
+                     at(g.box.max.x + lean, g.box.max.y), at(g.box.min.x + lean, g.box.max.y),
+                     g.uvMin, g.uvMax, Vec(g.color));
+          ++stats_.glyphs;
+        }
+      }
+      s.FlushFlat(stats_);
+    }
+    glDepthMask(GL_TRUE);
+  }
+
+  // ---- the canvases, in screen pixels, origin bottom left ----
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(s.flatProgram);
+  glUniform1i(s.FlatUniform("uTexture"), 0);
+  const glm::mat4 ortho =
+      glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+  glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE, glm::value_ptr(ortho));
+  std::stable_sort(lists.canvases.begin(), lists.canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  FontAtlas* font = s.Font();
+  std::vector<GlyphQuad> glyphs;
+
+  struct Clip {
+    bool on = false;
+    RectArea area;
+  };
+  auto applyClip = [&](const Clip& clip) {
+    s.FlushFlat(stats_);
+    if (!clip.on) {
+      glDisable(GL_SCISSOR_TEST);
+      return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    const int x0 = Pixel(std::floor(clip.area.min.x)), y0 = Pixel(std::floor(clip.area.min.y));
+    glScissor(x0, y0, std::max(0, Pixel(std::ceil(clip.area.max.x)) - x0),
+              std::max(0, Pixel(std::ceil(clip.area.max.y)) - y0));
+  };
+
+  std::function<void(const GameObject&, float, Clip)> drawElement = [&](const GameObject& object,
+                                                                        float canvasScale,
+                                                                        Clip clip) {
+    if (!object.activeSelf()) return;
+    const Rect* rect = object.GetComponent<Rect>();
+    const ScreenRect area = rect ? rect->screenRect() : ScreenRect{};
+    Color tint{1, 1, 1, 1};
+    if (const Selectable* sel = object.GetComponent<Selectable>()) tint = sel->tint();
+    for (const auto& c : object.components()) {
+      if (!c->enabled) continue;
+      if (auto* image = dynamic_cast<const Image*>(c.get())) {
+        if (!rect) continue;
+        const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+        if (fill <= 0) continue;
+        s.FlatBatch(s.Texture(image->picture), false, stats_);
+        const float x1 = area.min.x + (area.max.x - area.min.x) * fill;
+        s.FlatQuad({area.min.x, area.min.y, 0}, {x1, area.min.y, 0}, {x1, area.max.y, 0},
+                   {area.min.x, area.max.y, 0}, {0, 0}, {fill, 1}, Vec(Times(image->color, tint)));
+      } else if (auto* label = dynamic_cast<const Label*>(c.get())) {
+        if (label->world || !font || label->text.empty()) continue;
+        // Text scales with the element, so a label that grows or shrinks takes its
+        // text with it.
+        float unitsToPixels = canvasScale;
+        RectArea layoutArea = area;
+        if (rect) {
+          const Vector2 size = rect->size();
+          if (size.x > 0)
+            unitsToPixels = (area.max.x - area.min.x) / size.x;
+          else if (size.y > 0)
+            unitsToPixels = (area.max.y - area.min.y) / size.y;
+        }
+        if (unitsToPixels <= 0) continue;
+        glyphs.clear();
+        // <size=N> is in the label's units too, so sizes scale after the tags are read.
+        std::vector<TextRun> runs = ParseRichText(label->text, label->richText, label->color,
+                                                  static_cast<float>(label->fontSize));
+        for (TextRun& run : runs) run.size *= unitsToPixels;
+        font->Layout(runs, layoutArea, label->alignment, true, glyphs);
+        s.FlatBatch(s.fontTexture, true, stats_);
+        for (const GlyphQuad& g : glyphs) {
+          const float lean = g.slant * (g.box.max.y - g.box.min.y);
+          s.FlatQuad({g.box.min.x, g.box.min.y, 0}, {g.box.max.x, g.box.min.y, 0},
+                     {g.box.max.x + lean, g.box.max.y, 0}, {g.box.min.x + lean, g.box.max.y, 0},
+                     g.uvMin, g.uvMax, Vec(Times(g.color, tint)));
+          ++stats_.glyphs;
+        }
+      }
+    }
+    Clip inner = clip;
+    if (const ScrollView* scroll = object.GetComponent<ScrollView>();
+        scroll && scroll->isActiveAndEnabled()) {
+      const Rect* viewRect = scroll->viewportObject().GetComponent<Rect>();
+      if (viewRect) {
+        const ScreenRect v = viewRect->screenRect();
+        inner.area =
+            clip.on ? RectArea{glm::max(clip.area.min, v.min), glm::min(clip.area.max, v.max)} : v;
+        inner.on = true;
+        applyClip(inner);
+      }
+    }
+    for (const Transform* child : object.transform().children())
+      drawElement(child->gameObject(), canvasScale, inner);
+    if (inner.on != clip.on || !(inner.area == clip.area)) applyClip(clip);
+  };
+
+  for (const Canvas* canvas : lists.canvases) {
+    if (!canvas->isActiveAndEnabled()) continue;
+    const float scale = canvas->scaleFactor();
+    for (const Transform* child : canvas->transform().children())
+      drawElement(child->gameObject(), scale, Clip{});
+  }
+  s.FlushFlat(stats_);
+  glDisable(GL_SCISSOR_TEST);
+  s.BindVao(0);
+  // One look after the first frame: a driver that refuses something says so in the log
+  // (asking every frame would stall the pipeline).
+  if (!s.checkedErrors) {
+    s.checkedErrors = true;
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+      char code[16];
+      std::snprintf(code, sizeof code, "0x%04x", error);
+      engine.Log(std::string("Renderer: the GL driver reported error ") + code +
+                 " in the first frame");
+    }
+  }
+}
+
+std::vector<uint8_t> GlRenderer::ReadPixels(int width, int height) const {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+// ---------------------------------------------------------------- offscreen
+
+std::unique_ptr<GlOffscreenTarget> GlOffscreenTarget::Create(int width, int height) {
+  std::unique_ptr<GlOffscreenTarget> t(new GlOffscreenTarget());
+  t->width_ = width;
+  t->height_ = height;
+  glGenFramebuffers(1, &t->framebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer_);
+  glGenRenderbuffers(1, &t->colour_);
+  glBindRenderbuffer(GL_RENDERBUFFER, t->colour_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t->colour_);
+  glGenRenderbuffers(1, &t->depth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, t->depth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            t->depth_);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) return nullptr;
+  return t;
+}
+
+GlOffscreenTarget::~GlOffscreenTarget() {
+  glDeleteFramebuffers(1, &framebuffer_);
+  glDeleteRenderbuffers(1, &colour_);
+  glDeleteRenderbuffers(1, &depth_);
+}
+
+void GlOffscreenTarget::Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_); }
+
+}  // namespace motovia

@@ -1,0 +1,68 @@
+// The game's meshes, made in code from a few solids and kept by name. Pure data: the GL
+// renderer uploads them, tests and tools read them without a GPU.
+//
+// Conventions: metres, y up, z forward. Things that stand on the ground (trees, houses,
+// posts) have their base at y = 0 and a footprint of one unit centred on the origin, so a
+// template's scale is their size; flat things (ground, water, shoulders) are one unit
+// square at y = 0; the cube is one unit centred on the origin. The road tile is a whole
+// tile, 56 m wide and 120 m long.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace motovia {
+
+struct MeshVertex {
+  Vector3 position;
+  Vector3 normal;
+  Vector2 uv;
+  // Multiplies the material's colour: how a one-material mesh gets a darker trunk or a
+  // lit window.
+  Color color;
+};
+
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<uint32_t> indices;  // triangles
+  Vector3 boundsMin{0, 0, 0};
+  Vector3 boundsMax{0, 0, 0};
+};
+
+// The mesh of that name, made on first use and kept for the program's life. A name the
+// library does not know gives the cube, with one log line per name.
+const MeshData& BuiltInMesh(std::string_view name);
+bool IsBuiltInMeshName(std::string_view name);
+
+// --- the solids meshes are made from, appended to a mesh being built ---
+struct MeshBuilder {
+  MeshData mesh;
+  Color color{1, 1, 1, 1};  // vertex colour of what is added next
+
+  // An axis-aligned box between two corners; uv spans each face once.
+  void Box(Vector3 min, Vector3 max);
+  // A flat rectangle at height y, facing up; uv 0..uRepeat across x, 0..vRepeat along z.
+  void Plane(Vector2 min, Vector2 max, float y, float uRepeat = 1, float vRepeat = 1);
+  // A frustum of a cone along y (a cylinder when the radii match, a cone when top is 0).
+  void Cylinder(Vector3 base, float height, float bottomRadius, float topRadius, int sides,
+                bool caps = true);
+  // A sphere of rings and segments; inward facing normals when inside is set.
+  void Sphere(Vector3 centre, Vector3 radii, int rings, int segments, bool inside = false,
+              float bumpiness = 0, uint32_t seed = 0);
+  // A roof ridge along z: a triangular prism over the box min..max.
+  void Prism(Vector3 min, Vector3 max);
+  // A half tube along z (a tunnel's vault), normals facing in.
+  void Vault(float radius, float zMin, float zMax, int sides);
+  // The finished mesh with its bounds.
+  MeshData Finish();
+
+ private:
+  uint32_t Vertex(Vector3 p, Vector3 n, Vector2 uv);
+  void Quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n, Vector2 uvMax = {1, 1});
+};
+
+}  // namespace motovia

@@ -1,0 +1,78 @@
+// Text for the screen: the DejaVu Sans faces baked into one glyph atlas, the rich-text
+// tags the game uses, and laying a label's text out in its rectangle. Pure data: the GL
+// renderer turns the glyph quads into triangles.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/UiGeometry.h"
+
+namespace motovia {
+
+// A stretch of text in one style. Sizes are in the label's units (canvas units for
+// canvas labels).
+struct TextRun {
+  std::string text;  // UTF-8
+  Color color;
+  float size = 14;
+  bool bold = false;
+  bool italic = false;
+};
+
+// Splits text at <b>, <i>, <color=#rrggbb[aa]> or <color=name> and <size=N> tags and their
+// closing forms; tags nest. Anything that is not a well-formed tag is kept as text, as is
+// everything when rich text is off.
+std::vector<TextRun> ParseRichText(std::string_view text, bool richText, Color color, float size);
+
+// One glyph to draw: a rectangle in layout units (origin bottom left, y up) and its place
+// in the atlas (0..1, v up). Italic glyphs lean by `slant` units per unit of height.
+struct GlyphQuad {
+  RectArea box;
+  Vector2 uvMin, uvMax;
+  Color color;
+  float slant = 0;
+};
+
+class FontAtlas {
+ public:
+  // Bakes DejaVu Sans and DejaVu Sans Bold from the font folder; null (and a log line)
+  // when the fonts cannot be read.
+  static std::unique_ptr<FontAtlas> Load(
+      const std::filesystem::path& fontDir = "/usr/share/fonts/truetype/dejavu");
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<uint8_t>& coverage() const {
+    return pixels_;
+  }  // one byte a pixel, rows top down
+
+  // Lays runs out in the area (layout units), wrapping words at its width, aligned as
+  // asked; lines run down from the top. Appends to out.
+  void Layout(const std::vector<TextRun>& runs, RectArea area, TextAlignment alignment, bool wrap,
+              std::vector<GlyphQuad>& out) const;
+  // Width of one line of text at that size, in the same units.
+  float LineWidth(std::string_view text, float size, bool bold = false) const;
+
+  static constexpr float kBakedPixelHeight = 48;
+  ~FontAtlas();
+
+ private:
+  FontAtlas() = default;
+  struct Face;
+  const Face& FaceFor(bool bold) const;
+  int width_ = 0, height_ = 0;
+  std::vector<uint8_t> pixels_;
+  std::unique_ptr<Face> regular_, bold_;
+};
+
+// The next code point of UTF-8 text from position i (advanced); U+FFFD for broken bytes.
+char32_t NextCodePoint(std::string_view text, size_t& i);
+
+}  // namespace motovia

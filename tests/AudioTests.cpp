@@ -1,0 +1,270 @@
+// Sound: the generated clips, the effects group's level, and the OpenAL device heard
+// through OpenAL Soft's "wave" backend, which writes everything it mixes to a file: a
+// playing engine is audible, a higher pitch sounds higher, the group's -80 dB silences
+// effects but not music, one-shots end by themselves.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "EngineFixture.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/OpenAlAudioDevice.h"
+#include "platform/audio/OpenAlClips.h"
+
+namespace motovia {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Strongest period of the signal between minPeriod and maxPeriod samples (autocorrelation),
+// as a frequency.
+double DominantHertz(const std::vector<float>& s, int rate, int minPeriod, int maxPeriod) {
+  double best = -1;
+  int bestLag = minPeriod;
+  const size_t n = std::min<size_t>(s.size(), static_cast<size_t>(rate) / 2);
+  for (int lag = minPeriod; lag <= maxPeriod; ++lag) {
+    double sum = 0;
+    for (size_t i = 0; i + static_cast<size_t>(lag) < n; ++i)
+      sum += s[i] * s[i + static_cast<size_t>(lag)];
+    if (sum > best) {
+      best = sum;
+      bestLag = lag;
+    }
+  }
+  return static_cast<double>(rate) / bestLag;
+}
+
+double Rms(const std::vector<float>& s) {
+  double sum = 0;
+  for (float v : s) sum += static_cast<double>(v) * v;
+  return s.empty() ? 0 : std::sqrt(sum / static_cast<double>(s.size()));
+}
+
+std::vector<float> ToFloats(const ClipSamples& c) {
+  std::vector<float> out;
+  for (int16_t v : c.samples) out.push_back(static_cast<float>(v) / 32768.0f);
+  return out;
+}
+
+TEST(SoundClips, EngineLoopsAtItsPitchAndTheLimiterCutsOut) {
+  const ClipSamples engine = SynthesizeClip("engine");
+  ASSERT_TRUE(engine.loops);
+  EXPECT_NEAR(engine.seconds(), 1.0f, 1e-3f);
+  // The loop has no click: its end runs into its start.
+  EXPECT_LT(std::abs(engine.samples.back() - engine.samples.front()), 2500);
+  EXPECT_NEAR(DominantHertz(ToFloats(engine), engine.sampleRate, 300, 2000), kEngineClipHertz, 2);
+  EXPECT_EQ(SynthesizeClip("engine").samples, engine.samples);
+
+  // The limiter ("corte" in the bike's sound set) drops out a dozen times a second: short
+  // windows of near silence.
+  for (const char* name : {"corte", "revLimiter"}) {
+    const ClipSamples limiter = SynthesizeClip(name);
+    std::vector<float> s = ToFloats(limiter);
+    int quietWindows = 0;
+    const size_t window = static_cast<size_t>(limiter.sampleRate / 100);
+    for (size_t i = 0; i + window <= s.size(); i += window)
+      quietWindows += Rms({s.begin() + static_cast<std::ptrdiff_t>(i),
+                           s.begin() + static_cast<std::ptrdiff_t>(i + window)}) < 0.5 * Rms(s);
+    EXPECT_GT(quietWindows, 20) << name;
+    EXPECT_TRUE(limiter.loops) << name;
+  }
+
+  const ClipSamples beep = SynthesizeClip("coin");
+  EXPECT_FALSE(beep.loops);
+  EXPECT_LT(beep.seconds(), 0.5f);
+  EXPECT_GT(Rms(ToFloats(beep)), 0.05);
+}
+
+TEST(SoundClips, GroupLevelInDecibelsGivesTheGain) {
+  struct Row {
+    float decibels, gain;
+  };
+  for (const Row& r :
+       {Row{0, 1}, Row{-20, 0.1f}, Row{-6.0206f, 0.5f}, Row{-80, 0}, Row{-200, 0}, Row{NAN, 0}})
+    EXPECT_NEAR(OpenAlAudioDevice::GroupGain(r.decibels), r.gain, 1e-4f) << r.decibels;
+}
+
+// OpenAL Soft reads its configuration once per process, on first use: every test here
+// mixes into the same file, which each device open starts afresh.
+const fs::path& WaveFile() {
+  static const fs::path file = [] {
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("motovia_wave_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path wav = dir / "out.wav";
+    std::ofstream(dir / "alsoft.conf")
+        << "[general]\ndrivers = wave\n[wave]\nfile = " << wav.string() << "\n";
+    setenv("ALSOFT_CONF", (dir / "alsoft.conf").c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+    return wav;
+  }();
+  return file;
+}
+
+// The left channel of the wave file the backend wrote: 32-bit float stereo.
+struct Recording {
+  int rate = 0;
+  std::vector<float> left;
+};
+Recording ReadWave(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Recording r;
+  if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) != 0) return r;
+  size_t at = 12;
+  int channels = 0, bits = 0;
+  while (at + 8 <= bytes.size()) {
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + at + 4, 4);
+    const char* body = bytes.data() + at + 8;
+    if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && size >= 16) {
+      uint16_t ch = 0, bps = 0;
+      uint32_t rate = 0;
+      std::memcpy(&ch, body + 2, 2);
+      std::memcpy(&rate, body + 4, 4);
+      std::memcpy(&bps, body + 14, 2);
+      channels = ch;
+      bits = bps;
+      r.rate = static_cast<int>(rate);
+    } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
+      // A file still being written says nothing sensible about its length: take what is there.
+      const size_t available = std::min<size_t>(size, bytes.size() - (at + 8));
+      if (bits != 32 || channels < 1) return r;
+      const size_t frames = available / (4 * static_cast<size_t>(channels));
+      for (size_t f = 0; f < frames; ++f) {
+        float v = 0;
+        std::memcpy(&v, body + f * 4 * static_cast<size_t>(channels), 4);
+        r.left.push_back(v);
+      }
+      return r;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return r;
+}
+
+class OpenAlTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    WaveFile();
+    std::string why;
+    auto device = OpenAlAudioDevice::Open(&why);
+    if (!device) GTEST_SKIP() << "OpenAL Soft's wave backend did not open: " << why;
+    engine->SetAudioDevice(std::move(device));
+  }
+  AudioSource& Source(const std::string& clip, bool effects = true) {
+    GameObject& o = engine->CreateObject("sound");
+    AudioSource* s = o.AddComponent<AudioSource>();
+    s->clip = clip;
+    s->loop = true;
+    s->effectsGroup = effects;
+    return *s;
+  }
+  // Lets the mixer run in real time for a while, a frame at a time.
+  void Listen(double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  // Closes the device, so the file is complete, and reads what was mixed.
+  Recording Recorded() {
+    engine->SetAudioDevice(std::make_unique<NullAudioDevice>());
+    return ReadWave(WaveFile());
+  }
+  static std::vector<float> Part(const Recording& r, double from, double to) {
+    const auto a = static_cast<size_t>(from * r.rate), b = static_cast<size_t>(to * r.rate);
+    if (b > r.left.size() || a >= b) return {};
+    return {r.left.begin() + static_cast<std::ptrdiff_t>(a),
+            r.left.begin() + static_cast<std::ptrdiff_t>(b)};
+  }
+};
+
+TEST_F(OpenAlTest, EngineIsAudibleAndSoundsHigherAtAHigherPitch) {
+  AudioSource& engineSound = Source("engine");
+  engineSound.Play();
+  Listen(0.6);
+  engineSound.pitch = 2;
+  Listen(0.6);
+  EXPECT_TRUE(engineSound.isPlaying());
+  const Recording r = Recorded();
+  ASSERT_GT(r.rate, 0);
+  const std::vector<float> low = Part(r, 0.15, 0.5), high = Part(r, 0.8, 1.15);
+  ASSERT_FALSE(low.empty());
+  ASSERT_FALSE(high.empty());
+  EXPECT_GT(Rms(low), 0.02);
+  const double lowHz = DominantHertz(low, r.rate, r.rate / 200, r.rate / 20);
+  const double highHz = DominantHertz(high, r.rate, r.rate / 200, r.rate / 20);
+  EXPECT_NEAR(lowHz, kEngineClipHertz, 6);
+  EXPECT_NEAR(highHz, 2 * kEngineClipHertz, 12);
+}
+
+TEST_F(OpenAlTest, GroupLevelSilencesEffectsButNotMusic) {
+  AudioMixer::SetFloat("sfxVol", -80);
+  AudioSource& effect = Source("engine");
+  effect.Play();
+  Listen(0.5);
+  const Recording effectsOnly = Recorded();
+  ASSERT_FALSE(Part(effectsOnly, 0.1, 0.4).empty());
+  EXPECT_LT(Rms(Part(effectsOnly, 0.1, 0.4)), 1e-4);
+
+  std::string why;
+  engine->SetAudioDevice(OpenAlAudioDevice::Open(&why));
+  AudioSource& music = Source("music", false);
+  music.Play();
+  Listen(0.5);
+  const Recording withMusic = Recorded();
+  EXPECT_GT(Rms(Part(withMusic, 0.1, 0.4)), 0.01);
+  AudioMixer::parameters.clear();
+}
+
+TEST_F(OpenAlTest, OneShotsEndByThemselvesAndStopRewinds) {
+  AudioSource& beep = Source("coin");
+  beep.loop = false;
+  const float length = engine->audio().ClipLength("coin");
+  ASSERT_GT(length, 0.05f);
+  beep.Play();
+  EXPECT_TRUE(beep.isPlaying());
+  Listen(length + 0.3);
+  EXPECT_FALSE(beep.isPlaying());
+
+  AudioSource& loop = Source("engine");
+  loop.Play();
+  Listen(0.2);
+  EXPECT_TRUE(loop.isPlaying());
+  loop.Stop();
+  EXPECT_FALSE(loop.isPlaying());
+  EXPECT_EQ(loop.time(), 0);
+}
+
+TEST_F(OpenAlTest, EchoLeavesATailOnlyWhenItsWetMixIsUp) {
+  if (!static_cast<OpenAlAudioDevice&>(engine->audio()).hasEcho())
+    GTEST_SKIP() << "this OpenAL has no effects extension";
+  // After a 0.2 s beep, what is left is the echo's repeats, if any.
+  auto tailAfterBeep = [&](float wet) {
+    AudioSource& beep = Source("coin");
+    beep.loop = false;
+    beep.echoWetMix = wet;
+    beep.Play();
+    Listen(0.6);
+    const Recording r = Recorded();
+    return Rms(Part(r, 0.3, 0.5));
+  };
+  const double dry = tailAfterBeep(0);
+  std::string why;
+  engine->SetAudioDevice(OpenAlAudioDevice::Open(&why));
+  const double wet = tailAfterBeep(1);
+  EXPECT_LT(dry, 1e-4);
+  EXPECT_GT(wet, 1e-3);
+}
+
+}  // namespace
+}  // namespace motovia

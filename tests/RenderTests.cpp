@@ -1,0 +1,609 @@
+// The renderer and its content: every mesh, picture and texture the scenes name exists;
+// rich text and text layout; and real frames drawn offscreen through Mesa (a GL context
+// without a display), looked at pixel by pixel: the demo's widgets where the layout puts
+// them, fog, switched-off renderers, and the race road of two landscapes. The last test
+// runs the game binary in a virtual X display and checks its --screenshot.
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "EngineFixture.h"
+#include "Scripts/LevelManager.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/OffscreenContext.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/MaterialLibrary.h"
+#include "platform/render/MeshLibrary.h"
+#include "platform/render/PictureLibrary.h"
+#include "platform/render/PngFile.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/TextLayout.h"
+
+namespace motovia {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+const fs::path kScenes = MOTOVIA_SCENES_DIR;
+
+// Every string value under `key` anywhere in the scene and template files.
+std::set<std::string> NamesUnder(const std::string& key) {
+  std::set<std::string> names;
+  std::function<void(const Json&)> walk = [&](const Json& j) {
+    if (j.is_object()) {
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() == key && it->is_string()) names.insert(it->get<std::string>());
+        walk(*it);
+      }
+    } else if (j.is_array()) {
+      for (const Json& e : j) walk(e);
+    }
+  };
+  for (const fs::path& dir : {kScenes, kScenes / "templates"})
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().extension() == ".json") {
+        std::ifstream in(entry.path());
+        walk(Json::parse(in, nullptr, false));
+      }
+  return names;
+}
+
+TEST(RenderContent, EveryMeshPictureAndTextureTheScenesNameIsMade) {
+  for (const std::string& mesh : NamesUnder("mesh"))
+    EXPECT_TRUE(IsBuiltInMeshName(mesh)) << "mesh " << mesh;
+  for (const std::string& picture : NamesUnder("picture"))
+    EXPECT_TRUE(IsBuiltInPictureName(picture)) << "picture " << picture;
+  std::ifstream in(kScenes / "resources" / "materials.json");
+  for (const Json& m : Json::parse(in))
+    if (m.contains("texture") && m["texture"].is_string()) {
+      EXPECT_TRUE(IsBuiltInPictureName(m["texture"].get<std::string>()))
+          << "texture of " << m["name"];
+    }
+}
+
+TEST(RenderContent, MeshesAreWellFormedAndBounded) {
+  for (const std::string& name : NamesUnder("mesh")) {
+    const MeshData& m = BuiltInMesh(name);
+    ASSERT_FALSE(m.indices.empty()) << name;
+    EXPECT_EQ(m.indices.size() % 3, 0u) << name;
+    for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size()) << name;
+    for (const MeshVertex& v : m.vertices) {
+      ASSERT_TRUE(glm::all(glm::greaterThanEqual(v.position, m.boundsMin - 1e-4f))) << name;
+      ASSERT_TRUE(glm::all(glm::lessThanEqual(v.position, m.boundsMax + 1e-4f))) << name;
+      ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f) << name;
+    }
+  }
+  // Standing things start at the ground.
+  for (const char* name : {"tree", "house", "pine", "lampPost", "cactus"})
+    EXPECT_NEAR(BuiltInMesh(name).boundsMin.y, 0.0f, 1e-4f) << name;
+}
+
+TEST(RenderContent, PicturesArePaintedTheSameEachTimeAndUnknownNamesAreWhite) {
+  const Picture& road = BuiltInPicture("roadTwoWay");
+  ASSERT_EQ(road.rgba.size(), static_cast<size_t>(road.width * road.height * 4));
+  // The two-way road has a yellow centre line; the one-way road has none.
+  auto hasYellow = [](const Picture& p) {
+    for (size_t i = 0; i < p.rgba.size(); i += 4)
+      if (p.rgba[i] > 200 && p.rgba[i + 1] > 160 && p.rgba[i + 2] < 100) return true;
+    return false;
+  };
+  EXPECT_TRUE(hasYellow(road));
+  EXPECT_FALSE(hasYellow(BuiltInPicture("roadOneWay")));
+  EXPECT_NE(BuiltInPicture("roadTwoWay").rgba, BuiltInPicture("roadTwoWayBlur").rgba);
+  const Picture& unknown = BuiltInPicture("no such picture");
+  for (uint8_t b : unknown.rgba) EXPECT_EQ(b, 255);
+}
+
+TEST(RenderContent, MaterialsFileGivesColoursAndSkiesAreUnlit) {
+  ResetProgramState();
+  Engine engine(EngineOptions{kScenes});
+  const MaterialLibrary lib = MaterialLibrary::Load(kScenes / "resources" / "materials.json");
+  EXPECT_GT(lib.size(), 10u);
+  const MaterialLook& grass = lib.Find("grass");
+  EXPECT_NEAR(grass.color.r, 0x6f / 255.0f, 1e-6f);
+  EXPECT_EQ(grass.texture, "grass");
+  EXPECT_EQ(&lib.Find("grass (Instance)"), &grass);
+  EXPECT_TRUE(lib.Find("sky3").unlit);
+  EXPECT_FALSE(lib.Find("grass").unlit);
+  EXPECT_EQ(lib.Find("no such material").color, Color{});
+
+  const fs::path bad = fs::path(testing::TempDir()) / ("bad_materials_" + std::to_string(getpid()));
+  std::ofstream(bad) << "[{\"name\": \"x\", \"color\": \"green\"}, 7, {\"name\": ";
+  EXPECT_EQ(MaterialLibrary::Load(bad).size(), 0u);
+  std::ofstream(bad) << "[{\"name\": \"x\", \"color\": \"green\"}, 7]";
+  const MaterialLibrary partly = MaterialLibrary::Load(bad);
+  EXPECT_EQ(partly.Find("x").color, Color{});
+  fs::remove(bad);
+  bool logged = false;
+  for (const std::string& line : engine.logLines())
+    logged = logged || line.find("not #rrggbb") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+TEST(RichText, TagsStyleRunsAndAnythingElseStaysText) {
+  const Color base{0.2f, 0.2f, 0.2f, 1};
+  struct Row {
+    std::string text;
+    bool rich;
+    std::vector<std::string> runs;
+  };
+  const std::vector<Row> rows = {
+      {"plain", true, {"plain"}},
+      {"a<b>b</b>c", true, {"a", "b", "c"}},
+      {"a<b>b</b>c", false, {"a<b>b</b>c"}},
+      {"<color=#ff0000>red</color> and <size=40>big</size>", true, {"red", " and ", "big"}},
+      {"1 < 2 and <q> stays", true, {"1 < 2 and <q> stays"}},
+      {"<color=nothing>x</color>", true, {"<color=nothing>x</color>"}},
+      {"</b>closing first", true, {"</b>closing first"}},
+  };
+  for (const Row& row : rows) {
+    const auto runs = ParseRichText(row.text, row.rich, base, 14);
+    std::vector<std::string> texts;
+    for (const TextRun& r : runs) texts.push_back(r.text);
+    EXPECT_EQ(texts, row.runs) << row.text;
+  }
+  const auto styled =
+      ParseRichText("<b><color=#00ff00>g<size=30>G</size></color></b><i>i</i>", true, base, 14);
+  ASSERT_EQ(styled.size(), 3u);
+  EXPECT_TRUE(styled[0].bold);
+  EXPECT_EQ(styled[0].color, (Color{0, 1, 0, 1}));
+  EXPECT_EQ(styled[1].size, 30);
+  EXPECT_TRUE(styled[2].italic);
+  EXPECT_FALSE(styled[2].bold);
+  EXPECT_EQ(styled[2].color, base);
+}
+
+class TextLayoutTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { font = FontAtlas::Load().release(); }
+  static void TearDownTestSuite() {
+    delete font;
+    font = nullptr;
+  }
+  void SetUp() override {
+    if (!font) GTEST_SKIP() << "DejaVu Sans is not installed";
+  }
+  static RectArea Extent(const std::vector<GlyphQuad>& glyphs) {
+    RectArea r{glyphs.front().box.min, glyphs.front().box.max};
+    for (const GlyphQuad& g : glyphs) {
+      r.min = glm::min(r.min, g.box.min);
+      r.max = glm::max(r.max, g.box.max);
+    }
+    return r;
+  }
+  static FontAtlas* font;
+};
+FontAtlas* TextLayoutTest::font = nullptr;
+
+TEST_F(TextLayoutTest, AlignmentPlacesTextInItsRectangle) {
+  const RectArea area{{100, 100}, {500, 300}};
+  const auto runs = ParseRichText("Level 1", true, Color{}, 40);
+  struct Row {
+    TextAlignment alignment;
+    int column, row;  // 0 left/top, 1 centre, 2 right/bottom
+  };
+  for (const Row& r : std::vector<Row>{{TextAlignment::UpperLeft, 0, 0},
+                                       {TextAlignment::MiddleCenter, 1, 1},
+                                       {TextAlignment::LowerRight, 2, 2}}) {
+    std::vector<GlyphQuad> glyphs;
+    font->Layout(runs, area, r.alignment, true, glyphs);
+    ASSERT_EQ(glyphs.size(), 6u);  // the space draws nothing
+    const RectArea e = Extent(glyphs);
+    EXPECT_GE(e.min.x, area.min.x - 4);
+    EXPECT_LE(e.max.x, area.max.x + 4);
+    if (r.column == 0) {
+      EXPECT_NEAR(e.min.x, area.min.x, 6);
+    }
+    if (r.column == 1) {
+      EXPECT_NEAR(e.center().x, area.center().x, 6);
+    }
+    if (r.column == 2) {
+      EXPECT_NEAR(e.max.x, area.max.x, 6);
+    }
+    if (r.row == 0) {
+      EXPECT_NEAR(e.max.y, area.max.y, 14);
+    }
+    if (r.row == 1) {
+      EXPECT_NEAR(e.center().y, area.center().y, 10);
+    }
+    if (r.row == 2) {
+      EXPECT_NEAR(e.min.y, area.min.y, 14);
+    }
+  }
+}
+
+TEST_F(TextLayoutTest, LongTextWrapsAtWordsAndNewlinesBreak) {
+  const auto runs = ParseRichText("one two three four five six seven eight", true, Color{}, 20);
+  const float width = font->LineWidth("one two three", 20) + 1;
+  std::vector<GlyphQuad> glyphs;
+  font->Layout(runs, RectArea{{0, 0}, {width, 400}}, TextAlignment::UpperLeft, true, glyphs);
+  const RectArea e = Extent(glyphs);
+  EXPECT_LE(e.max.x, width + 1);
+  EXPECT_GT(e.max.y - e.min.y, 3 * 20);  // at least three lines
+
+  std::vector<GlyphQuad> two;
+  font->Layout(ParseRichText("a\nb", true, Color{}, 20), RectArea{{0, 0}, {400, 400}},
+               TextAlignment::UpperLeft, true, two);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_NEAR(two[0].box.min.x, two[1].box.min.x, 2);
+  EXPECT_GT(two[0].box.min.y - two[1].box.min.y, 18);
+}
+
+TEST_F(TextLayoutTest, PortugueseLettersHaveTheirOwnGlyphs) {
+  std::vector<GlyphQuad> a, accented;
+  font->Layout(ParseRichText("a", true, Color{}, 20), RectArea{}, TextAlignment::UpperLeft, false,
+               a);
+  font->Layout(ParseRichText("ã", true, Color{}, 20), RectArea{}, TextAlignment::UpperLeft, false,
+               accented);
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(accented.size(), 1u);
+  EXPECT_NE(a[0].uvMin, accented[0].uvMin);
+}
+
+// ---------------------------------------------------------------- real frames
+
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  glm::ivec3 At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+  // How many distinct colours, counting each channel's top five bits.
+  size_t DistinctColours() const {
+    std::set<int> seen;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+      seen.insert((rgba[i] >> 3) << 10 | (rgba[i + 1] >> 3) << 5 | (rgba[i + 2] >> 3));
+    return seen.size();
+  }
+  double MeanDifference(const Frame& other) const {
+    double sum = 0;
+    for (size_t i = 0; i < rgba.size(); ++i) sum += std::abs(rgba[i] - other.rgba[i]);
+    return sum / static_cast<double>(rgba.size());
+  }
+};
+
+// With MOTOVIA_RENDER_SHOTS set to a folder, the frames the tests look at are kept there
+// as PNGs, for a person to look at too.
+void Keep(const Frame& f, const std::string& name) {
+  const char* dir = std::getenv("MOTOVIA_RENDER_SHOTS");
+  if (!dir || !*dir) return;
+  std::string error;
+  EXPECT_TRUE(
+      WritePng(fs::path(dir) / (name + ".png"), RgbaImage{f.width, f.height, f.rgba}, &error))
+      << error;
+}
+
+int ColourDistance(glm::ivec3 a, glm::ivec3 b) {
+  const glm::ivec3 d = glm::abs(a - b);
+  return std::max({d.x, d.y, d.z});
+}
+
+// Mesa's drivers keep a few allocations until the process ends and are unloaded before
+// the leak check runs, which then cannot say whose they were. Keeping the drivers loaded
+// lets the check name them, and the suppressions below leave them out.
+void KeepGlDriversLoaded() {
+  static const bool kept = [] {
+    for (const char* name : {"swrast_dri.so", "kms_swrast_dri.so"}) {
+      const std::string path = std::string("/usr/lib/x86_64-linux-gnu/dri/") + name;
+      dlopen(path.c_str(), RTLD_LAZY | RTLD_NODELETE);
+    }
+    return true;
+  }();
+  (void)kept;
+}
+
+class RenderFrameTest : public EngineTest {
+ protected:
+  explicit RenderFrameTest(std::string scenes = kScenes.string()) : EngineTest(std::move(scenes)) {
+    KeepGlDriversLoaded();
+    std::string why;
+    context_ = OffscreenContext::Open(&why);
+    if (!context_) {
+      skipReason_ = "no offscreen GL context: " + why;
+      return;
+    }
+    target_ = GlOffscreenTarget::Create(kWidth, kHeight);
+    renderer_ = GlRenderer::Create(kScenes / "resources" / "materials.json");
+    if (!target_ || !renderer_) skipReason_ = "the GL context cannot render offscreen";
+  }
+  ~RenderFrameTest() override {
+    renderer_.reset();
+    target_.reset();
+    context_.reset();
+  }
+  void SetUp() override {
+    if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
+  }
+  Frame Draw() {
+    target_->Bind();
+    renderer_->Draw(*engine, kWidth, kHeight);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the frame broke a GL rule";
+    return Frame{kWidth, kHeight, renderer_->ReadPixels(kWidth, kHeight)};
+  }
+  const RenderStats& stats() const { return renderer_->lastFrame(); }
+
+  static constexpr int kWidth = 1280, kHeight = 720;
+  std::unique_ptr<OffscreenContext> context_;
+  std::unique_ptr<GlOffscreenTarget> target_;
+  std::unique_ptr<GlRenderer> renderer_;
+  std::string skipReason_;
+};
+
+TEST_F(RenderFrameTest, DemoWidgetsAreDrawnWhereTheLayoutPutsThem) {
+  ASSERT_TRUE(engine->LoadSceneNow("demo"));
+  Frames(1);
+  const Frame f = Draw();
+  Keep(f, "demo");
+  // The Count button: 260 x 70 at 60, 140 from the top left, #e8a33c; to its left the
+  // background shows the camera's colour under the canvas's dark veil.
+  EXPECT_LE(ColourDistance(f.At(75, kHeight - 150), {0xe8, 0xa3, 0x3c}), 3);
+  EXPECT_GT(ColourDistance(f.At(30, kHeight - 150), {0xe8, 0xa3, 0x3c}), 100);
+  EXPECT_GT(stats().glyphs, 50);
+  EXPECT_GT(f.DistinctColours(), 20u);
+
+  // Pressing the button tints it.
+  GameObject* button = engine->FindObject("Canvas/btnCount");
+  ASSERT_NE(button, nullptr);
+  engine->input().PushPointer({1, PointerAction::Down, {75, kHeight - 150.0f}});
+  Frames(1);
+  const glm::ivec3 pressed = Draw().At(75, kHeight - 150);
+  EXPECT_LT(pressed.r, 0xe8 - 20);
+}
+
+TEST_F(RenderFrameTest, SwitchedOffRenderersAreNotDrawnAndFogCoversFarThings) {
+  ASSERT_TRUE(engine->LoadSceneNow("demo"));
+  Frames(1);
+  GameObject* cube = engine->FindObject("Cube");
+  ASSERT_NE(cube, nullptr);
+  MeshRenderer* mesh = cube->GetComponent<MeshRenderer>();
+  ASSERT_NE(mesh, nullptr);
+  // Hide the canvas so only the 3D view is left.
+  engine->FindObject("Canvas")->SetActive(false);
+  RenderSettings::fog = false;
+  const Frame shown = Draw();
+  Keep(shown, "demo_cube");
+  EXPECT_EQ(stats().meshesDrawn, 1);
+  mesh->enabled = false;
+  const Frame hidden = Draw();
+  EXPECT_EQ(stats().meshesDrawn, 0);
+  // The cube sits in the middle of the view; without it the camera's colour shows there.
+  const glm::ivec3 background{0x1c, 0x24, 0x30};
+  EXPECT_GT(ColourDistance(shown.At(kWidth / 2, kHeight / 2), background), 40);
+  EXPECT_LE(ColourDistance(hidden.At(kWidth / 2, kHeight / 2), background), 2);
+
+  mesh->enabled = true;
+  RenderSettings::fog = true;
+  RenderSettings::fogColor = Color{1, 0, 0, 1};
+  RenderSettings::fogStartDistance = 0;
+  RenderSettings::fogEndDistance = 0.5f;
+  const Frame fogged = Draw();
+  size_t red = 0;
+  for (int y = 0; y < kHeight; y += 4)
+    for (int x = 0; x < kWidth; x += 4) red += fogged.At(x, y) == glm::ivec3(255, 0, 0);
+  EXPECT_GT(red, 100u);
+}
+
+TEST_F(RenderFrameTest, CanvasTextFollowsTheScreenSizeSizeTagsIncluded) {
+  ASSERT_TRUE(engine->LoadSceneNow("demo"));
+  Frames(1);
+  engine->FindComponent<Camera>()->enabled = false;  // the canvas alone
+  GameObject* canvas = engine->FindObject("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  for (Transform* child : canvas->transform().children())
+    child->gameObject().SetActive(child->gameObject().name() == "txtClicks");
+  Label* label = engine->FindObject("Canvas/txtClicks")->GetComponent<Label>();
+  auto litPixels = [&](int w, int h) {
+    engine->SetScreenSize(w, h);
+    target_->Bind();
+    renderer_->Draw(*engine, w, h);
+    const Frame f{kWidth, kHeight, renderer_->ReadPixels(kWidth, kHeight)};
+    size_t lit = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) lit += f.At(x, y).r > 128;
+    return static_cast<double>(lit);
+  };
+  for (const std::string text : {"Clicks: 0", "<size=50>W</size>w"}) {
+    label->text = text;
+    const double full = litPixels(1280, 720), half = litPixels(640, 360);
+    ASSERT_GT(full, 100) << text;
+    // Half the size each way: a quarter of the ink.
+    EXPECT_NEAR(half / full, 0.25, 0.06) << text;
+  }
+}
+
+// A scenes folder with the game's templates and a race road laid by the road manager, seen
+// from the rider's height.
+class RoadFrameTest : public RenderFrameTest {
+ protected:
+  RoadFrameTest() : RenderFrameTest(PrepareScenes()) {}
+  ~RoadFrameTest() override {
+    engine.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  static std::string PrepareScenes() {
+    dir_ = fs::path(testing::TempDir()) / ("motovia_render_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy(kScenes / "templates", dir_ / "templates", fs::copy_options::recursive);
+    Json scene = {
+        {"name", "road"},
+        {"objects",
+         Json::array({{{"name", "light"},
+                       {"rotation", {50, 330, 0}},
+                       {"components", Json::array({{{"type", "Light"}, {"intensity", 1.1}}})}},
+                      {{"name", "camera"},
+                       {"position", {0, 2, 4}},
+                       {"rotation", {6, 0, 0}},
+                       {"components", Json::array({{{"type", "Camera"}}})}}})}};
+    // Traffic: car-sized boxes on the four lanes, some behind the camera, so that culled
+    // and drawn meshes of several kinds alternate.
+    for (int i = 0; i < 40; ++i)
+      scene["objects"].push_back(
+          {{"name", "car" + std::to_string(i)},
+           {"position", {static_cast<float>(i % 4) * 14 - 21, 0.8, i * 25.0f - 100}},
+           {"scale", {2, 1.6, 4.5}},
+           {"components",
+            Json::array({{{"type", "MeshRenderer"}, {"mesh", i % 5 ? "cube" : "hut"}}})}});
+    std::ifstream in(fs::path(MOTOVIA_TEST_DATA_DIR) / "road" / "roadmanager.json");
+    scene["objects"].push_back(Json::parse(in));
+    std::ofstream(dir_ / "road.json") << scene.dump(2);
+    return dir_.string();
+  }
+  Frame RaceAt(int level) {
+    engine.reset();
+    ResetProgramState();
+    engine = std::make_unique<Engine>(EngineOptions{dir_});
+    LevelManager::level = level;
+    for (int n = 1; n <= 70; ++n) LevelManager::levelsWays.push_back(n % 2 == 1 ? 1 : 2);
+    EXPECT_TRUE(engine->LoadSceneNow("road"));
+    Frames(2);
+    return Draw();
+  }
+  static inline fs::path dir_;
+};
+
+TEST_F(RoadFrameTest, TheRoadIsDrawnAndTwoLandscapesLookDifferent) {
+  const Frame lake = RaceAt(1);
+  Keep(lake, "road_lake");
+  EXPECT_GT(stats().meshesDrawn, 20);
+  EXPECT_GT(stats().meshesCulled, 0);  // the tiles behind the camera
+  EXPECT_GT(lake.DistinctColours(), 40u);
+  // The road under the camera is grey asphalt.
+  const glm::ivec3 road = lake.At(kWidth / 2 - 40, 40);
+  EXPECT_LT(std::abs(road.r - road.g) + std::abs(road.g - road.b), 30);
+  EXPECT_LT(road.r, 160);
+
+  const Frame desert = RaceAt(21);
+  Keep(desert, "road_desert");
+  EXPECT_GT(lake.MeanDifference(desert), 8.0);
+}
+
+// The window's events as the engine sees them, through SDL's offscreen video driver, so
+// no display is needed: keys held and pressed, the mouse as a pointer with y turned
+// upwards, typed text and a new window size.
+TEST(DesktopWindow, EventsBecomeKeysPointersTextAndScreenSize) {
+  KeepGlDriversLoaded();
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  ResetProgramState();
+  Engine engine(EngineOptions{kScenes});
+  std::string why;
+  auto window =
+      DesktopWindow::Open(WindowOptions{.width = 320, .height = 200, .hidden = true}, &why);
+  unsetenv("SDL_VIDEODRIVER");
+  if (!window) GTEST_SKIP() << "no offscreen SDL window: " << why;
+  ASSERT_EQ(window->pixelWidth(), 320);
+
+  auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_w;
+  push(key);
+  key.key.keysym.sym = SDLK_LEFT;
+  push(key);
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.x = 30;
+  click.button.y = 50;
+  push(click);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "39");
+  push(text);
+  ASSERT_TRUE(window->PollEvents(engine));
+
+  const std::vector<PointerInput> pointers = engine.input().TakePointerEvents();
+  ASSERT_EQ(pointers.size(), 1u);
+  EXPECT_EQ(pointers[0].action, PointerAction::Down);
+  EXPECT_EQ(pointers[0].position, Vector2(30, 200 - 50));
+  EXPECT_EQ(engine.input().TakeTypedText(), "39");
+  engine.Step(1.0f / 60);
+  EXPECT_TRUE(Input::GetKeyDown(Key::W));
+  EXPECT_TRUE(Input::GetKey(Key::Left));
+  EXPECT_FALSE(Input::GetKey(Key::S));
+  // No gamepad: no accelerometer.
+  EXPECT_FALSE(Input::hasAccelerometer());
+
+  key.type = SDL_KEYUP;
+  key.key.keysym.sym = SDLK_w;
+  push(key);
+  ASSERT_TRUE(window->PollEvents(engine));
+  engine.Step(1.0f / 60);
+  EXPECT_TRUE(Input::GetKeyUp(Key::W));
+  EXPECT_FALSE(Input::GetKey(Key::W));
+
+  SDL_Event resize{};
+  resize.type = SDL_WINDOWEVENT;
+  resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  push(resize);
+  ASSERT_TRUE(window->PollEvents(engine));
+  EXPECT_EQ(engine.options().screenWidth, window->pixelWidth());
+  EXPECT_EQ(engine.options().screenHeight, window->pixelHeight());
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  push(quit);
+  EXPECT_FALSE(window->PollEvents(engine));
+}
+
+// The game binary in a virtual display: the window opens, the race scene runs and the
+// last frame is written as a PNG that is not one flat colour.
+TEST(DesktopWindow, GameRunsInAWindowAndWritesItsScreenshot) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xvfb-run is not installed";
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("motovia_window_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path png = dir / "shot.png";
+  // Mesa and the X libraries keep allocations for the life of the process.
+  const std::string command =
+      "ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' "
+      "'" MOTOVIA_RUNNER "' --scene demo --seconds 0.5 --size 640x360 --data-dir '" +
+      (dir / "data").string() + "' --screenshot '" + png.string() + "' > '" +
+      (dir / "out.txt").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream outText(dir / "out.txt");
+  const std::string out((std::istreambuf_iterator<char>(outText)),
+                        std::istreambuf_iterator<char>());
+  ASSERT_EQ(status, 0) << out;
+  ASSERT_EQ(out.find("running headless"), std::string::npos) << out;
+  const RgbaImage shot = ReadPng(png);
+  ASSERT_EQ(shot.width, 640) << out;
+  ASSERT_EQ(shot.height, 360);
+  Frame f{shot.width, shot.height, shot.rgba};
+  EXPECT_GT(f.DistinctColours(), 20u);
+
+  // Headless there is no picture to take: the run says so and fails.
+  const fs::path none = dir / "none.png";
+  const int headless =
+      std::system(("'" MOTOVIA_RUNNER "' --headless --scene demo --seconds 0.1 "
+                   "--data-dir '" +
+                   (dir / "data").string() + "' --screenshot '" + none.string() + "' 2>/dev/null")
+                      .c_str());
+  EXPECT_EQ(WEXITSTATUS(headless), 1);
+  EXPECT_FALSE(fs::exists(none));
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace motovia
+
+// Read by the leak checker of sanitizer builds; ignored elsewhere.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:swrast_dri.so\nleak:kms_swrast_dri.so\nleak:libLLVM\nleak:libEGL_mesa\n"
+         "leak:libglapi\n";
+}
