@@ -458,8 +458,11 @@ class RoadFrameTest : public RenderFrameTest {
            {"scale", {2, 1.6, 4.5}},
            {"components",
             Json::array({{{"type", "MeshRenderer"}, {"mesh", i % 5 ? "cube" : "hut"}}})}});
-    std::ifstream in(fs::path(MOTOVIA_TEST_DATA_DIR) / "road" / "roadmanager.json");
-    scene["objects"].push_back(Json::parse(in));
+    // The race's own road manager, as the race scene sets it up.
+    std::ifstream in(kScenes / "race.json");
+    const Json race = Json::parse(in);
+    for (const Json& object : race["objects"])
+      if (object.value("name", "") == "RoadManager") scene["objects"].push_back(object);
     std::ofstream(dir_ / "road.json") << scene.dump(2);
     return dir_.string();
   }

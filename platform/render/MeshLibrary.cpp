@@ -424,7 +424,16 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
          b.Sphere({0, 0, 0}, {1, 1, 1}, 12, 24, true);
          return b.Finish();
        }},
+      // The debug model of each bike class; one shape serves them all for now.
       {"bike4Model", Bike},
+      {"bike_scooter", Bike},
+      {"bike_street", Bike},
+      {"bike_trail", Bike},
+      {"bike_naked", Bike},
+      {"bike_sport", Bike},
+      {"bike_supersport", Bike},
+      {"bike_cruiser", Bike},
+      {"bike_retro", Bike},
   };
   return makers;
 }
