@@ -146,8 +146,10 @@ BENCHMARK(BM_DrawRaceRoadWithTraffic)->Unit(benchmark::kMillisecond);
 void RaceFrame(Engine& engine, CarsManager& cars) {
   static int extra = 0;
   Game::levelTime = 60;  // the clock never runs out here
-  if (cars.activeCars.size() < 35 && !cars.carTemplates.empty())
-    cars.SpawnCar(++extra % static_cast<int>(cars.carTemplates.size()), -static_cast<float>(extra));
+  if (cars.activeCars.size() < 35 && !cars.carTemplates.empty()) {
+    ++extra;
+    cars.SpawnCar(extra % static_cast<int>(cars.carTemplates.size()), -static_cast<float>(extra));
+  }
   engine.Step(1.0f / 60);
 }
 
