@@ -197,23 +197,31 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
     return;
   }
   double carsSeen = 0;
-  std::vector<double> frameMs;
+  std::vector<double> frameMs, drawMs;
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+  };
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     RaceFrame(engine, *cars);
+    const auto stepped = Clock::now();
     gl.Frame(engine, state);
-    frameMs.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
+    const auto drawn = Clock::now();
+    frameMs.push_back(ms(start, drawn));
+    drawMs.push_back(ms(stepped, drawn));
     carsSeen += static_cast<double>(cars->activeCars.size());
   }
   // The typical frame, unmoved by the odd slow one (a road tile laid, a car made).
-  std::nth_element(frameMs.begin(),
-                   frameMs.begin() + static_cast<std::ptrdiff_t>(frameMs.size() / 2),
-                   frameMs.end());
-  const double median = frameMs.empty() ? 0 : frameMs[frameMs.size() / 2];
-  state.counters["medianMs"] = median;
-  state.counters["fps"] = median > 0 ? 1000 / median : 0;
+  auto median = [](std::vector<double>& v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double frame = median(frameMs);
+  state.counters["medianMs"] = frame;
+  state.counters["drawMedianMs"] = median(drawMs);
+  state.counters["fps"] = frame > 0 ? 1000 / frame : 0;
   state.counters["cars"] = carsSeen / static_cast<double>(state.iterations());
   state.counters["meshes"] = gl.renderer->lastFrame().meshesDrawn;
   state.counters["culled"] = gl.renderer->lastFrame().meshesCulled;

@@ -56,7 +56,7 @@ if [ -n "$shots" ]; then
   printf '0.6 tap btButtons\n0.7 key-down W\n' >"$work/shot.txt"
   for level in 1 21; do
     "${xvfb[@]}" "$game" --scene race --level "$level" --debug --data-dir "$work/data-shot$level" \
-      --script "$work/shot.txt" --seconds 8 --screenshot "$shots/race-level$level.png" \
+      --script "$work/shot.txt" --seconds 15 --screenshot "$shots/race-level$level.png" \
       >/dev/null 2>&1
     echo "picture: $shots/race-level$level.png"
   done
