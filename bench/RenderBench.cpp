@@ -1,18 +1,28 @@
 // Frame cost of the GL renderer drawing offscreen at 1280 x 720 (Mesa's llvmpipe where
-// there is no GPU): an empty frame, the demo's canvas, and a race road of twelve lake
-// tiles with forty car-sized boxes on its lanes standing in for traffic. Each iteration
-// waits for the frame to be finished, so the time is the whole frame's.
+// there is no GPU): an empty frame, the demo's canvas, a race road of twelve lake tiles
+// with forty car-sized boxes on its lanes standing in for traffic, and the real race of
+// level 20 with its full traffic, ridden flat out. Each iteration waits for the frame to
+// be finished, so the time is the whole frame's.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
+#include "Scripts/CarsManager.h"
+#include "Scripts/DataManager.h"
+#include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
+#include "Scripts/RoadManager.h"
+#include "Scripts/Settings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/desktop/OffscreenContext.h"
+#include "platform/input/Input.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/RenderTypes.h"
 
@@ -127,6 +137,100 @@ void BM_DrawRaceRoadWithTraffic(benchmark::State& state) {
   state.counters["culled"] = gl.renderer->lastFrame().meshesCulled;
 }
 BENCHMARK(BM_DrawRaceRoadWithTraffic)->Unit(benchmark::kMillisecond);
+
+// The race of level 20 in mode 2, as the level screen starts it, in debug mode so the bike
+// rides through the traffic instead of falling; the throttle is held from the start until
+// the road ahead is full of cars. Null when the scene has no traffic manager.
+// A frame of the race. Flat out, the bike leaves cars behind faster than the level's rate
+// makes new ones; a car more ahead of it, now and then, keeps the road at 35.
+void RaceFrame(Engine& engine, CarsManager& cars) {
+  static int extra = 0;
+  Game::levelTime = 60;  // the clock never runs out here
+  if (cars.activeCars.size() < 35 && !cars.carTemplates.empty()) {
+    ++extra;
+    cars.SpawnCar(extra % static_cast<int>(cars.carTemplates.size()), -static_cast<float>(extra));
+  }
+  engine.Step(1.0f / 60);
+}
+
+CarsManager* RideIntoFullTraffic(Engine& engine) {
+  LevelManager::level = 20;
+  LevelManager::gameMode = 2;
+  DataManager::dicLevels[LevelManager::ScoreKey(1, 1)] = "100";  // no first-ride choice
+  GameObject& holder = engine.CreateObject("Settings");
+  holder.AddComponent<Settings>()->debug = true;
+  engine.KeepAcrossScenes(holder);
+  if (!engine.LoadSceneNow("race")) return nullptr;
+  if (GameObject* o = engine.FindObject("RoadManager"))
+    if (RoadManager* road = o->GetComponent<RoadManager>()) {
+      auto fill = [](std::vector<TemplateRef>& list, const std::string& base, int count) {
+        if (!list.empty()) return;
+        for (int i = 1; i <= count; ++i) list.push_back({base + "_" + std::to_string(i)});
+      };
+      fill(road->roadsLake, "road_lake", 3);
+      fill(road->roadsExpress, "road_express", 3);
+      fill(road->roadsDesert, "road_desert", 3);
+      fill(road->roadsMontain, "road_mountains", 3);
+      fill(road->roadsFavela, "road_town", 3);
+      fill(road->roadsSertao, "road_backlands", 2);
+      fill(road->roadsBridge, "road_bridge", 2);
+    }
+  for (int i = 0; i < 600 && !Game::raceStart; ++i) engine.Step(1.0f / 60);
+  engine.input().SetKey(Key::W, true);
+  GameObject* o = engine.FindObject("CarsManager");
+  CarsManager* cars = o ? o->GetComponent<CarsManager>() : nullptr;
+  if (!cars) return nullptr;
+  // Up to speed, with the traffic topped up to 35 cars as it thins out behind the bike.
+  for (int i = 0; i < 20 * 60; ++i) RaceFrame(engine, *cars);
+  return cars;
+}
+
+// One frame of the race under way with full traffic: the game's step and the picture.
+void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
+  ResetProgramState();
+  Engine engine({fs::path(MOTOVIA_SCENES_DIR)});
+  Gl gl;
+  if (!gl.Open(state)) return;
+  CarsManager* cars = RideIntoFullTraffic(engine);
+  if (!cars) {
+    state.SkipWithError("the race scene has no traffic");
+    return;
+  }
+  double carsSeen = 0;
+  std::vector<double> frameMs, drawMs;
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+  };
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    RaceFrame(engine, *cars);
+    const auto stepped = Clock::now();
+    gl.Frame(engine, state);
+    const auto drawn = Clock::now();
+    frameMs.push_back(ms(start, drawn));
+    drawMs.push_back(ms(stepped, drawn));
+    carsSeen += static_cast<double>(cars->activeCars.size());
+  }
+  // The typical frame, unmoved by the odd slow one (a road tile laid, a car made).
+  auto median = [](std::vector<double>& v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double frame = median(frameMs);
+  state.counters["medianMs"] = frame;
+  state.counters["drawMedianMs"] = median(drawMs);
+  state.counters["fps"] = frame > 0 ? 1000 / frame : 0;
+  state.counters["cars"] = carsSeen / static_cast<double>(state.iterations());
+  state.counters["meshes"] = gl.renderer->lastFrame().meshesDrawn;
+  state.counters["culled"] = gl.renderer->lastFrame().meshesCulled;
+}
+BENCHMARK(BM_RaceFrameWithFullTraffic)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace motovia

@@ -14,9 +14,14 @@
 #include <thread>
 
 #include "EngineFixture.h"
+#include "Scripts/AudioManager.h"
+#include "Scripts/BikeSound.h"
+#include "Scripts/DataManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/OpenAlAudioDevice.h"
 #include "platform/audio/OpenAlClips.h"
+#include "platform/input/Input.h"
+#include "tests/RaceWorldFixture.h"
 
 namespace motovia {
 namespace {
@@ -150,6 +155,14 @@ Recording ReadWave(const fs::path& file) {
   return r;
 }
 
+// The recording from `from` to `to` seconds; empty when it is not all there.
+std::vector<float> Part(const Recording& r, double from, double to) {
+  const auto a = static_cast<size_t>(from * r.rate), b = static_cast<size_t>(to * r.rate);
+  if (b > r.left.size() || a >= b) return {};
+  return {r.left.begin() + static_cast<std::ptrdiff_t>(a),
+          r.left.begin() + static_cast<std::ptrdiff_t>(b)};
+}
+
 class OpenAlTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -179,12 +192,6 @@ class OpenAlTest : public EngineTest {
   Recording Recorded() {
     engine->SetAudioDevice(std::make_unique<NullAudioDevice>());
     return ReadWave(WaveFile());
-  }
-  static std::vector<float> Part(const Recording& r, double from, double to) {
-    const auto a = static_cast<size_t>(from * r.rate), b = static_cast<size_t>(to * r.rate);
-    if (b > r.left.size() || a >= b) return {};
-    return {r.left.begin() + static_cast<std::ptrdiff_t>(a),
-            r.left.begin() + static_cast<std::ptrdiff_t>(b)};
   }
 };
 
@@ -264,6 +271,264 @@ TEST_F(OpenAlTest, EchoLeavesATailOnlyWhenItsWetMixIsUp) {
   const double wet = tailAfterBeep(1);
   EXPECT_LT(dry, 1e-4);
   EXPECT_GT(wet, 1e-3);
+}
+
+// Share of stretches much quieter than the typical one, each as long as a firing of the
+// engine clip at its own pitch (the limiter always plays at pitch 1): a fifth or more while
+// the rev limiter cuts the ignition twelve times a second, next to none for a running engine.
+double QuietShare(const std::vector<float>& s, int rate) {
+  const size_t window = static_cast<size_t>(static_cast<float>(rate) / kEngineClipHertz);
+  std::vector<double> levels;
+  for (size_t i = 0; i + window <= s.size(); i += window)
+    levels.push_back(Rms({s.begin() + static_cast<std::ptrdiff_t>(i),
+                          s.begin() + static_cast<std::ptrdiff_t>(i + window)}));
+  if (levels.empty()) return 0;
+  std::vector<double> sorted = levels;
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
+                   sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  int quiet = 0;
+  for (double l : levels) quiet += l < 0.3 * median;
+  return static_cast<double>(quiet) / static_cast<double>(levels.size());
+}
+
+// The real race and garage scenes heard through the wave backend. The game's frames run
+// as fast as they can; between them the test stands the game still for a while, so the
+// mixer plays what the last frame asked for in real time and the recording can be cut at
+// known moments.
+class RaceSoundTest : public RaceWorldTest {
+ protected:
+  void SetUp() override {
+    WaveFile();
+    OpenDevice();
+  }
+  void OpenDevice() {
+    std::string why;
+    auto device = OpenAlAudioDevice::Open(&why);
+    if (!device) GTEST_SKIP() << "OpenAL Soft's wave backend did not open: " << why;
+    engine->SetAudioDevice(std::move(device));
+    opened = std::chrono::steady_clock::now();
+  }
+
+  // A scene reached from the menus, with the settings record they made and the save they
+  // loaded (so the preferences do not overwrite the switches chosen here).
+  void Load(const std::string& scene, bool sound, bool music, int level = 1, int mode = 1) {
+    LevelManager::level = level;
+    LevelManager::gameMode = mode;
+    DataManager::dicLevels[LevelManager::ScoreKey(1, 1)] = "100";
+    DataManager::gameLoaded = true;
+    GameObject& holder = engine->CreateObject("Settings");
+    settings = holder.AddComponent<Settings>();
+    settings->debug = true;  // through the traffic: the ride is not cut short by a crash
+    settings->sound = sound;
+    settings->music = music;
+    engine->KeepAcrossScenes(holder);
+    ASSERT_TRUE(engine->LoadSceneNow(scene));
+    if (scene == "race") LayRoad();
+    Frames(1);
+  }
+
+  void WaitForTheStart() {
+    for (int i = 0; i < 10 * 60 && !Game::raceStart; ++i) Frames(1);
+    ASSERT_TRUE(Game::raceStart);
+  }
+  // Frames until the condition holds, at most `limit` seconds of game time.
+  template <class F>
+  bool RunUntil(F done, float limit) {
+    for (int i = 0; i < static_cast<int>(limit * 60); ++i) {
+      if (done()) return true;
+      Frames(1);
+    }
+    return done();
+  }
+
+  double Now() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+  }
+  // The game stands still; the mixer goes on. Returns the stretch of the recording that
+  // belongs to this pause, less a margin for the mixer's latency at each end.
+  std::pair<double, double> Hold(double seconds) {
+    const double from = Now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return {from + 0.12, Now() - 0.05};
+  }
+  Recording Recorded() {
+    engine->SetAudioDevice(std::make_unique<NullAudioDevice>());
+    return ReadWave(WaveFile());
+  }
+  static std::vector<float> Cut(const Recording& r, std::pair<double, double> stretch) {
+    return Part(r, stretch.first, stretch.second);
+  }
+
+  AudioSource& bikeSource() {
+    AudioSource* s = Get<BikeSound>("bike").source();
+    if (!s) ADD_FAILURE() << "the bike has no sound source";
+    return s ? *s : *engine->CreateObject("missing").AddComponent<AudioSource>();
+  }
+
+  std::chrono::steady_clock::time_point opened;
+};
+
+TEST_F(RaceSoundTest, TheEngineLoopIsHeardAndRisesWithTheRevs) {
+  Load("race", true, true);
+  WaitForTheStart();
+  Frames(2);
+  AudioSource& engineSound = bikeSource();
+  ASSERT_TRUE(engineSound.isPlaying());
+  EXPECT_EQ(engineSound.clip, Get<BikeSound>("bike").engine);
+
+  // At the stop line, the engine idles.
+  const float idlePitch = engineSound.pitch;
+  const auto idle = Hold(0.6);
+
+  // On the throttle, high in first gear and then in the top gear at full speed.
+  engine->input().SetKey(Key::W, true);
+  Bike& b = bike();
+  ASSERT_TRUE(RunUntil([&] { return b.gear == 1 && b.rpmPercent > 60 && !b.changingGear; }, 10));
+  const float firstGearPitch = engineSound.pitch;
+  const auto firstGear = Hold(0.6);
+  ASSERT_TRUE(RunUntil([&] { return b.gear == b.gears && b.rpmPercent > 95; }, 90));
+  const float topPitch = engineSound.pitch;
+  const auto top = Hold(0.6);
+  EXPECT_LT(idlePitch, firstGearPitch);
+  EXPECT_LT(firstGearPitch, topPitch);
+
+  const Recording r = Recorded();
+  ASSERT_GT(r.rate, 0);
+  struct Stretch {
+    const char* what;
+    std::pair<double, double> when;
+    float pitch;
+  };
+  double lastHz = 0;
+  for (const Stretch& s :
+       {Stretch{"idle", idle, idlePitch}, Stretch{"first gear", firstGear, firstGearPitch},
+        Stretch{"top gear", top, topPitch}}) {
+    SCOPED_TRACE(s.what);
+    const std::vector<float> heard = Cut(r, s.when);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_GT(Rms(heard), 0.02);
+    const double hz = DominantHertz(heard, r.rate, r.rate / 200, r.rate / 20);
+    EXPECT_NEAR(hz, s.pitch * kEngineClipHertz, 0.04 * s.pitch * kEngineClipHertz);
+    EXPECT_GT(hz, lastHz * 1.1);
+    EXPECT_LT(QuietShare(heard, r.rate), 0.05);
+    lastHz = hz;
+  }
+}
+
+TEST_F(RaceSoundTest, TheRevLimiterPlaysDuringAWheelieNearTheLimit) {
+  Load("race", true, true);
+  WaitForTheStart();
+  engine->input().SetKey(Key::W, true);
+  Bike& b = bike();
+  BikeSound& sound = Get<BikeSound>("bike");
+  AudioSource& source = bikeSource();
+
+  // A wheelie low in the revs keeps the engine loop.
+  ASSERT_TRUE(RunUntil([&] { return b.gear == 2 && b.rpmPercent > 40 && b.rpmPercent < 80; }, 20));
+  engine->input().SetKey(Key::Space, true);
+  Frames(3);
+  EXPECT_TRUE(b.wheelie);
+  EXPECT_EQ(sound.playingNow, "engine");
+  const auto lowWheelie = Hold(0.6);
+  engine->input().SetKey(Key::Space, false);
+
+  // Flat out in the top gear, then up on one wheel: the limiter. Out in the open, where no
+  // tunnel's echo fills the limiter's gaps.
+  ASSERT_TRUE(RunUntil(
+      [&] { return b.gear == b.gears && b.rpmPercent > 95 && source.echoWetMix == 0; }, 90));
+  const auto flatOut = Hold(0.6);
+  engine->input().SetKey(Key::Space, true);
+  ASSERT_TRUE(RunUntil([&] { return sound.playingNow == "corte"; }, 1));
+  EXPECT_TRUE(b.wheelie);
+  EXPECT_GT(b.rpmPercent, 94);
+  EXPECT_EQ(source.clip, sound.corte);
+  EXPECT_TRUE(source.isPlaying());
+  const auto limiter = Hold(0.8);
+
+  // Down on both wheels the engine loop is back at once.
+  engine->input().SetKey(Key::Space, false);
+  Frames(2);
+  EXPECT_EQ(sound.playingNow, "engine");
+  EXPECT_EQ(source.clip, sound.engine);
+  const auto after = Hold(0.6);
+
+  const Recording r = Recorded();
+  ASSERT_GT(r.rate, 0);
+  struct Stretch {
+    const char* what;
+    std::pair<double, double> when;
+    bool cutting;
+  };
+  for (const Stretch& s :
+       {Stretch{"wheelie at low revs", lowWheelie, false}, Stretch{"flat out", flatOut, false},
+        Stretch{"limiter", limiter, true}, Stretch{"back down", after, false}}) {
+    SCOPED_TRACE(s.what);
+    const std::vector<float> heard = Cut(r, s.when);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_GT(Rms(heard), 0.02);
+    if (s.cutting)
+      EXPECT_GT(QuietShare(heard, r.rate), 0.15);
+    else
+      EXPECT_LT(QuietShare(heard, r.rate), 0.05);
+  }
+}
+
+TEST_F(RaceSoundTest, TheSoundSwitchSilencesEverythingButTheMusic) {
+  struct Case {
+    const char* scene;
+    bool sound, music, heard;
+  };
+  const Case cases[] = {
+      {"race", false, true, false},
+      {"bikes", false, true, true},
+      {"bikes", false, false, false},
+      {"bikes", true, false, false},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + (c.sound ? " sound on" : " sound off") +
+                 (c.music ? ", music on" : ", music off"));
+    if (!first) {
+      FreshRun();
+      OpenDevice();
+      if (IsSkipped()) return;
+    }
+    first = false;
+    Load(c.scene, c.sound, c.music);
+    ASSERT_EQ(settings->sound, c.sound);
+    ASSERT_EQ(settings->music, c.music);
+    const double start = Now();
+    if (std::string(c.scene) == "race") {
+      // The countdown's sounds, the engine on the throttle and in a wheelie, the items and
+      // cars passed on the way.
+      engine->input().SetKey(Key::W, true);
+      WaitForTheStart();
+      engine->input().SetKey(Key::Space, true);
+      for (int i = 0; i < 20; ++i) {
+        Frames(30);
+        Hold(0.03);
+      }
+      EXPECT_FALSE(bikeSource().isPlaying());
+    } else {
+      for (int i = 0; i < 20; ++i) {
+        Frames(3);
+        Hold(0.03);
+      }
+      AudioSource* trilha = AudioManager::trilhaSource.Get();
+      EXPECT_EQ(trilha && trilha->isPlaying(), c.music);
+    }
+    Hold(0.3);
+    const double end = Now();
+    const Recording r = Recorded();
+    ASSERT_GT(r.rate, 0);
+    const std::vector<float> heard = Part(r, start, end - 0.05);
+    ASSERT_FALSE(heard.empty());
+    if (c.heard)
+      EXPECT_GT(Rms(heard), 0.01);
+    else
+      EXPECT_LT(Rms(heard), 1e-4);
+  }
 }
 
 }  // namespace
