@@ -1,7 +1,9 @@
 // The game's own content: the garage, upgrade and level pictures the menus name, the
 // traffic cars' parts and the road's items, signs and finish, all made in code, each a
 // real picture or shape rather than a plain fill; and car wheels that roll in place.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,8 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "Scripts/BikesManager.h"
+#include "Scripts/Car.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Math.h"
+#include "platform/desktop/OffscreenContext.h"
+#include "platform/render/GlRenderer.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/PictureLibrary.h"
 
@@ -71,6 +78,117 @@ TEST(ContentPictures, EachBikeHasItsOwnPictureAndSameNamesPaintTheSame) {
     if (name.starts_with("level")) {
       EXPECT_TRUE(levels.insert(BuiltInPicture(name).rgba).second) << name;
     }
+}
+
+// Counts the pixels of a frame that pass a test.
+template <class Test>
+size_t Count(const std::vector<uint8_t>& rgba, Test test) {
+  size_t n = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) n += test(rgba[i], rgba[i + 1], rgba[i + 2]);
+  return n;
+}
+
+// Real frames of a small showroom: a car seen from behind, and the two signs of a pair,
+// turned the way the road turns them, seen from the road.
+class ShowroomTest : public EngineTest {
+ protected:
+  ShowroomTest() : EngineTest(Build()) {
+    // Mesa's drivers stay loaded so the leak check can name (and pass over) what they keep.
+    for (const char* name : {"swrast_dri.so", "kms_swrast_dri.so"})
+      dlopen((std::string("/usr/lib/x86_64-linux-gnu/dri/") + name).c_str(),
+             RTLD_LAZY | RTLD_NODELETE);
+    std::string why;
+    context_ = OffscreenContext::Open(&why);
+    if (context_) {
+      target_ = GlOffscreenTarget::Create(kWidth, kHeight);
+      renderer_ = GlRenderer::Create(fs::path(MOTOVIA_SCENES_DIR) / "resources" / "materials.json");
+    }
+    if (!context_ || !target_ || !renderer_) skip_ = "no offscreen GL context: " + why;
+  }
+  ~ShowroomTest() override {
+    renderer_.reset();
+    target_.reset();
+    context_.reset();
+    engine.reset();
+  }
+  void SetUp() override {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+  }
+  static std::string Build() {
+    const fs::path dir = fs::path(testing::TempDir()) / ("showroom_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::copy(kTemplates, dir / "templates",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const Json light = {{"name", "light"},
+                        {"rotation", {50, 330, 0}},
+                        {"components", Json::array({{{"type", "Light"}, {"intensity", 1.1}}})}};
+    const Json camera = {
+        {"name", "camera"},
+        {"position", {0, 4, -32}},
+        {"components", Json::array({{{"type", "Camera"}, {"backgroundColor", "#8cc4efff"}}})}};
+    Json car = {
+        {"name", "car"},
+        {"objects", Json::array({light, camera, {{"template", "car_sedan"}, {"name", "sedan"}}})}};
+    std::ofstream(dir / "car.json") << car.dump();
+    Json near = camera;  // the signs stand high: look at them from close to their face
+    near["position"] = {0, 9, -12};
+    for (int yaw : {0, 180}) {
+      Json sign = {{"name", "sign"},
+                   {"objects", Json::array({light,
+                                            near,
+                                            {{"template", "speedLimitSign"},
+                                             {"name", "speedLimitSign"},
+                                             {"position", {0, 0, 0}},
+                                             {"rotation", {-90, yaw, 0}}}})}};
+      std::ofstream(dir / ("sign" + std::to_string(yaw) + ".json")) << sign.dump();
+    }
+    return dir.string();
+  }
+  std::vector<uint8_t> Draw() {
+    target_->Bind();
+    renderer_->Draw(*engine, kWidth, kHeight);
+    std::vector<uint8_t> px = renderer_->ReadPixels(kWidth, kHeight);
+    return px;
+  }
+  static constexpr int kWidth = 320, kHeight = 180;
+  std::unique_ptr<OffscreenContext> context_;
+  std::unique_ptr<GlOffscreenTarget> target_;
+  std::unique_ptr<GlRenderer> renderer_;
+  std::string skip_;
+};
+
+TEST_F(ShowroomTest, ABrakingCarLightsUpRedBehindAndItsSignalShowsAmber) {
+  ASSERT_TRUE(engine->LoadSceneNow("car"));
+  GameObject* sedan = engine->FindObject("sedan");
+  ASSERT_NE(sedan, nullptr);
+  sedan->GetComponent<Car>()->enabled = false;  // parked
+  auto lit = [](int r, int g, int b) { return r > 200 && g < 90 && b < 90; };
+  auto amber = [](int r, int g, int b) { return r > 200 && g > 100 && g < 235 && b < 90; };
+  const std::vector<uint8_t> dark = Draw();
+  sedan->transform().Find("tailLights")->gameObject().SetActive(true);
+  const std::vector<uint8_t> braking = Draw();
+  sedan->transform().Find("turnSignals")->gameObject().SetActive(true);
+  const std::vector<uint8_t> signalling = Draw();
+  EXPECT_GT(Count(braking, lit), Count(dark, lit) + 100);
+  EXPECT_GT(Count(signalling, amber), Count(braking, amber) + 10);
+}
+
+TEST_F(ShowroomTest, BothSignsOfAPairShowTheLimitToTheRoad) {
+  for (const char* scene : {"sign0", "sign180"}) {
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(engine->LoadSceneNow(scene));
+    Frames(1);
+    const std::vector<uint8_t> frame = Draw();
+    const size_t white = Count(frame, [](int r, int g, int b) {
+      return std::min({r, g, b}) > 200;
+    });
+    const size_t black = Count(frame, [](int r, int g, int b) { return std::max({r, g, b}) < 50; });
+    const size_t red =
+        Count(frame, [](int r, int g, int b) { return r > 120 && g < 60 && b < 60; });
+    EXPECT_GT(white, 100u);
+    EXPECT_GT(black, 30u);
+    EXPECT_GT(red, 50u);
+  }
 }
 
 // Every mesh a car, item, sign or finish template names, with the colours its renderer

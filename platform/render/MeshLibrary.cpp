@@ -556,7 +556,8 @@ MeshData TailLights() {
 
 MeshData SignalLamp() {
   MeshBuilder b;
-  b.color = Shade(1.8f, 1.6f, 1.3f);
+  // Brighter than white, but no more in green than keeps amber from turning yellow.
+  b.color = Shade(1.7f, 1.1f, 1.0f);
   b.Box({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
   return b.Finish();
 }
