@@ -110,12 +110,17 @@ class ShowroomTest : public EngineTest {
     target_.reset();
     context_.reset();
     engine.reset();
+    std::error_code ignored;
+    fs::remove_all(Dir(), ignored);
+  }
+  static fs::path Dir() {
+    return fs::path(testing::TempDir()) / ("showroom_" + std::to_string(getpid()));
   }
   void SetUp() override {
     if (!skip_.empty()) GTEST_SKIP() << skip_;
   }
   static std::string Build() {
-    const fs::path dir = fs::path(testing::TempDir()) / ("showroom_" + std::to_string(getpid()));
+    const fs::path dir = Dir();
     fs::create_directories(dir);
     fs::copy(kTemplates, dir / "templates",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
