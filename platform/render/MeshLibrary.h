@@ -57,6 +57,13 @@ struct MeshBuilder {
   void Prism(Vector3 min, Vector3 max);
   // A half tube along z (a tunnel's vault), normals facing in.
   void Vault(float radius, float zMin, float zMax, int sides);
+  // One flat-shaded triangle, its face towards the side a, b, c turn anticlockwise on.
+  void Triangle(Vector3 a, Vector3 b, Vector3 c);
+  // A convex side outline (points (z, y) going round anticlockwise seen from +x) pushed
+  // across x from x0 to x1, flat shaded: how car bodies are made. edgeColors, when given,
+  // colours the face after each outline point (a windscreen, a grille).
+  void Extrude(const std::vector<Vector2>& outline, float x0, float x1,
+               const std::vector<Color>& edgeColors = {});
   // The finished mesh with its bounds.
   MeshData Finish();
 

@@ -1,0 +1,281 @@
+// The game's own content: the garage, upgrade and level pictures the menus name, the
+// traffic cars' parts and the road's items, signs and finish, all made in code, each a
+// real picture or shape rather than a plain fill; and car wheels that roll in place.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "Scripts/BikesManager.h"
+#include "Scripts/Car.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Math.h"
+#include "platform/desktop/OffscreenContext.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/MeshLibrary.h"
+#include "platform/render/PictureLibrary.h"
+
+namespace motovia {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+const fs::path kTemplates = fs::path(MOTOVIA_SCENES_DIR) / "templates";
+
+std::vector<std::string> MenuPictureNames() {
+  std::vector<std::string> names;
+  for (const BikeEntry& bike : BikesManager::kCatalogue) names.emplace_back(bike.image);
+  for (const char* upgrade : BikesManager::kUpgrades)
+    names.push_back(std::string("upgrade") + upgrade);
+  for (const char* level : {"levelLake", "levelExpress", "levelDesert", "levelMountains",
+                            "levelTown", "levelBacklands", "levelBridge"})
+    names.emplace_back(level);
+  return names;
+}
+
+size_t DistinctColours(const Picture& p) {
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i + 3 < p.rgba.size(); i += 4)
+    colours.insert(static_cast<uint32_t>(p.rgba[i]) << 24 |
+                   static_cast<uint32_t>(p.rgba[i + 1]) << 16 |
+                   static_cast<uint32_t>(p.rgba[i + 2]) << 8 | p.rgba[i + 3]);
+  return colours.size();
+}
+
+TEST(ContentPictures, EveryMenuAndRoadPictureIsPaintedAndNotAPlainFill) {
+  std::vector<std::string> names = MenuPictureNames();
+  names.insert(names.end(), {"speedLimit", "hitFlash"});
+  ASSERT_EQ(names.size(), 26u + 4u + 7u + 2u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(IsBuiltInPictureName(name));
+    const Picture& p = BuiltInPicture(name);
+    ASSERT_GT(p.width, 16);
+    ASSERT_EQ(p.rgba.size(), static_cast<size_t>(p.width * p.height * 4));
+    EXPECT_GT(DistinctColours(p), 8u);
+  }
+}
+
+TEST(ContentPictures, EachBikeHasItsOwnPictureAndSameNamesPaintTheSame) {
+  std::set<std::vector<uint8_t>> seen;
+  for (const BikeEntry& bike : BikesManager::kCatalogue)
+    EXPECT_TRUE(seen.insert(BuiltInPicture(bike.image).rgba).second) << bike.image;
+  // Garage pictures are cut out: the corners show what lies behind them.
+  const Picture& scooter = BuiltInPicture("scooter150");
+  EXPECT_EQ(scooter.rgba[3], 0);
+  EXPECT_EQ(scooter.rgba[scooter.rgba.size() - 1], 0);
+  // Level pictures differ from one landscape to the next.
+  std::set<std::vector<uint8_t>> levels;
+  for (const std::string& name : MenuPictureNames())
+    if (name.starts_with("level")) {
+      EXPECT_TRUE(levels.insert(BuiltInPicture(name).rgba).second) << name;
+    }
+}
+
+// Counts the pixels of a frame that pass a test.
+template <class Test>
+size_t Count(const std::vector<uint8_t>& rgba, Test test) {
+  size_t n = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) n += test(rgba[i], rgba[i + 1], rgba[i + 2]);
+  return n;
+}
+
+// Real frames of a small showroom: a car seen from behind, and the two signs of a pair,
+// turned the way the road turns them, seen from the road.
+class ShowroomTest : public EngineTest {
+ protected:
+  ShowroomTest() : EngineTest(Build()) {
+    // Mesa's drivers stay loaded so the leak check can name (and pass over) what they keep.
+    for (const char* name : {"swrast_dri.so", "kms_swrast_dri.so"})
+      dlopen((std::string("/usr/lib/x86_64-linux-gnu/dri/") + name).c_str(),
+             RTLD_LAZY | RTLD_NODELETE);
+    std::string why;
+    context_ = OffscreenContext::Open(&why);
+    if (context_) {
+      target_ = GlOffscreenTarget::Create(kWidth, kHeight);
+      renderer_ = GlRenderer::Create(fs::path(MOTOVIA_SCENES_DIR) / "resources" / "materials.json");
+    }
+    if (!context_ || !target_ || !renderer_) skip_ = "no offscreen GL context: " + why;
+  }
+  ~ShowroomTest() override {
+    renderer_.reset();
+    target_.reset();
+    context_.reset();
+    engine.reset();
+    std::error_code ignored;
+    fs::remove_all(Dir(), ignored);
+  }
+  static fs::path Dir() {
+    return fs::path(testing::TempDir()) / ("showroom_" + std::to_string(getpid()));
+  }
+  void SetUp() override {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+  }
+  static std::string Build() {
+    const fs::path dir = Dir();
+    fs::create_directories(dir);
+    fs::copy(kTemplates, dir / "templates",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const Json light = {{"name", "light"},
+                        {"rotation", {50, 330, 0}},
+                        {"components", Json::array({{{"type", "Light"}, {"intensity", 1.1}}})}};
+    const Json camera = {
+        {"name", "camera"},
+        {"position", {0, 4, -32}},
+        {"components", Json::array({{{"type", "Camera"}, {"backgroundColor", "#8cc4efff"}}})}};
+    Json car = {
+        {"name", "car"},
+        {"objects", Json::array({light, camera, {{"template", "car_sedan"}, {"name", "sedan"}}})}};
+    std::ofstream(dir / "car.json") << car.dump();
+    Json near = camera;  // the signs stand high: look at them from close to their face
+    near["position"] = {0, 9, -12};
+    for (int yaw : {0, 180}) {
+      Json sign = {{"name", "sign"},
+                   {"objects", Json::array({light,
+                                            near,
+                                            {{"template", "speedLimitSign"},
+                                             {"name", "speedLimitSign"},
+                                             {"position", {0, 0, 0}},
+                                             {"rotation", {-90, yaw, 0}}}})}};
+      std::ofstream(dir / ("sign" + std::to_string(yaw) + ".json")) << sign.dump();
+    }
+    return dir.string();
+  }
+  std::vector<uint8_t> Draw() {
+    target_->Bind();
+    renderer_->Draw(*engine, kWidth, kHeight);
+    std::vector<uint8_t> px = renderer_->ReadPixels(kWidth, kHeight);
+    return px;
+  }
+  static constexpr int kWidth = 320, kHeight = 180;
+  std::unique_ptr<OffscreenContext> context_;
+  std::unique_ptr<GlOffscreenTarget> target_;
+  std::unique_ptr<GlRenderer> renderer_;
+  std::string skip_;
+};
+
+TEST_F(ShowroomTest, ABrakingCarLightsUpRedBehindAndItsSignalShowsAmber) {
+  ASSERT_TRUE(engine->LoadSceneNow("car"));
+  GameObject* sedan = engine->FindObject("sedan");
+  ASSERT_NE(sedan, nullptr);
+  sedan->GetComponent<Car>()->enabled = false;  // parked
+  auto lit = [](int r, int g, int b) { return r > 200 && g < 90 && b < 90; };
+  auto amber = [](int r, int g, int b) { return r > 200 && g > 100 && g < 235 && b < 90; };
+  const std::vector<uint8_t> dark = Draw();
+  sedan->transform().Find("tailLights")->gameObject().SetActive(true);
+  const std::vector<uint8_t> braking = Draw();
+  sedan->transform().Find("turnSignals")->gameObject().SetActive(true);
+  const std::vector<uint8_t> signalling = Draw();
+  EXPECT_GT(Count(braking, lit), Count(dark, lit) + 100);
+  EXPECT_GT(Count(signalling, amber), Count(braking, amber) + 10);
+}
+
+TEST_F(ShowroomTest, BothSignsOfAPairShowTheLimitToTheRoad) {
+  for (const char* scene : {"sign0", "sign180"}) {
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(engine->LoadSceneNow(scene));
+    Frames(1);
+    const std::vector<uint8_t> frame = Draw();
+    const size_t white = Count(frame, [](int r, int g, int b) {
+      return std::min({r, g, b}) > 200;
+    });
+    const size_t black = Count(frame, [](int r, int g, int b) { return std::max({r, g, b}) < 50; });
+    const size_t red =
+        Count(frame, [](int r, int g, int b) { return r > 120 && g < 60 && b < 60; });
+    EXPECT_GT(white, 100u);
+    EXPECT_GT(black, 30u);
+    EXPECT_GT(red, 50u);
+  }
+}
+
+// Every mesh a car, item, sign or finish template names, with the colours its renderer
+// and mesh give it.
+struct NamedMesh {
+  std::string templ, child, mesh;
+};
+
+std::vector<NamedMesh> TemplateMeshes() {
+  std::vector<NamedMesh> out;
+  for (const char* templ :
+       {"car_hatchback", "car_sedan", "car_sports", "car_pickup", "car_van", "car_lorry", "car_bus",
+        "itemMoney", "itemTime", "itemCristal", "speedLimitSign", "finish"}) {
+    std::ifstream in(kTemplates / (std::string(templ) + ".json"));
+    const Json root = Json::parse(in, nullptr, false);
+    std::function<void(const Json&)> walk = [&](const Json& j) {
+      for (const Json& c : j.value("components", Json::array()))
+        if (c.value("type", "") == "MeshRenderer")
+          out.push_back({templ, j.value("name", ""), c.value("mesh", "")});
+      for (const Json& child : j.value("children", Json::array())) walk(child);
+    };
+    walk(root);
+  }
+  return out;
+}
+
+TEST(ContentMeshes, CarsItemsSignsAndTheFinishAreShapedNotBoxes) {
+  const std::vector<NamedMesh> meshes = TemplateMeshes();
+  ASSERT_GT(meshes.size(), 40u);
+  const MeshData& cube = BuiltInMesh("cube");
+  for (const NamedMesh& m : meshes) {
+    SCOPED_TRACE(m.templ + "/" + m.child + ": " + m.mesh);
+    ASSERT_TRUE(IsBuiltInMeshName(m.mesh));
+    const MeshData& mesh = BuiltInMesh(m.mesh);
+    if (m.child == "signalFront" || m.child == "signalRear") continue;  // lamps are boxes
+    EXPECT_GT(mesh.vertices.size(), cube.vertices.size());
+  }
+  // Bodies carry their paint, glass and lamps as colours of their own.
+  for (const NamedMesh& m : meshes) {
+    if (m.child != "body" && m.child != "cabin" && m.child != "cab") continue;
+    std::set<std::tuple<float, float, float>> colours;
+    for (const MeshVertex& v : BuiltInMesh(m.mesh).vertices)
+      colours.insert({v.color.r, v.color.g, v.color.b});
+    EXPECT_GE(colours.size(), 3u) << m.mesh;
+  }
+  // Lit lamps are brighter than any paint.
+  for (const char* lamp : {"carTailLights", "carSignal"})
+    for (const MeshVertex& v : BuiltInMesh(lamp).vertices) EXPECT_GT(v.color.r, 1.0f) << lamp;
+}
+
+TEST(ContentMeshes, CarWheelsRollInPlaceAsTheCarSpinsThem) {
+  // The car spins each wheel about its own z; the wheels must stay inside their place
+  // beside the car however far they have turned.
+  for (const char* templ : {"car_hatchback", "car_sedan", "car_sports", "car_pickup", "car_van",
+                            "car_lorry", "car_bus"}) {
+    std::ifstream in(kTemplates / (std::string(templ) + ".json"));
+    const Json root = Json::parse(in, nullptr, false);
+    for (const Json& child : root["children"]) {
+      const std::string name = child.value("name", "");
+      if (name != "wFront" && name != "wRear") continue;
+      SCOPED_TRACE(std::string(templ) + "/" + name);
+      const Vector3 scale{child["scale"][0], child["scale"][1], child["scale"][2]};
+      const Vector3 euler{child["rotation"][0], child["rotation"][1], child["rotation"][2]};
+      const MeshData& mesh = BuiltInMesh(child["components"][0]["mesh"].get<std::string>());
+      Vector3 lo{1e9f}, hi{-1e9f};
+      for (float turn : {0.0f, 33.0f, 90.0f, 145.0f}) {
+        const Quaternion q = QuaternionFromEuler(euler + Vector3(0, 0, turn));
+        for (const MeshVertex& v : mesh.vertices) {
+          const Vector3 p = q * (v.position * scale);
+          lo = glm::min(lo, p);
+          hi = glm::max(hi, p);
+        }
+      }
+      // Across the car: the axle's width; up and along: the wheel's diameter.
+      const float width = std::max(scale.x, scale.z), diameter = std::min(scale.x, scale.z);
+      EXPECT_LE(hi.x - lo.x, width * 1.06f);
+      EXPECT_LE(hi.y - lo.y, diameter * 1.01f);
+      EXPECT_LE(hi.z - lo.z, diameter * 1.01f);
+      EXPECT_GE(hi.x - lo.x, width * 0.9f);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace motovia
