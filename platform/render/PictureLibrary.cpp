@@ -276,18 +276,55 @@ Picture Billboard() {
 
 const Rgba kClear{0, 0, 0, 0};
 
-Picture CockpitPanel() {
+// The instrument panel's looks, one per bike class: the shell, its inner face, the dials'
+// faces and rims.
+struct PanelStyle {
+  Rgba shell, face, dial, rim;
+};
+
+PanelStyle PanelStyleOf(std::string_view bikeClass) {
+  const Rgba dark{0.09f, 0.09f, 0.1f, 1}, darkFace{0.16f, 0.16f, 0.18f, 1};
+  const Rgba black{0.05f, 0.05f, 0.06f, 1}, silver{0.6f, 0.6f, 0.62f, 1};
+  if (bikeClass == "scooter")
+    return {{0.85f, 0.86f, 0.88f, 1}, {0.7f, 0.72f, 0.75f, 1}, black, silver};
+  if (bikeClass == "trail") return {{0.85f, 0.42f, 0.1f, 1}, darkFace, black, silver};
+  if (bikeClass == "naked") return {dark, {0.25f, 0.26f, 0.28f, 1}, black, {0.8f, 0.8f, 0.82f, 1}};
+  if (bikeClass == "sport")
+    return {{0.07f, 0.07f, 0.08f, 1}, {0.2f, 0.2f, 0.22f, 1}, black, {0.85f, 0.15f, 0.1f, 1}};
+  if (bikeClass == "supersport")
+    return {{0.07f, 0.07f, 0.08f, 1},
+            {0.12f, 0.13f, 0.2f, 1},
+            {0.1f, 0.12f, 0.25f, 1},
+            {0.2f, 0.6f, 0.95f, 1}};
+  if (bikeClass == "cruiser")
+    return {{0.7f, 0.7f, 0.72f, 1},
+            {0.45f, 0.45f, 0.48f, 1},
+            {0.12f, 0.1f, 0.08f, 1},
+            {0.9f, 0.9f, 0.92f, 1}};
+  if (bikeClass == "retro")
+    return {{0.35f, 0.2f, 0.1f, 1},
+            {0.45f, 0.28f, 0.14f, 1},
+            {0.9f, 0.86f, 0.75f, 1},
+            {0.8f, 0.7f, 0.4f, 1}};
+  return {dark, darkFace, black, silver};  // street
+}
+
+Picture CockpitPanel(std::string_view bikeClass) {
+  const PanelStyle style = PanelStyleOf(bikeClass);
+  // Light dial faces take dark ticks.
+  const bool lightDial = style.dial.r > 0.5f;
+  const Rgba tick = lightDial ? Rgba{0.1f, 0.1f, 0.1f, 1} : Rgba{0.9f, 0.9f, 0.9f, 1};
   Painter p(512, 256, kClear);
-  p.RoundRect(4, 4, 508, 252, 60, {0.09f, 0.09f, 0.1f, 1});
-  p.RoundRect(10, 10, 502, 246, 54, {0.16f, 0.16f, 0.18f, 1});
+  p.RoundRect(4, 4, 508, 252, 60, style.shell);
+  p.RoundRect(10, 10, 502, 246, 54, style.face);
   for (float cx : {132.0f, 380.0f}) {
-    p.Circle(cx, 128, 108, {0.05f, 0.05f, 0.06f, 1});
-    p.Ring(cx, 128, 104, 3, {0.6f, 0.6f, 0.62f, 1});
+    p.Circle(cx, 128, 108, style.dial);
+    p.Ring(cx, 128, 104, 3, style.rim);
     // Ticks over the needle's sweep, from lower left round to lower right.
     for (int i = 0; i <= 10; ++i) {
       const float a = kPi * (1.25f - 1.5f * i / 10);
       const float r0 = i % 2 ? 88.0f : 80.0f;
-      const Rgba c = (cx < 256 && i >= 8) ? Rgba{0.9f, 0.2f, 0.15f, 1} : Rgba{0.9f, 0.9f, 0.9f, 1};
+      const Rgba c = (cx < 256 && i >= 8) ? Rgba{0.9f, 0.2f, 0.15f, 1} : tick;
       p.Line(cx + std::cos(a) * r0, 128 + std::sin(a) * r0, cx + std::cos(a) * 98,
              128 + std::sin(a) * 98, i % 2 ? 2.0f : 4.0f, c);
     }
@@ -867,7 +904,15 @@ const std::map<std::string, PictureMaker, std::less<>>& Makers() {
         {"skyMountain", [] { return Sky(64, 0.45f, 0.2f); }},
         {"skyTown", [] { return Sky(65, 0.35f, 0.15f); }},
         {"skyDry", [] { return Sky(66, 0.08f, 0.4f); }},
-        {"cockpitPanel", CockpitPanel},
+        {"cockpitPanel", [] { return CockpitPanel("street"); }},
+        {"cockpitPanel_scooter", [] { return CockpitPanel("scooter"); }},
+        {"cockpitPanel_street", [] { return CockpitPanel("street"); }},
+        {"cockpitPanel_trail", [] { return CockpitPanel("trail"); }},
+        {"cockpitPanel_naked", [] { return CockpitPanel("naked"); }},
+        {"cockpitPanel_sport", [] { return CockpitPanel("sport"); }},
+        {"cockpitPanel_supersport", [] { return CockpitPanel("supersport"); }},
+        {"cockpitPanel_cruiser", [] { return CockpitPanel("cruiser"); }},
+        {"cockpitPanel_retro", [] { return CockpitPanel("retro"); }},
         {"cockpitNeedle", CockpitNeedle},
         {"cockpitRpmStripes", [] { return RpmStripes(false); }},
         {"cockpitRpmStripesLit", [] { return RpmStripes(true); }},
