@@ -202,11 +202,11 @@ class MonoReadsOurFiles : public testing::Test {
     std::string pattern = (fs::temp_directory_path() / "motovia-mono-XXXXXX").string();
     work = mkdtemp(pattern.data());
     const std::string w = work.string(), f = kFixtures.string();
-    const std::string build = "mcs -target:library -out:" + w + "/UnityEngine.CoreModule.dll " + f +
+    const std::string build = "mcs -target:library -out:" + w + "/Motovia.Platform.dll " + f +
                               "/Vector2.cs && " + "mcs -target:library -out:" + w +
-                              "/Assembly-CSharp.dll -r:" + w + "/UnityEngine.CoreModule.dll " + f +
+                              "/Motovia.dll -r:" + w + "/Motovia.Platform.dll " + f +
                               "/SaveData.cs && mcs -out:" + w + "/SaveTool.exe -r:" + w +
-                              "/Assembly-CSharp.dll -r:" + w + "/UnityEngine.CoreModule.dll " + f +
+                              "/Motovia.dll -r:" + w + "/Motovia.Platform.dll " + f +
                               "/SaveTool.cs 2>&1";
     int status = 0;
     const std::string output = RunCommand(build, &status);

@@ -69,11 +69,11 @@ class SaveRunTest : public testing::Test {
     std::string pattern = (fs::temp_directory_path() / "motovia-monorun-XXXXXX").string();
     tool = mkdtemp(pattern.data());
     const std::string w = tool.string(), f = (kData / "nrbf").string();
-    const std::string build = "mcs -target:library -out:'" + w + "/UnityEngine.CoreModule.dll' '" +
+    const std::string build = "mcs -target:library -out:'" + w + "/Motovia.Platform.dll' '" +
                               f + "/Vector2.cs' && mcs -target:library -out:'" + w +
-                              "/Assembly-CSharp.dll' -r:'" + w + "/UnityEngine.CoreModule.dll' '" +
+                              "/Motovia.dll' -r:'" + w + "/Motovia.Platform.dll' '" +
                               f + "/SaveData.cs' && mcs -out:'" + w + "/SaveTool.exe' -r:'" + w +
-                              "/Assembly-CSharp.dll' -r:'" + w + "/UnityEngine.CoreModule.dll' '" +
+                              "/Motovia.dll' -r:'" + w + "/Motovia.Platform.dll' '" +
                               f + "/SaveTool.cs' 2>&1";
     int status = 0;
     const std::string output = Shell(build, &status);

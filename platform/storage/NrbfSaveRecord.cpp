@@ -20,14 +20,14 @@ namespace {
 // --- the type names the runtime writes ---
 
 constexpr const char* kGameLibrary =
-    "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
-constexpr const char* kCoreModule =
-    "UnityEngine.CoreModule, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    "Motovia, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+constexpr const char* kPlatformLibrary =
+    "Motovia.Platform, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 const std::string kCorlib =
     ", mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
 const std::string kStringType = "System.String" + kCorlib;
 const std::string kInt32Type = "System.Int32" + kCorlib;
-const std::string kVector2Type = std::string("UnityEngine.Vector2, ") + kCoreModule;
+const std::string kVector2Type = std::string("Motovia.Platform.Vector2, ") + kPlatformLibrary;
 const std::string kGeneric = "System.Collections.Generic.";
 
 std::string PairOf(const std::string& value) { return "[[" + kStringType + "],[" + value + "]]"; }
@@ -168,7 +168,7 @@ class GraphBuilder {
                            [](int value) { return NrbfValue::Int32(value); }));
     v.push_back(Dictionary(r.dicBtsPos, kVector2Type,
                            NrbfMemberType{NrbfBinaryType::Class, NrbfPrimitiveType::Null,
-                                          "UnityEngine.Vector2", kCoreModule},
+                                          "Motovia.Platform.Vector2", kPlatformLibrary},
                            [this](const Vector2& p) { return Vector(p); }));
     v.push_back(List(r.listCodes));
     v.push_back(NrbfValue::Int32(r.allFalls));
@@ -203,8 +203,8 @@ class GraphBuilder {
   NrbfValue Vector(const Vector2& p) {
     static const auto info = [] {
       auto i = std::make_shared<NrbfClassInfo>();
-      i->name = "UnityEngine.Vector2";
-      i->library = kCoreModule;
+      i->name = "Motovia.Platform.Vector2";
+      i->library = kPlatformLibrary;
       i->memberNames = {"x", "y"};
       i->memberTypes = {kSingle, kSingle};
       return std::shared_ptr<const NrbfClassInfo>(i);

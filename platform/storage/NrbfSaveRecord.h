@@ -3,10 +3,10 @@
 // mono and the other way round.
 //
 // Written as (names below are the exact type and library names in the file):
-//   SaveData, library "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null",
+//   SaveData, library "Motovia, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null",
 //     with the 21 members of SaveRecord in its order, typed as the C# fields are;
-//   Dictionary`2 of String to String, Int32 or UnityEngine.Vector2 (library
-//     "UnityEngine.CoreModule, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null",
+//   Dictionary`2 of String to String, Int32 or Motovia.Platform.Vector2 (library
+//     "Motovia.Platform, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null",
 //     members x and y), as the runtime lays a dictionary out: Version, Comparer (one shared
 //     GenericEqualityComparer`1 of String), HashSize and, unless empty, KeyValuePairs, an array
 //     of KeyValuePair`2 written in key order;

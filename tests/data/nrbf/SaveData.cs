@@ -1,8 +1,8 @@
 // The save record as the C# game declares it: 21 public members in this order. Compiled into
-// the library "Assembly-CSharp", the name a Unity build gives the game's own code.
+// the library "Motovia", the game's own code.
 using System;
 using System.Collections.Generic;
-using UnityEngine;
+using Motovia.Platform;
 
 [Serializable]
 public class SaveData {

@@ -15,7 +15,7 @@ using System.IO;
 using System.Linq;
 using System.Runtime.Serialization.Formatters.Binary;
 using System.Text;
-using UnityEngine;
+using Motovia.Platform;
 
 static class SaveTool {
   static int Main(string[] args) {

@@ -1,8 +1,8 @@
-// The two-float vector of the button positions, under the type and library names a Unity
-// build gives it, so that our save files name the same type as the game's own files would.
+// The two-float vector of the button positions, in the game's platform library, as our save
+// files name it.
 using System;
 
-namespace UnityEngine {
+namespace Motovia.Platform {
 
 [Serializable]
 public struct Vector2 {

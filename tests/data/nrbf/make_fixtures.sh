@@ -4,7 +4,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mcs -target:library -out:"$work/UnityEngine.CoreModule.dll" "$here/Vector2.cs"
-mcs -target:library -out:"$work/Assembly-CSharp.dll" -r:"$work/UnityEngine.CoreModule.dll" "$here/SaveData.cs"
-mcs -out:"$work/SaveTool.exe" -r:"$work/Assembly-CSharp.dll" -r:"$work/UnityEngine.CoreModule.dll" "$here/SaveTool.cs"
+mcs -target:library -out:"$work/Motovia.Platform.dll" "$here/Vector2.cs"
+mcs -target:library -out:"$work/Motovia.dll" -r:"$work/Motovia.Platform.dll" "$here/SaveData.cs"
+mcs -out:"$work/SaveTool.exe" -r:"$work/Motovia.dll" -r:"$work/Motovia.Platform.dll" "$here/SaveTool.cs"
 mono "$work/SaveTool.exe" write "$here"
