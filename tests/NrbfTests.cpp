@@ -16,6 +16,7 @@
 #include "platform/storage/NrbfReader.h"
 #include "platform/storage/NrbfSaveRecord.h"
 #include "platform/storage/NrbfWriter.h"
+#include "tests/MonoSaveTool.h"
 
 namespace motovia {
 namespace {
@@ -173,67 +174,27 @@ TEST(NrbfRecord, EveryMemberSurvivesARoundTrip) {
 
 // --- mono reads our files ---
 
-bool OnPath(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string RunCommand(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    *status = -1;
-    return out;
-  }
-  std::array<char, 4096> buffer;
-  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-    out.append(buffer.data(), n);
-  *status = pclose(pipe);
-  return out;
-}
-
 // Builds the fixtures' C# tool once for all tests of the suite.
 class MonoReadsOurFiles : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!OnPath("mono") || !OnPath("mcs")) {
-      skipReason = "mono or mcs is not installed (tools/install-deps.sh installs them)";
-      return;
-    }
-    std::string pattern = (fs::temp_directory_path() / "motovia-mono-XXXXXX").string();
-    work = mkdtemp(pattern.data());
-    const std::string w = work.string(), f = kFixtures.string();
-    const std::string build = "mcs -target:library -out:" + w + "/Motovia.Platform.dll " + f +
-                              "/Vector2.cs && " + "mcs -target:library -out:" + w +
-                              "/Motovia.dll -r:" + w + "/Motovia.Platform.dll " + f +
-                              "/SaveData.cs && mcs -out:" + w + "/SaveTool.exe -r:" + w +
-                              "/Motovia.dll -r:" + w + "/Motovia.Platform.dll " + f +
-                              "/SaveTool.cs 2>&1";
-    int status = 0;
-    const std::string output = RunCommand(build, &status);
-    if (status != 0) buildError = output;
-  }
-  static void TearDownTestSuite() {
-    if (!work.empty()) fs::remove_all(work);
-  }
+  static void SetUpTestSuite() { tool.Build(); }
+  static void TearDownTestSuite() { tool.Remove(); }
   void SetUp() override {
-    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
-    ASSERT_TRUE(buildError.empty()) << buildError;
+    if (!tool.missing.empty()) GTEST_SKIP() << tool.missing;
+    ASSERT_TRUE(tool.buildError.empty()) << tool.buildError;
   }
 
   // What mono's formatter reads from bytes, as SaveTool prints it.
   static std::string MonoPrint(const std::string& bytes) {
-    const fs::path file = work / "ours.save";
+    const fs::path file = tool.dir / "ours.save";
     std::ofstream(file, std::ios::binary) << bytes;
     int status = 0;
-    const std::string out = RunCommand(
-        "cd " + work.string() + " && mono SaveTool.exe print " + file.string() + " 2>&1", &status);
+    const std::string out = tool.Print(file, &status);
     EXPECT_EQ(status, 0) << out;
     return out;
   }
 
-  static inline fs::path work;
-  static inline std::string skipReason;
-  static inline std::string buildError;
+  static inline MonoSaveTool tool;
 };
 
 TEST_F(MonoReadsOurFiles, EveryFixtureAsWeWriteIt) {

@@ -23,6 +23,7 @@
 #include "platform/core/FieldCodec.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/NrbfSaveRecord.h"
+#include "tests/MonoSaveTool.h"
 
 namespace motovia {
 namespace {
@@ -33,24 +34,6 @@ const fs::path kData = MOTOVIA_TEST_DATA_DIR;
 const fs::path kFirstWin = kData / "race" / "first_win.txt";  // a new player's first win
 const fs::path kWinAgain = kData / "save" / "win_again.txt";  // the same, once it was won
 
-std::string Shell(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    *status = -1;
-    return out;
-  }
-  std::array<char, 4096> buffer;
-  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-    out.append(buffer.data(), n);
-  *status = pclose(pipe);
-  return out;
-}
-
-bool OnPath(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // A float as mono's printout of a save shows it: its bits in hex.
 std::string Bits(float value) {
   char text[16];
@@ -60,28 +43,9 @@ std::string Bits(float value) {
 
 class SaveRunTest : public testing::Test {
  protected:
-  // Builds the C# save tool of the format tests once: mono's own formatter behind it.
-  static void SetUpTestSuite() {
-    if (!OnPath("mono") || !OnPath("mcs")) {
-      monoMissing = "mono or mcs is not installed (tools/install-deps.sh installs them)";
-      return;
-    }
-    std::string pattern = (fs::temp_directory_path() / "motovia-monorun-XXXXXX").string();
-    tool = mkdtemp(pattern.data());
-    const std::string w = tool.string(), f = (kData / "nrbf").string();
-    const std::string build = "mcs -target:library -out:'" + w + "/Motovia.Platform.dll' '" +
-                              f + "/Vector2.cs' && mcs -target:library -out:'" + w +
-                              "/Motovia.dll' -r:'" + w + "/Motovia.Platform.dll' '" +
-                              f + "/SaveData.cs' && mcs -out:'" + w + "/SaveTool.exe' -r:'" + w +
-                              "/Motovia.dll' -r:'" + w + "/Motovia.Platform.dll' '" +
-                              f + "/SaveTool.cs' 2>&1";
-    int status = 0;
-    const std::string output = Shell(build, &status);
-    if (status != 0) monoBuildError = output;
-  }
-  static void TearDownTestSuite() {
-    if (!tool.empty()) fs::remove_all(tool);
-  }
+  // The C# save tool of the format tests: mono's own formatter behind it.
+  static void SetUpTestSuite() { tool.Build(); }
+  static void TearDownTestSuite() { tool.Remove(); }
 
   SaveRunTest() {
     std::string pattern = (fs::temp_directory_path() / "motovia-saverun-XXXXXX").string();
@@ -130,9 +94,7 @@ class SaveRunTest : public testing::Test {
   // does not read.
   static std::map<std::string, std::string> MonoMembers(const fs::path& file) {
     int status = 0;
-    const std::string out =
-        Shell("cd '" + tool.string() + "' && mono SaveTool.exe print '" + file.string() + "' 2>&1",
-              &status);
+    const std::string out = tool.Print(file, &status);
     std::map<std::string, std::string> members;
     EXPECT_EQ(status, 0) << out;
     if (status != 0) return members;
@@ -144,7 +106,6 @@ class SaveRunTest : public testing::Test {
     }
     return members;
   }
-  bool MonoReady() const { return monoMissing.empty() && monoBuildError.empty(); }
 
   // Noise as long as `size`, the same for every run of the test.
   static std::string Noise(std::size_t size, unsigned seed) {
@@ -154,9 +115,7 @@ class SaveRunTest : public testing::Test {
     return noise;
   }
 
-  static inline fs::path tool;
-  static inline std::string monoMissing;
-  static inline std::string monoBuildError;
+  static inline MonoSaveTool tool;
   fs::path dir;
 
  private:
@@ -164,7 +123,7 @@ class SaveRunTest : public testing::Test {
 };
 
 TEST_F(SaveRunTest, AWonRaceIsSavedAsMonoReadsItAndTheNextRunStartsFromIt) {
-  ASSERT_TRUE(monoBuildError.empty()) << monoBuildError;
+  ASSERT_TRUE(tool.buildError.empty()) << tool.buildError;
   const fs::path data = dir / "data";
   const fs::path save = data / "gamesave.save";
 
@@ -185,7 +144,7 @@ TEST_F(SaveRunTest, AWonRaceIsSavedAsMonoReadsItAndTheNextRunStartsFromIt) {
   EXPECT_EQ(record->m, money);
   EXPECT_EQ(record->allRaceFinishes, 1);
   EXPECT_EQ(record->allMoneyEarned, bonus);
-  if (MonoReady()) {
+  if (tool.ready()) {
     const auto members = MonoMembers(save);
     EXPECT_EQ(members.size(), 21u) << "every member of the SaveData";
     EXPECT_EQ(members.count("m") ? members.at("m") : "", Bits(money));
@@ -215,7 +174,7 @@ TEST_F(SaveRunTest, AWonRaceIsSavedAsMonoReadsItAndTheNextRunStartsFromIt) {
     EXPECT_EQ(Static(run, "DataManager", "allRaceFinishes"), 1);
     EXPECT_TRUE(Bytes(save) == bytes);
   }
-  if (!MonoReady()) GTEST_SKIP() << "mono's reading of the save not checked: " << monoMissing;
+  if (!tool.ready()) GTEST_SKIP() << "mono's reading of the save not checked: " << tool.missing;
 }
 
 TEST_F(SaveRunTest, ASaveOverwrittenWithNoiseIsKeptAsideAndTheBackupLoaded) {
