@@ -161,20 +161,6 @@ CarsManager* RideIntoFullTraffic(Engine& engine) {
   holder.AddComponent<Settings>()->debug = true;
   engine.KeepAcrossScenes(holder);
   if (!engine.LoadSceneNow("race")) return nullptr;
-  if (GameObject* o = engine.FindObject("RoadManager"))
-    if (RoadManager* road = o->GetComponent<RoadManager>()) {
-      auto fill = [](std::vector<TemplateRef>& list, const std::string& base, int count) {
-        if (!list.empty()) return;
-        for (int i = 1; i <= count; ++i) list.push_back({base + "_" + std::to_string(i)});
-      };
-      fill(road->roadsLake, "road_lake", 3);
-      fill(road->roadsExpress, "road_express", 3);
-      fill(road->roadsDesert, "road_desert", 3);
-      fill(road->roadsMontain, "road_mountains", 3);
-      fill(road->roadsFavela, "road_town", 3);
-      fill(road->roadsSertao, "road_backlands", 2);
-      fill(road->roadsBridge, "road_bridge", 2);
-    }
   for (int i = 0; i < 600 && !Game::raceStart; ++i) engine.Step(1.0f / 60);
   engine.input().SetKey(Key::W, true);
   GameObject* o = engine.FindObject("CarsManager");

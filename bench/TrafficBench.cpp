@@ -35,20 +35,6 @@ void LoadRace(Engine& engine, int level, int mode, bool debug) {
   holder.AddComponent<Settings>()->debug = debug;
   engine.KeepAcrossScenes(holder);
   engine.LoadSceneNow("race");
-  // Road tiles, should the scene not list them.
-  if (RoadManager* road = Find<RoadManager>(engine, "RoadManager")) {
-    auto fill = [](std::vector<TemplateRef>& list, const std::string& base, int count) {
-      if (!list.empty()) return;
-      for (int i = 1; i <= count; ++i) list.push_back({base + "_" + std::to_string(i)});
-    };
-    fill(road->roadsLake, "road_lake", 3);
-    fill(road->roadsExpress, "road_express", 3);
-    fill(road->roadsDesert, "road_desert", 3);
-    fill(road->roadsMontain, "road_mountains", 3);
-    fill(road->roadsFavela, "road_town", 3);
-    fill(road->roadsSertao, "road_backlands", 2);
-    fill(road->roadsBridge, "road_bridge", 2);
-  }
   for (int i = 0; i < 200 && !Game::raceStart; ++i) engine.Step(kFrame);
 }
 

@@ -39,26 +39,19 @@ class RaceWorldTest : public EngineTest {
     Frames(1);
   }
 
-  // The scene names its road tiles once the road's scene data is complete; until then the
-  // tests lay the tiles of every theme themselves.
-  // With plainRoad every theme lays only its first tile, which has no tunnel.
+  // With plainRoad every theme lays only its first tile, which has no tunnel; otherwise the
+  // road keeps the tiles the race scene lists.
   void LayRoad() {
+    if (!plainRoad) return;
     RoadManager& r = road();
-    auto fill = [this](std::vector<TemplateRef>& list, const std::string& base, int count) {
-      if (plainRoad) {
-        list = {{base + "_1"}};
-        return;
-      }
-      if (!list.empty()) return;
-      for (int i = 1; i <= count; ++i) list.push_back({base + "_" + std::to_string(i)});
-    };
-    fill(r.roadsLake, "road_lake", 3);
-    fill(r.roadsExpress, "road_express", 3);
-    fill(r.roadsDesert, "road_desert", 3);
-    fill(r.roadsMontain, "road_mountains", 3);
-    fill(r.roadsFavela, "road_town", 3);
-    fill(r.roadsSertao, "road_backlands", 2);
-    fill(r.roadsBridge, "road_bridge", 2);
+    for (auto [list, base] : {std::pair{&r.roadsLake, "road_lake"},
+                              {&r.roadsExpress, "road_express"},
+                              {&r.roadsDesert, "road_desert"},
+                              {&r.roadsMontain, "road_mountains"},
+                              {&r.roadsFavela, "road_town"},
+                              {&r.roadsSertao, "road_backlands"},
+                              {&r.roadsBridge, "road_bridge"}})
+      *list = {{std::string(base) + "_1"}};
   }
 
   // A fresh program and engine inside one test, for tables of whole races.
