@@ -31,12 +31,12 @@ void AudioManager::Awake() {
     source->effectsGroup = !mixerGroup.empty();
     entry.source = source;
   }
-  setClass = FindComponent<Settings>();
+  setClass = Settings::Live();
 }
 
 bool AudioManager::Switch(bool music) {
   const Settings* settings = setClass.Get();
-  if (!settings) settings = FindComponent<Settings>();
+  if (!settings) settings = Settings::Live();
   const Settings defaults;
   if (!settings) settings = &defaults;
   return music ? settings->music : settings->sound;

@@ -83,7 +83,7 @@ void BikeManager::CreateHit() {
 }
 
 void BikeManager::SetDebug() {
-  const Settings* settings = FindComponent<Settings>(true);
+  const Settings* settings = Settings::Live();
   if (settings && settings->debug) return;
   if (GameObject* moto = FindObject("moto")) moto->SetActive(false);
 }

@@ -40,7 +40,7 @@ void BikeSound::Awake() {
 }
 
 void BikeSound::Start() {
-  setClass = FindComponent<Settings>();
+  setClass = Settings::Live();
   curBike = BikesManager::curBike;
   PlayEngine();
 }
@@ -70,7 +70,7 @@ AudioSource* BikeSound::source() const { return audioSource.Get(); }
 
 bool BikeSound::SoundOn() const {
   if (const Settings* s = setClass.Get()) return s->sound;
-  if (const Settings* s = FindComponent<Settings>()) return s->sound;
+  if (const Settings* s = Settings::Live()) return s->sound;
   return Settings().sound;
 }
 

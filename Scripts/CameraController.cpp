@@ -36,9 +36,9 @@ void CameraController::Start() {
   zPosStart = rest.z;
 }
 
-Transform* CameraController::Placement() const {
+Transform* CameraController::Placement() {
   if (GameObject* placed = camTransform.Get()) return &placed->transform();
-  return &const_cast<CameraController*>(this)->transform();
+  return &transform();
 }
 
 void CameraController::Update() {

@@ -35,7 +35,7 @@ class CameraController : public Behaviour {
   static constexpr float kSlide = 0.1f;
 
  private:
-  Transform* Placement() const;
+  Transform* Placement();
 };
 
 }  // namespace motovia
