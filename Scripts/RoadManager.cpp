@@ -58,6 +58,7 @@ bool IsOneWayLevel() {
 static void DescribeItems(TypeBuilder<RoadManager>& b);
 
 void RoadManager::Describe(TypeBuilder<RoadManager>& b) {
+  b.Static("instance", &instance);
   b.Field("bike", &RoadManager::bike)
       .Field("roadsLake", &RoadManager::roadsLake)
       .Field("roadsExpress", &RoadManager::roadsExpress)
@@ -81,6 +82,8 @@ void RoadManager::Describe(TypeBuilder<RoadManager>& b) {
       .Field("myLight", &RoadManager::myLight);
   DescribeItems(b);
 }
+
+void RoadManager::Awake() { instance = this; }
 
 void RoadManager::Start() {
   FindBike(false);
@@ -337,8 +340,11 @@ GameObject* RoadManager::GetClosestTrack() const {
 
 float RoadManager::GetTrackBoundX(const std::string& direction) {
   if (direction != "right" && direction != "left") return 0;
-  GameObject* roadObject = FindObject("RoadManager");
-  RoadManager* roadManager = roadObject ? roadObject->GetComponent<RoadManager>() : nullptr;
+  RoadManager* roadManager = instance.Get();
+  if (!roadManager) {
+    GameObject* roadObject = FindObject("RoadManager");
+    roadManager = roadObject ? roadObject->GetComponent<RoadManager>() : nullptr;
+  }
   GameObject* track = roadManager ? roadManager->GetClosestTrack() : nullptr;
   BoxCollider* collider = track ? track->GetComponent<BoxCollider>() : nullptr;
   if (!collider) return 0;

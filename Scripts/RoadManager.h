@@ -35,6 +35,7 @@ class RoadManager : public Behaviour {
   int theme = 0;
   Ref<Light> myLight;
 
+  void Awake() override;
   void Start() override;
   void Update() override;
   void SlowUpdate();
@@ -43,6 +44,8 @@ class RoadManager : public Behaviour {
   GameObject* GetClosestTrack() const;
   // The x of the right ("right") or left ("left") edge of the drivable road; 0 otherwise.
   static float GetTrackBoundX(const std::string& direction);
+  // The scene's road, for the class-wide questions asked of it many times a frame.
+  static inline Ref<RoadManager> instance;
 
   void SpawnTile(int tileIndex);
   void DeleteTile();

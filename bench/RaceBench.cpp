@@ -1,6 +1,7 @@
-// The race without traffic: the cost of one frame of a race under way (the race, the bike,
-// the road, the HUD), and a whole 5,000 m level ridden headless from the scene's load to the
-// finish, as the runner plays it.
+// The race without traffic (the scene's traffic manager switched off): the cost of one frame
+// of a race under way (the race, the bike, the road, the HUD), and a whole 5,000 m level
+// ridden headless from the scene's load to the finish, as the runner plays it. The traffic's
+// own figures are in TrafficBench.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/input/Input.h"
@@ -28,6 +30,7 @@ int StartRace(Engine& engine, int level) {
   DataManager::dicLevels[LevelManager::ScoreKey(1, 1)] = std::to_string(1);
   engine.input().SetKey(Key::W, false);
   if (!engine.LoadSceneNow("race")) std::abort();
+  if (GameObject* traffic = engine.FindObject("CarsManager")) traffic->SetActive(false);
   int frames = 0;
   for (; !Game::raceStart; ++frames) {
     if (frames > 600) std::abort();  // the countdown is 3 s
@@ -74,10 +77,15 @@ void BM_WholeLevelHeadless(benchmark::State& state) {
       if (frames > 60 * 600) std::abort();
       engine.Step(kFrame);
     }
+    if (Game::raceFinishes != 1) {
+      state.SkipWithError("the ride ended before the finish");
+      return;
+    }
     benchmark::DoNotOptimize(Game::distance);
   }
   state.counters["frames"] = frames;
   state.counters["raceSeconds"] = frames * kFrame;
+  state.counters["metres"] = Game::distance;
 }
 BENCHMARK(BM_WholeLevelHeadless)->Unit(benchmark::kMillisecond)->Iterations(5);
 
