@@ -43,7 +43,7 @@ std::string Hex(float value) {
 std::string Quote(const std::string& text) {
   std::string out = "\"";
   auto unit = [&out](std::uint32_t u) {
-    char buffer[8];
+    char buffer[16];  // "\\uXXXX", room for any 32-bit value
     std::snprintf(buffer, sizeof buffer, "\\u%04x", u);
     out += buffer;
   };
