@@ -10,7 +10,7 @@
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/Settings.h"
-#include "platform/app/RunOptions.h"
+#include "platform/core/LaunchOptions.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
@@ -50,8 +50,8 @@ const ButtonPosition kPositions[] = {
 };
 
 std::optional<SaveFile> TheSaveFile() {
-  if (RunOptions::dataDir.empty()) return std::nullopt;
-  return SaveFile(DataDirectory::Open(RunOptions::dataDir));
+  if (LaunchOptions::dataDir.empty()) return std::nullopt;
+  return SaveFile(DataDirectory::Open(LaunchOptions::dataDir));
 }
 
 // A float truncated toward zero, held to the integer range (NaN gives 0).
@@ -65,12 +65,12 @@ int Truncated(float value) {
 }  // namespace
 
 PreferenceStore* DataManager::Prefs() {
-  if (RunOptions::dataDir.empty()) {
+  if (LaunchOptions::dataDir.empty()) {
     store.reset();
     return nullptr;
   }
-  if (!store || store->directory().path() != RunOptions::dataDir)
-    store = std::make_unique<PreferenceStore>(DataDirectory::Open(RunOptions::dataDir));
+  if (!store || store->directory().path() != LaunchOptions::dataDir)
+    store = std::make_unique<PreferenceStore>(DataDirectory::Open(LaunchOptions::dataDir));
   return store.get();
 }
 
@@ -120,9 +120,9 @@ void DataManager::LoadGame() {
     dontLoad = true;
   }
   // The command line's level, mode and bike win over the loaded save.
-  if (RunOptions::level) LevelManager::level = *RunOptions::level;
-  if (RunOptions::mode) LevelManager::gameMode = *RunOptions::mode;
-  if (RunOptions::bike) BikesManager::curBike = *RunOptions::bike;
+  if (LaunchOptions::level) LevelManager::level = *LaunchOptions::level;
+  if (LaunchOptions::mode) LevelManager::gameMode = *LaunchOptions::mode;
+  if (LaunchOptions::bike) BikesManager::curBike = *LaunchOptions::bike;
   LoadPrefs();
   SetIsCustomBts();
 }

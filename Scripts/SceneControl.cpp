@@ -21,7 +21,7 @@
 #include "Scripts/LoadingManager.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
-#include "platform/app/RunOptions.h"
+#include "platform/core/LaunchOptions.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -105,8 +105,8 @@ void SceneControl::CreateSettingsInstance() {
   GameObject& object = Engine::Current().CreateObject("Settings");
   Settings* settings = object.AddComponent<Settings>();
   // What the command line asks for wins over the record's construction values.
-  if (RunOptions::debug) settings->debug = true;
-  if (RunOptions::language) settings->lang = *RunOptions::language;
+  if (LaunchOptions::debug) settings->debug = true;
+  if (LaunchOptions::language) settings->lang = *LaunchOptions::language;
   KeepAcrossScenes(object);
 }
 
@@ -143,14 +143,14 @@ void SceneControl::Start() {
   LevelManager::SetLevels();
   // The translation dictionary is filled here once it exists.
   DataManager::LoadGame();
-  ApplyRunOptions();
+  ApplyLaunchOptions();
   CreateAchievementInstance();
   // The advertising checks run here once the ad manager exists.
   SetAspectRatio();
   SetSceneSteps();
 }
 
-void SceneControl::ApplyRunOptions() {
+void SceneControl::ApplyLaunchOptions() {
   // A level, mode or bike asked for on the command line wins over the loaded save, once:
   // later scenes follow the player's own choices.
   if (runOptionsApplied_) return;
@@ -162,14 +162,14 @@ void SceneControl::ApplyRunOptions() {
                  " does not exist; using " + std::to_string(kept));
     return kept;
   };
-  if (RunOptions::level)
-    LevelManager::level = inRange("level", *RunOptions::level, LevelManager::allLevels);
-  if (RunOptions::mode) {
-    LevelManager::gameMode = inRange("game mode", *RunOptions::mode, 3);
+  if (LaunchOptions::level)
+    LevelManager::level = inRange("level", *LaunchOptions::level, LevelManager::allLevels);
+  if (LaunchOptions::mode) {
+    LevelManager::gameMode = inRange("game mode", *LaunchOptions::mode, 3);
     // The race's continues were counted for the mode before this one.
     Game::SetContinuesLeft();
   }
-  if (RunOptions::bike) BikesManager::curBike = inRange("bike", *RunOptions::bike, kBikes);
+  if (LaunchOptions::bike) BikesManager::curBike = inRange("bike", *LaunchOptions::bike, kBikes);
 }
 
 void SceneControl::SetDebug() {

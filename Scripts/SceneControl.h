@@ -77,7 +77,7 @@ class SceneControl : public Behaviour {
 
  private:
   // Puts the command line's level, mode and bike in place after the first load of the save.
-  void ApplyRunOptions();
+  void ApplyLaunchOptions();
   static inline bool runOptionsApplied_ = false;  // kept for the whole run
 
   void GoToSceneFromButton(std::string sceneName) { GoToScene(sceneName); }

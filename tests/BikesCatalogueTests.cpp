@@ -11,7 +11,7 @@
 #include "Scripts/DataManager.h"
 #include "Scripts/Settings.h"
 #include "Scripts/TxtAnimate.h"
-#include "platform/app/RunOptions.h"
+#include "platform/core/LaunchOptions.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/NrbfSaveRecord.h"
 #include "tests/EngineFixture.h"
@@ -136,7 +136,7 @@ class GarageTest : public CatalogueTest {
   GarageTest() {
     std::string pattern = (fs::temp_directory_path() / "motovia-garage-XXXXXX").string();
     dir = mkdtemp(pattern.data());
-    RunOptions::dataDir = dir;
+    LaunchOptions::dataDir = dir;
     DataManager::LoadGame();
     DataManager::SetBikes();
     GameObject& managerObject = engine->CreateObject("BikeManager");

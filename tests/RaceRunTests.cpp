@@ -19,7 +19,7 @@
 #include "Scripts/Functions.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
-#include "platform/app/RunOptions.h"
+#include "platform/core/LaunchOptions.h"
 #include "platform/app/Script.h"
 #include "platform/app/ScriptPlayer.h"
 #include "platform/core/Numbers.h"
@@ -119,12 +119,12 @@ class RaceRunTest : public EngineTest {
   // after each frame.
   void Ride(
       const std::string& script, Options options, const std::function<void()>& everyFrame = [] {}) {
-    RunOptions::level = options.level;
-    RunOptions::mode = options.mode;
-    RunOptions::debug = options.debug;
+    LaunchOptions::level = options.level;
+    LaunchOptions::mode = options.mode;
+    LaunchOptions::debug = options.debug;
     // Each ride starts a new player's game: rows of one test must not see each other's saves.
-    RunOptions::dataDir = fs::path(dir) / ("ride" + std::to_string(++rides));
-    fs::create_directories(RunOptions::dataDir);
+    LaunchOptions::dataDir = fs::path(dir) / ("ride" + std::to_string(++rides));
+    fs::create_directories(LaunchOptions::dataDir);
     LoadedScript loaded = LoadScript(kScripts / script);
     ASSERT_TRUE(loaded.ok()) << loaded.error;
     ScriptPlayer player(std::move(loaded.events));

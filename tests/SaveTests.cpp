@@ -17,7 +17,7 @@
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/Settings.h"
-#include "platform/app/RunOptions.h"
+#include "platform/core/LaunchOptions.h"
 #include "platform/core/Random.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/PreferenceStore.h"
@@ -34,7 +34,7 @@ class SaveTest : public EngineTest {
   SaveTest() : EngineTest(MOTOVIA_SCENES_DIR) {
     std::string pattern = (fs::temp_directory_path() / "motovia-save-XXXXXX").string();
     dir = mkdtemp(pattern.data());
-    RunOptions::dataDir = dir;
+    LaunchOptions::dataDir = dir;
     Settings::CreateSelfInstance();
   }
   ~SaveTest() override {
@@ -47,7 +47,7 @@ class SaveTest : public EngineTest {
     engine.reset();
     ResetProgramState();
     engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
-    RunOptions::dataDir = dir;
+    LaunchOptions::dataDir = dir;
     Settings::CreateSelfInstance();
   }
 

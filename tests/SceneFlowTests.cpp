@@ -16,7 +16,7 @@
 #include "Scripts/PopupManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
-#include "platform/app/RunOptions.h"
+#include "platform/core/LaunchOptions.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
@@ -31,7 +31,7 @@ class SceneFlowTest : public EngineTest {
 
   // The first scene of a run, and its first frame.
   void Open(const std::string& scene, bool debug = false) {
-    RunOptions::debug = debug;
+    LaunchOptions::debug = debug;
     ASSERT_TRUE(engine->LoadSceneNow(scene));
     Frames(1);
   }
@@ -287,9 +287,9 @@ TEST_F(SceneFlowTest, TheGiftButtonIsOfferedInPortugueseOnly) {
 }
 
 TEST_F(SceneFlowTest, TheCommandLineLevelModeAndBikeWinOnceOverTheSave) {
-  RunOptions::level = 35;
-  RunOptions::mode = 3;
-  RunOptions::bike = 99;
+  LaunchOptions::level = 35;
+  LaunchOptions::mode = 3;
+  LaunchOptions::bike = 99;
   Open("race");
   EXPECT_EQ(LevelManager::level, 35);
   EXPECT_EQ(LevelManager::gameMode, 3);

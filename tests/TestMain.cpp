@@ -4,12 +4,10 @@
 
 #include "platform/app/Demo.h"
 #include "platform/app/GameEntry.h"
-#include "platform/app/RunOptions.h"
 #include "platform/core/TypeRegistry.h"
 #include "tests/TestTypes.h"
 
 int main(int argc, char** argv) {
-  motovia::TypeRegistry::AddRegistrar(&motovia::RegisterRunOptions);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterGameTypes);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterTestTypes);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterDemoTypes);

@@ -3,12 +3,10 @@
 #include "platform/app/Demo.h"
 #include "platform/app/DesktopFrontEnd.h"
 #include "platform/app/GameEntry.h"
-#include "platform/app/RunOptions.h"
 #include "platform/app/Runner.h"
 #include "platform/core/TypeRegistry.h"
 
 int main(int argc, char** argv) {
-  motovia::TypeRegistry::AddRegistrar(&motovia::RegisterRunOptions);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterDemoTypes);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterGameTypes);
   return motovia::RunMotovia(argc, argv, &motovia::OpenDesktopFrontEnd);

@@ -9,12 +9,14 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/ads/AdProvider.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/Report.h"
-#include "platform/app/RunOptions.h"
+#include "platform/core/LaunchOptions.h"
 #include "platform/app/ScriptPlayer.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameConfig.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
@@ -72,14 +74,15 @@ class TraceWriter {
   std::ofstream out_;
 };
 
-void SetRunOptions(const CommandLine& line, const std::filesystem::path& dataDir) {
-  RunOptions::Reset();
-  RunOptions::level = line.level;
-  RunOptions::mode = line.mode;
-  RunOptions::bike = line.bike;
-  RunOptions::language = line.language;
-  RunOptions::debug = line.debug;
-  RunOptions::dataDir = dataDir;
+void SetLaunchOptions(const CommandLine& line, const std::filesystem::path& dataDir) {
+  LaunchOptions::Reset();
+  LaunchOptions::level = line.level;
+  LaunchOptions::mode = line.mode;
+  LaunchOptions::bike = line.bike;
+  LaunchOptions::language = line.language;
+  LaunchOptions::debug = line.debug;
+  LaunchOptions::dataDir = dataDir;
+  GameConfig::SetOverrideDirectory(dataDir);
 }
 
 }  // namespace
@@ -148,7 +151,7 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
     PrintError("--data-dir: " + line.dataDir.string() + " cannot be used as a data directory");
     return kExitUsage;
   }
-  SetRunOptions(line, data.ok() ? data.path() : std::filesystem::path{});
+  SetLaunchOptions(line, data.ok() ? data.path() : std::filesystem::path{});
   if (window) window->Attach(engine);
 
   engine.LoadSceneNow(line.scene);
@@ -174,6 +177,7 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
     const double scriptSlack = frameTime * 1e-3;
     const bool lastFrame = !player.ApplyDue(engine, Time::unscaledTime + dt + scriptSlack);
     engine.Step(dt);
+    Ads().Advance(dt);  // advertising events land between frames, on this thread
     if (window) window->Present(engine);
     trace.AfterFrame(engine, frameTime);
     if (lastFrame) break;

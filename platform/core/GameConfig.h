@@ -1,0 +1,21 @@
+// The game's configuration: advertisement unit identifiers, link addresses, the gift-code
+// service's address, the codes. The defaults live in scenes/config.json, one flat JSON
+// object of text values; a config.json in the data directory overrides single entries.
+// Read once, on first use after the app has set the data directory; kept for the run.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace motovia {
+
+struct GameConfig {
+  // The value of `key`, or `fallback` (with one log line) when no file holds it.
+  static std::string Get(const std::string& key, const std::string& fallback = {});
+  // Where the overriding config.json lives; the app calls this before the first scene.
+  static void SetOverrideDirectory(const std::filesystem::path& dir);
+  // Forgets what was read, so the next Get reads the files again (program reset).
+  static void Reset();
+};
+
+}  // namespace motovia

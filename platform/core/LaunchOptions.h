@@ -1,0 +1,29 @@
+// What the launch asks of the game for this run, for the game to read where it decides: a
+// level, mode or bike given here wins over the one in a loaded save. The app sets it from
+// its command line before the first scene loads; kept for the whole run; empty means "not
+// asked". It lives in the engine so that the game never reaches into the app.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace motovia {
+
+struct LaunchOptions {
+  static inline std::optional<int> level;
+  static inline std::optional<int> mode;
+  static inline std::optional<int> bike;
+  static inline std::optional<int> language;  // 0 English, 1 Portuguese
+  static inline bool debug = false;
+  // The data directory in use (see DataDirectory); empty before the app has chosen one.
+  static inline std::filesystem::path dataDir;
+
+  static void Reset() {
+    level = mode = bike = language = std::nullopt;
+    debug = false;
+    dataDir.clear();
+  }
+};
+
+}  // namespace motovia
