@@ -46,8 +46,8 @@ class SceneControl : public Behaviour {
   void Update() override;
 
   // --- moving between scenes ---
-  // Leaves the current scene for the named one at the end of this frame; a change to
-  // another scene shows the loading overlay.
+  // Leaves the current scene for the named one at the end of the next frame, so that this
+  // frame is drawn with the loading overlay that a change to another scene puts up.
   static void GoToScene(const std::string& sceneName);
   // Shows the loading overlay for 1 s through the live LoadingManager.
   static void CreateLoadingScreen();

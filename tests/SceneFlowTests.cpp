@@ -49,11 +49,12 @@ class SceneFlowTest : public EngineTest {
     engine->input().SetKey(Key::R, true);
     Frames(1);
     engine->input().SetKey(Key::R, false);
-    Frames(1);
+    Frames(2);
   }
-  // The frame of an action, whose scene change comes at its end, and the new scene's first
-  // frame, in which it starts.
-  void Settle() { Frames(2); }
+  // The frame of an action, which is drawn with the loading overlay over the old scene; the
+  // next, at whose end the scene changes; and the new scene's first frame, in which it
+  // starts.
+  void Settle() { Frames(3); }
 
   // Every scene's controller finds that scene's own popup manager.
   void ExpectControllerFoundThePopupManager() const {
@@ -161,6 +162,22 @@ TEST_F(SceneFlowTest, AChangeToAnotherSceneShowsTheOverlayAndAReloadDoesNot) {
   Frames(1);
   EXPECT_EQ(Scene(), "bikes");
   EXPECT_TRUE(LogHas("GoToScene: there is no scene \"nowhere\""));
+}
+
+TEST_F(SceneFlowTest, ATappedChangeKeepsTheOldSceneUnderTheOverlayForTheFrameThatAsked) {
+  Open("intro");
+  const auto button = engine->ui().ScreenRectOf(*engine->FindObject("btLangPt"));
+  ASSERT_TRUE(button.has_value());
+  engine->input().PushPointer({1, PointerAction::Down, button->center()});
+  engine->input().PushPointer({1, PointerAction::Up, button->center()});
+  Frames(1);
+  // This frame is the one drawn next: the intro under the overlay.
+  EXPECT_EQ(Scene(), "intro");
+  EXPECT_TRUE(engine->FindObject("imgLoading"));
+  Frames(1);
+  EXPECT_EQ(Scene(), "bikes");
+  EXPECT_FALSE(engine->FindObject("imgLoading")) << "gone before the garage starts";
+  EXPECT_FALSE(LoadingManager::instance->loadingObjInstance);
 }
 
 TEST_F(SceneFlowTest, TheOverlaySpinsClockwiseForASecondAndASecondCallChangesNothing) {

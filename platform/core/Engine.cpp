@@ -229,7 +229,10 @@ void Engine::SetBehaviourEnabled(Behaviour& b, bool on) {
 
 // ---------------------------------------------------------------- scenes
 
-void Engine::LoadScene(const std::string& name) { pendingScene_ = name; }
+void Engine::LoadScene(const std::string& name) {
+  pendingScene_ = name;
+  sceneRequestFrame_ = frames_;
+}
 
 bool Engine::LoadSceneNow(const std::string& name) {
   pendingScene_ = name;
@@ -273,7 +276,8 @@ void Engine::Step(float unscaledDeltaTime) {
   contacts_.Run();
   // 6
   FinishDestroys();
-  if (pendingScene_) SwapScene();
+  // A scene asked for in this frame waits for the next one: this frame is drawn first.
+  if (pendingScene_ && frames_ > sceneRequestFrame_) SwapScene();
   audio_->Advance(unscaledDeltaTime);
   // 7
   if (onFrameEnd) onFrameEnd();

@@ -7,7 +7,7 @@
 //   3 Update of every active behaviour, in creation order
 //   4 timed calls that are due, in due order; then routines that are due
 //   5 contacts: trigger-enter events for pairs whose boxes began to overlap this frame
-//   6 destroys, then a pending scene change
+//   6 destroys, then a scene change asked for in an earlier frame
 //   7 drawing (through the frame observer; nothing when headless)
 #pragma once
 
@@ -80,7 +80,10 @@ class Engine {
   }
 
   // --- scenes ---
-  // The scene is swapped at the end of this frame (step 6); its objects start next frame.
+  // The scene is swapped at step 6 of the next frame, so the frame that asks for it is still
+  // drawn, with whatever the request put up over the old scene (the loading overlay); the
+  // new scene's objects start in the frame after the swap. Asked between frames, the swap
+  // comes in the next frame. A later request replaces an earlier one and waits its own frame.
   void LoadScene(const std::string& name);
   // Swaps now; used before the first frame. False when the scene could not be read.
   bool LoadSceneNow(const std::string& name);
@@ -178,6 +181,7 @@ class Engine {
   bool stopRunning_ = false;  // it asked to be stopped while it ran
 
   std::optional<std::string> pendingScene_;
+  uint64_t sceneRequestFrame_ = 0;  // the frame in which pendingScene_ was asked for
   std::string sceneName_;
   uint64_t frames_ = 0;
   std::vector<std::string> log_;
