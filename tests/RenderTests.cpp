@@ -602,6 +602,51 @@ TEST(DesktopWindow, GameRunsInAWindowAndWritesItsScreenshot) {
   fs::remove_all(dir);
 }
 
+// A scene change in a window: the frame in which the intro's language button is tapped is
+// drawn with the loading overlay (its dark panel and the amber spinner in the middle) over
+// the intro, and the frame after it shows the garage with no overlay left.
+TEST(DesktopWindow, TheFrameThatAsksForAnotherSceneShowsTheLoadingOverlay) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xvfb-run is not installed";
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("motovia_loading_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const auto shoot = [&](const std::string& name, const std::string& quitAt) {
+    const fs::path script = dir / (name + ".txt");
+    std::ofstream(script) << "0.5 tap btLangPt\n" << quitAt << " quit\n";
+    const fs::path png = dir / (name + ".png");
+    const std::string command =
+        "ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x720x24' "
+        "'" MOTOVIA_RUNNER "' --scene intro --dt 0.0166666667 --size 640x360 --data-dir '" +
+        (dir / "data").string() + "' --script '" + script.string() + "' --screenshot '" +
+        png.string() + "' > '" + (dir / "out.txt").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+    const RgbaImage shot = ReadPng(png);
+    return Frame{shot.width, shot.height, shot.rgba};
+  };
+  const auto isSpinner = [](glm::ivec3 c) { return c.r > 200 && c.g > 150 && c.b < 80; };
+  const auto text = [](glm::ivec3 c) {
+    return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
+  };
+
+  const Frame asking = shoot("asking", "0.5");
+  ASSERT_EQ(asking.width, 640);
+  Keep(asking, "loading_overlay");
+  EXPECT_TRUE(isSpinner(asking.At(320, 180))) << text(asking.At(320, 180));
+  // The panel darkens the whole intro: its amber language buttons too (rows are bottom up).
+  for (const auto& [x, y] : {std::pair{240, 140}, {400, 140}}) {
+    const glm::ivec3 c = asking.At(x, y);
+    EXPECT_LT(c.r + c.g + c.b, 150) << x << "," << y << ": " << text(c);
+  }
+
+  const Frame after = shoot("after", "0.52");
+  ASSERT_EQ(after.width, 640);
+  Keep(after, "loading_overlay_after");
+  EXPECT_FALSE(isSpinner(after.At(320, 180))) << "the overlay went with the intro";
+  EXPECT_GT(asking.MeanDifference(after), 2.0);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace motovia
 
