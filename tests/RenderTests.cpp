@@ -19,6 +19,8 @@
 #include <set>
 
 #include "EngineFixture.h"
+#include "content/HouseAds.h"
+#include "platform/ads/HouseAdProvider.h"
 #include "Scripts/LevelManager.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/OffscreenContext.h"
@@ -422,6 +424,41 @@ TEST_F(RenderFrameTest, CanvasTextFollowsTheScreenSizeSizeTagsIncluded) {
     // Half the size each way: a quarter of the ink.
     EXPECT_NEAR(half / full, 0.25, 0.06) << text;
   }
+}
+
+// The house advertisements over the garage: the banner strip at the bottom in its painted
+// picture, and a full-screen card that covers the garage's buttons and the banner alike.
+TEST_F(RenderFrameTest, HouseAdvertisementsAreDrawnOverTheGame) {
+  AddHouseAdPictures();
+  HouseAdProvider ads;
+  ASSERT_TRUE(engine->LoadSceneNow("bikes"));
+  const auto frames = [&](double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      engine->Step(1.0f / 60.0f);
+      ads.Advance(1.0f / 60.0f);
+    }
+  };
+  const AdHandle banner = ads.Create(AdKind::Banner, "b", {});
+  const AdHandle card = ads.Create(AdKind::Rewarded, "r", {});
+  ads.Load(banner);
+  ads.Load(card);
+  frames(1);
+  const Frame withBanner = Draw();
+  Keep(withBanner, "house_banner");
+  const glm::ivec3 go = withBanner.At(500, 100);  // the garage's amber "go" button
+  EXPECT_GT(go.r, 200);
+  const glm::ivec3 strip = withBanner.At(640 - 200, 20);
+  EXPECT_FALSE(strip.r > 240 && strip.g > 240 && strip.b > 240) << "the painted strip, not white";
+  EXPECT_GT(withBanner.At(640, 20).r + withBanner.At(640, 20).g, 0);
+
+  ads.Show(card);
+  frames(0.5);
+  const Frame covered = Draw();
+  Keep(covered, "house_rewarded");
+  const glm::ivec3 under = covered.At(500, 100);
+  EXPECT_LT(under.r, go.r - 60) << "the card covers the garage";
+  EXPECT_GT(covered.MeanDifference(withBanner), 10.0);
+  EXPECT_FALSE(LogHas("No picture called"));
 }
 
 // A scenes folder with the game's templates and a race road laid by the road manager, seen

@@ -154,7 +154,7 @@ TEST(CommandLineParser, ReadsEveryFlagAndKeepsTheLastOfARepeatedOne) {
   const CommandLineResult r = ParseCommandLine(
       Words("--headless --scene race --level=4 --mode 2 --bike 7 --dt 0.02 --seconds 0 "
             "--seed 18446744073709551615 --data-dir /d --script s.txt --report r.json "
-            "--trace t.jsonl --trace-every 0.25 --debug --lang 1 --level 5"));
+            "--trace t.jsonl --trace-every 0.25 --debug --lang 1 --level 5 --ads noreward"));
   ASSERT_TRUE(r.ok()) << r.error;
   const CommandLine& c = r.options;
   EXPECT_TRUE(c.headless && c.debug);
@@ -171,6 +171,8 @@ TEST(CommandLineParser, ReadsEveryFlagAndKeepsTheLastOfARepeatedOne) {
   EXPECT_EQ(c.trace, "t.jsonl");
   EXPECT_EQ(c.traceEvery, 0.25);
   EXPECT_EQ(c.language, 1);
+  EXPECT_EQ(c.ads, "noreward");
+  EXPECT_TRUE(defaults.ads.empty()) << "the provider then follows the window";
 }
 
 TEST(CommandLineParser, RefusesWhatItCannotRead) {
@@ -197,6 +199,7 @@ TEST(CommandLineParser, RefusesWhatItCannotRead) {
       {"--seed 99999999999999999999", "--seed: \"99999999999999999999\""},
       {"--lang 2", "--lang: \"2\" is not 0 (English) or 1 (Portuguese)"},
       {"--headless=yes", "--headless takes no value"},
+      {"--ads admob", "--ads: \"admob\" is not house, none, nofill, fail or noreward"},
   };
   for (const Case& c : cases) {
     const CommandLineResult r = ParseCommandLine(Words(c.args));

@@ -140,6 +140,18 @@ const std::vector<Flag>& Flags() {
          c.language = v == "1" ? 1 : 0;
          return {};
        }},
+      {"--ads", "KIND",
+       "advertising: house (our own cards; default in a window), none (no advertisements, "
+       "as without internet; default headless), or scripted: nofill (loads find none), "
+       "fail (shows fail), noreward (rewarded ones close unearned)",
+       [](CommandLine& c, std::string_view v) -> std::string {
+         for (std::string_view known : {"house", "none", "nofill", "fail", "noreward"})
+           if (v == known) {
+             c.ads = std::string(v);
+             return {};
+           }
+         return Quoted(v) + " is not house, none, nofill, fail or noreward";
+       }},
   };
   return flags;
 }

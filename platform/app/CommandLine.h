@@ -31,6 +31,9 @@ struct CommandLine {
   int width = 1280;
   int height = 720;
   std::filesystem::path screenshot;
+  // The advertising provider: "house", or a scripted outcome ("none", "nofill", "fail",
+  // "noreward"); empty: house in a window, none headless.
+  std::string ads;
 };
 
 // A headless run with no --seconds and no quit in its script would never end.

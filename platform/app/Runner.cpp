@@ -9,7 +9,10 @@
 #include <fstream>
 #include <optional>
 
+#include "content/HouseAds.h"
 #include "platform/ads/AdProvider.h"
+#include "platform/ads/HouseAdProvider.h"
+#include "platform/ads/ScriptedAdProvider.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/Report.h"
 #include "platform/core/LaunchOptions.h"
@@ -85,6 +88,27 @@ void SetLaunchOptions(const CommandLine& line, const std::filesystem::path& data
   GameConfig::SetOverrideDirectory(dataDir);
 }
 
+// The provider the command line asks for; without --ads, our own cards in a window and
+// none headless, where a run should not depend on advertisements coming or not.
+std::unique_ptr<AdProvider> ChooseAdProvider(const std::string& asked, bool windowed) {
+  const std::string name = asked.empty() ? (windowed ? "house" : "none") : asked;
+  if (name == "house") return std::make_unique<HouseAdProvider>();
+  if (name == "nofill") return std::make_unique<ScriptedAdProvider>(AdOutcome::NoFill);
+  if (name == "fail") return std::make_unique<ScriptedAdProvider>(AdOutcome::Fail);
+  if (name == "noreward") return std::make_unique<ScriptedAdProvider>(AdOutcome::NoReward);
+  return std::make_unique<ScriptedAdProvider>(AdOutcome::None);
+}
+
+// The run's provider goes after the run's engine, whose objects its cards are.
+struct AdProviderForRun {
+  AdProviderForRun(const std::string& asked, bool windowed) {
+    SetAdProvider(ChooseAdProvider(asked, windowed));
+  }
+  ~AdProviderForRun() { SetAdProvider(nullptr); }
+  AdProviderForRun(const AdProviderForRun&) = delete;
+  AdProviderForRun& operator=(const AdProviderForRun&) = delete;
+};
+
 }  // namespace
 
 int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
@@ -144,6 +168,8 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
 
   ResetProgramState();
   if (line.seed) Random::Seed(*line.seed);
+  AddHouseAdPictures();
+  const AdProviderForRun ads(line.ads, window != nullptr);
   Engine engine(EngineOptions{.scenesDir = scenesDir, .echoLog = line.debug});
 
   const DataDirectory data = DataDirectory::Open(line.dataDir);

@@ -942,16 +942,36 @@ const std::map<std::string, PictureMaker, std::less<>>& Makers() {
   return makers;
 }
 
+// Pictures the content adds; looked up after the library's own.
+std::mutex addedMutex;
+std::map<std::string, PictureMaker, std::less<>>& Added() {
+  static std::map<std::string, PictureMaker, std::less<>> added;
+  return added;
+}
+
+const PictureMaker* FindMaker(std::string_view name) {
+  if (auto it = Makers().find(name); it != Makers().end()) return &it->second;
+  std::lock_guard lock(addedMutex);
+  auto it = Added().find(name);
+  return it == Added().end() ? nullptr : &it->second;
+}
+
 }  // namespace
 
-bool IsBuiltInPictureName(std::string_view name) { return Makers().contains(name); }
+void AddPictureMaker(std::string name, std::function<Picture()> paint) {
+  if (Makers().contains(name)) return;
+  std::lock_guard lock(addedMutex);
+  Added().emplace(std::move(name), std::move(paint));
+}
+
+bool IsBuiltInPictureName(std::string_view name) { return FindMaker(name) != nullptr; }
 
 const Picture& BuiltInPicture(std::string_view name) {
   static std::mutex mutex;
   static std::map<std::string, Picture, std::less<>> painted;
   static std::set<std::string, std::less<>> unknown;
-  auto maker = Makers().find(name);
-  if (maker == Makers().end()) {
+  const PictureMaker* maker = FindMaker(name);
+  if (!maker) {
     {
       std::lock_guard lock(mutex);
       if (unknown.emplace(name).second && Engine::HasCurrent())
@@ -961,7 +981,7 @@ const Picture& BuiltInPicture(std::string_view name) {
   }
   std::lock_guard lock(mutex);
   if (auto it = painted.find(name); it != painted.end()) return it->second;
-  return painted.emplace(std::string(name), maker->second()).first->second;
+  return painted.emplace(std::string(name), (*maker)()).first->second;
 }
 
 }  // namespace motovia

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,5 +25,8 @@ struct Picture {
 // name the library does not know gives a plain white picture, with one log line per name.
 const Picture& BuiltInPicture(std::string_view name);
 bool IsBuiltInPictureName(std::string_view name);
+// Adds a picture painted outside this library (the game's content), painted on first use
+// like the others; a name the library already knows keeps its own. Call before drawing.
+void AddPictureMaker(std::string name, std::function<Picture()> paint);
 
 }  // namespace motovia
