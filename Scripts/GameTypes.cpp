@@ -19,6 +19,7 @@
 #include "Scripts/RoadManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/app/GameEntry.h"
 #include "platform/core/TypeRegistry.h"
@@ -44,6 +45,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<CarsManager>("CarsManager");
   r.Add<Car>("Car");
   r.Add<BtBike>("BtBike");
+  r.Add<Translate>("Translate");
   DataManager::Register(r);
   BikesManager::Register(r);
 }

@@ -21,6 +21,7 @@
 #include "Scripts/LoadingManager.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
@@ -141,7 +142,7 @@ void SceneControl::Start() {
   SetDebug();
   Game::ResetFinishData();
   LevelManager::SetLevels();
-  // The translation dictionary is filled here once it exists.
+  Translate::SetDic();
   DataManager::LoadGame();
   ApplyLaunchOptions();
   CreateAchievementInstance();

@@ -161,10 +161,10 @@ Picture Coins() {
 
 }  // namespace
 
-void AddHouseAdPictures() {
-  AddPictureMaker(HouseAdProvider::kBannerPicture, Banner);
-  AddPictureMaker(HouseAdProvider::kInterstitialPicture, Poster);
-  AddPictureMaker(HouseAdProvider::kRewardedPicture, Coins);
+void RegisterHouseAdPictures() {
+  RegisterPicture(HouseAdProvider::kBannerPicture, Banner);
+  RegisterPicture(HouseAdProvider::kInterstitialPicture, Poster);
+  RegisterPicture(HouseAdProvider::kRewardedPicture, Coins);
 }
 
 }  // namespace motovia

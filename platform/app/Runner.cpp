@@ -9,7 +9,6 @@
 #include <fstream>
 #include <optional>
 
-#include "content/HouseAds.h"
 #include "platform/ads/AdProvider.h"
 #include "platform/ads/HouseAdProvider.h"
 #include "platform/ads/ScriptedAdProvider.h"
@@ -168,7 +167,6 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
 
   ResetProgramState();
   if (line.seed) Random::Seed(*line.seed);
-  AddHouseAdPictures();
   const AdProviderForRun ads(line.ads, window != nullptr);
   Engine engine(EngineOptions{.scenesDir = scenesDir, .echoLog = line.debug});
 

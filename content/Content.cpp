@@ -1,0 +1,19 @@
+#include "content/Content.h"
+
+#include <mutex>
+
+#include "content/HouseAds.h"
+
+namespace motovia {
+
+void RegisterContent() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterMeshes();
+    RegisterPictures();
+    RegisterSounds();
+    RegisterHouseAdPictures();
+  });
+}
+
+}  // namespace motovia
