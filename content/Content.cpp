@@ -1,0 +1,16 @@
+#include "content/Content.h"
+
+#include <mutex>
+
+namespace motovia {
+
+void RegisterContent() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterMeshes();
+    RegisterPictures();
+    RegisterSounds();
+  });
+}
+
+}  // namespace motovia
