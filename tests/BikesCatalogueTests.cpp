@@ -14,6 +14,7 @@
 #include "platform/core/LaunchOptions.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/NrbfSaveRecord.h"
+#include "platform/ui/Label.h"
 #include "tests/EngineFixture.h"
 
 namespace motovia {
@@ -146,8 +147,10 @@ class GarageTest : public CatalogueTest {
       GameObject& entry =
           engine->CreateObject("btBike" + std::to_string(BikesManager::GetBikeOrdened(bike)));
       GameObject& buy = engine->CreateObject("btBuy", &entry.transform());
-      engine->CreateObject("txtPrice", &buy.transform());
-      entry.AddComponent<BtBike>()->bike = bike;
+      GameObject& price = engine->CreateObject("txtPrice", &buy.transform());
+      BtBike* btBike = entry.AddComponent<BtBike>();
+      btBike->bike = bike;
+      btBike->txtBuy = price.AddComponent<Label>();
     }
     Frames(1);
   }
