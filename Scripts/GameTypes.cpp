@@ -21,6 +21,7 @@
 #include "Scripts/RoadManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/app/GameEntry.h"
 #include "platform/core/TypeRegistry.h"
@@ -48,6 +49,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<BtBike>("BtBike");
   r.Add<BtLevel>("BtLevel");
   r.Add<PageSwiper>("PageSwiper");
+  r.Add<Translate>("Translate");
   DataManager::Register(r);
   BikesManager::Register(r);
 }

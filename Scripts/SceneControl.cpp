@@ -21,6 +21,7 @@
 #include "Scripts/LoadingManager.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "platform/core/Display.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Numbers.h"
@@ -146,7 +147,7 @@ void SceneControl::Start() {
   SetDebug();
   Game::ResetFinishData();
   LevelManager::SetLevels();
-  // The translation dictionary is filled here once it exists.
+  Translate::SetDic();
   DataManager::LoadGame();
   ApplyLaunchOptions();
   CreateAchievementInstance();
