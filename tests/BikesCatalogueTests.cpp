@@ -10,6 +10,7 @@
 #include "Scripts/BtBike.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/storage/AtomicFile.h"
@@ -104,6 +105,8 @@ TEST_F(CatalogueTest, TheDescriptionLineInBothLanguages) {
   };
   for (const Case& c : cases) {
     Settings::Live()->lang = c.lang;
+    Translate::ResetDic();
+    Translate::SetDic();
     EXPECT_EQ(BikesManager::SetBikeDescr(c.bike), c.line);
   }
 }
