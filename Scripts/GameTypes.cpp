@@ -6,6 +6,7 @@
 #include "Scripts/BikeSound.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/BtBike.h"
+#include "Scripts/BtLevel.h"
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/Car.h"
@@ -15,6 +16,7 @@
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/MixLevels.h"
+#include "Scripts/PageSwiper.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/RoadManager.h"
 #include "Scripts/SceneControl.h"
@@ -45,6 +47,8 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<CarsManager>("CarsManager");
   r.Add<Car>("Car");
   r.Add<BtBike>("BtBike");
+  r.Add<BtLevel>("BtLevel");
+  r.Add<PageSwiper>("PageSwiper");
   r.Add<Translate>("Translate");
   DataManager::Register(r);
   BikesManager::Register(r);

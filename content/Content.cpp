@@ -11,6 +11,7 @@ void RegisterContent() {
   std::call_once(once, [] {
     RegisterMeshes();
     RegisterPictures();
+    RegisterMenuPictures();
     RegisterSounds();
     RegisterHouseAdPictures();
   });

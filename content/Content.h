@@ -12,5 +12,6 @@ void RegisterContent();
 void RegisterMeshes();
 void RegisterPictures();
 void RegisterSounds();
+void RegisterMenuPictures();
 
 }  // namespace motovia
