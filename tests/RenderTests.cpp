@@ -21,6 +21,7 @@
 #include "EngineFixture.h"
 #include "OffscreenFixture.h"
 #include "platform/ads/HouseAdProvider.h"
+#include "platform/ui/UiSystem.h"
 #include "Scripts/LevelManager.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/OffscreenContext.h"
@@ -364,7 +365,10 @@ TEST_F(RenderFrameTest, HouseAdvertisementsAreDrawnOverTheGame) {
   frames(1);
   const Frame withBanner = Draw();
   Keep(withBanner, "house_banner");
-  const glm::ivec3 go = withBanner.At(500, 100);  // the garage's amber "go" button
+  // A corner of the garage's amber back button, away from its text.
+  const ScreenRect back = *engine->ui().ScreenRectOf(*engine->FindObject("btBack"));
+  const int backX = static_cast<int>(back.min.x) + 4, backY = static_cast<int>(back.min.y) + 4;
+  const glm::ivec3 go = withBanner.At(backX, backY);
   EXPECT_GT(go.r, 200);
   const glm::ivec3 strip = withBanner.At(640 - 200, 20);
   EXPECT_FALSE(strip.r > 240 && strip.g > 240 && strip.b > 240) << "the painted strip, not white";
@@ -374,7 +378,7 @@ TEST_F(RenderFrameTest, HouseAdvertisementsAreDrawnOverTheGame) {
   frames(0.5);
   const Frame covered = Draw();
   Keep(covered, "house_rewarded");
-  const glm::ivec3 under = covered.At(500, 100);
+  const glm::ivec3 under = covered.At(backX, backY);
   EXPECT_LT(under.r, go.r - 60) << "the card covers the garage";
   EXPECT_GT(covered.MeanDifference(withBanner), 10.0);
   EXPECT_FALSE(LogHas("No picture called"));
