@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "Scripts/Bike.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Rect.h"
 #include "platform/ui/UiSystem.h"
 #include "tests/EngineFixture.h"
+#include "tests/FakeAdProvider.h"
 #include "tests/PopupProbe.h"
 
 namespace motovia {
@@ -577,6 +579,38 @@ TEST_F(RaceTest, CloseOvertakeTextsAreYellowUpTo39AndOrangeFrom40) {
     Destroy(*txt);
     Frames(1);
   }
+}
+
+TEST_F(RaceTest, TheRewardedButtonShowsTheAdvertisementAndItsRewardIsPaidOnce) {
+  auto provider = std::make_unique<FakeAdProvider>();
+  FakeAdProvider& ads = *provider;
+  SetAdProvider(std::move(provider));
+  struct Restore {
+    ~Restore() { SetAdProvider(nullptr); }
+  } restore;
+  StartRace(1, 1);
+  const AdHandle rewarded = ads.Last(AdKind::Rewarded);
+  ASSERT_NE(rewarded, 0u) << "the race's start-up asks for one";
+  ads.FinishLoad(rewarded, true);
+  ads.Advance(0);
+  PlaceBikeAt(500);
+  Frames(1);
+  Seconds(0.6f);
+  const float money = DataManager::m;
+  Tap("btRewarded");
+  EXPECT_EQ(Text("txtRewarded")->text, "CARREGANDO ANÚNCIO...");
+  ads.Advance(0);  // opened: the game's clock stands still under it
+  EXPECT_EQ(Time::timeScale, 0);
+  ads.Reward(rewarded);
+  ads.Reward(rewarded);  // a service that reports the reward twice
+  ads.Close(rewarded);
+  ads.Advance(0);
+  EXPECT_EQ(Time::timeScale, 1);
+  EXPECT_EQ(DataManager::m, money + 18);
+  EXPECT_EQ(Game::totalBonus, 53);
+  EXPECT_TRUE(LogHas("Game: the reward of this result is paid already"));
+  Frames(1);
+  EXPECT_EQ(engine->FindObject("btRewarded"), nullptr);
 }
 
 }  // namespace
