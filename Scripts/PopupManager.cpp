@@ -414,11 +414,11 @@ void PopupManager::ClosePopupPause() {
 void PopupManager::CreatePopupUpgrade(int bike, const std::string& upgrade) {
   // One at a time: a second one would strand the first, which could then never close.
   ClosePopupUpgrade();
-  GameObject* popup = CreateOnCanvas(popupUpgrade, {0, -120, 0});
-  popupUpgradeInstance = popup;
-  if (!popup) return;
-  const auto find = [popup](const char* path) -> GameObject* {
-    Transform* t = popup->transform().Find(path);
+  GameObject* upgradePopup = CreateOnCanvas(popupUpgrade, {0, -120, 0});
+  popupUpgradeInstance = upgradePopup;
+  if (!upgradePopup) return;
+  const auto find = [upgradePopup](const char* path) -> GameObject* {
+    Transform* t = upgradePopup->transform().Find(path);
     return t ? &t->gameObject() : nullptr;
   };
   if (GameObject* img = find("img"))
