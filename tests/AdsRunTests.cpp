@@ -1,0 +1,132 @@
+// The advertisements in the real scenes, with the house provider and the runner's frame
+// order (a frame, then the provider's events): banners in the menus only, interstitials on
+// scene changes once 240 s of unpaused game time have been counted, their card over the
+// game with its clock held until the player closes it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Scripts/AdmobManager.h"
+#include "Scripts/ButtonsManager.h"
+#include "Scripts/DataManager.h"
+#include "Scripts/Game.h"
+#include "Scripts/LevelManager.h"
+#include "Scripts/SceneControl.h"
+#include "platform/ads/HouseAdProvider.h"
+#include "platform/core/LaunchOptions.h"
+#include "platform/ui/UiSystem.h"
+#include "tests/EngineFixture.h"
+
+namespace motovia {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AdsRunTest : public EngineTest {
+ protected:
+  AdsRunTest() : EngineTest(MOTOVIA_SCENES_DIR) {
+    std::string pattern = (fs::temp_directory_path() / "motovia-ads-XXXXXX").string();
+    LaunchOptions::dataDir = mkdtemp(pattern.data());
+    SetAdProvider(std::make_unique<HouseAdProvider>());
+  }
+  ~AdsRunTest() override {
+    engine.reset();  // the cards and the manager go while the provider still lives
+    SetAdProvider(nullptr);
+    std::error_code ec;
+    fs::remove_all(LaunchOptions::dataDir, ec);
+  }
+
+  // Frames as the runner runs them; a long frame keeps minutes of game time quick.
+  void Seconds(double seconds, float dt = 0.1f) {
+    for (int i = 0; i < static_cast<int>(seconds / dt + 0.5); ++i) {
+      engine->Step(dt);
+      Ads().Advance(dt);
+    }
+  }
+  // A change of scene as the game's buttons make it, up to the new scene's first frame.
+  void GoTo(const std::string& scene) {
+    SceneControl::GoToScene(scene);
+    Seconds(3.0 / 60, 1.0f / 60);
+    ASSERT_EQ(engine->activeSceneName(), scene);
+  }
+  void Tap(const std::string& name) {
+    GameObject* object = engine->FindObject(name);
+    ASSERT_TRUE(object) << "no active " << name;
+    const Vector2 at = engine->ui().ScreenRectOf(*object)->center();
+    engine->input().PushPointer({1, PointerAction::Down, at});
+    engine->input().PushPointer({1, PointerAction::Up, at});
+    Seconds(1.0 / 60, 1.0f / 60);
+  }
+  bool Has(const std::string& name) const { return engine->FindObject(name) != nullptr; }
+  AdmobManager& Manager() const { return *AdmobManager::instance; }
+};
+
+TEST_F(AdsRunTest, BannersInTheMenusAndAnInterstitialOnceEvery240CountedSeconds) {
+  ASSERT_TRUE(engine->LoadSceneNow("intro"));
+  Seconds(100);
+  EXPECT_NEAR(Manager().interstitialTimeElapsed, 100, 1);
+  ASSERT_TRUE(Manager().interstitialLoaded) << "loaded in the intro";
+
+  GoTo("bikes");
+  EXPECT_FALSE(Manager().interstitialOn) << "100 s are not enough";
+  EXPECT_TRUE(Manager().bannerOn);
+  Seconds(HouseAdProvider::kLoadSeconds + 0.1);
+  EXPECT_FALSE(Has("adInterstitial"));
+  EXPECT_TRUE(Has("imgAdBanner")) << "the strip at the bottom of the garage";
+
+  GoTo("levels");
+  EXPECT_TRUE(Has("imgAdBanner")) << "the banner stays from one menu to the next";
+  LevelManager::GoToLevel(1);
+  Seconds(3.0 / 60, 1.0f / 60);
+  ASSERT_EQ(engine->activeSceneName(), "race");
+  EXPECT_FALSE(Manager().bannerOn);
+  Seconds(1.0 / 60, 1.0f / 60);
+  EXPECT_FALSE(Has("adBanner")) << "no banner over the race";
+
+  // Five minutes of pause count nothing.
+  const float counted = Manager().interstitialTimeElapsed;
+  Game::pause = true;
+  Time::timeScale = 0;
+  Seconds(300, 0.5f);
+  EXPECT_EQ(Manager().interstitialTimeElapsed, counted);
+  engine->FindObject("Game")->GetComponent<ButtonsManager>()->ResumeGame();
+  ASSERT_EQ(Time::timeScale, 1);
+
+  Seconds(240 - counted + 1);
+  ASSERT_GE(Manager().interstitialTimeElapsed, 240);
+  GoTo("levels");
+  EXPECT_TRUE(Manager().interstitialOn);
+  EXPECT_EQ(Manager().interstitialTimeElapsed, 0) << "the count starts again";
+  ASSERT_TRUE(Has("adInterstitial"));
+  EXPECT_TRUE(Has("imgLoading")) << "the loading overlay under the card";
+  EXPECT_FALSE(Manager().bannerOn) << "no banner under a full-screen card";
+  // The card is over everything, its clock is the real one and the game's stands still.
+  GameObject* top = engine->ui().TopmostAt({640, 360});
+  ASSERT_TRUE(top);
+  EXPECT_TRUE(top->transform().IsChildOf(engine->FindObject("adInterstitial")->transform()));
+  EXPECT_EQ(Time::timeScale, 0);
+  const double gameTime = Time::time;
+  EXPECT_FALSE(Has("btAdClose"));
+  Seconds(HouseAdProvider::kCloseButtonSeconds, 1.0f / 60);
+  EXPECT_EQ(Time::time, gameTime);
+  EXPECT_EQ(Manager().interstitialTimeElapsed, 0);
+  Tap("btAdClose");
+  EXPECT_FALSE(Manager().interstitialOn);
+  EXPECT_EQ(Time::timeScale, 1);
+  EXPECT_TRUE(Manager().bannerOn) << "the level screen gets its banner back";
+  Seconds(HouseAdProvider::kLoadSeconds + 0.1);
+  EXPECT_FALSE(Has("adInterstitial"));
+  EXPECT_TRUE(Has("imgAdBanner"));
+
+  // The next one waits another 240 s.
+  Seconds(60);
+  GoTo("bikes");
+  EXPECT_FALSE(Manager().interstitialOn);
+  EXPECT_FALSE(Has("adInterstitial"));
+}
+
+}  // namespace
+}  // namespace motovia
