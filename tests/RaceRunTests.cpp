@@ -754,7 +754,7 @@ TEST_F(RaceRunTest, TakingTheContinueAtThreeGetsTheRiderUpAndTheNextOfferStartsA
 
 
 TEST_F(RaceRunTest, ALostRaceSaysTryAgainOffersNoNextLevelAndNoAdvertisementPaysNothing) {
-  const BinaryRun run = RunBinary("--level 3 --mode 1 --lang 0", "lose_level3_rewarded.txt",
+  const BinaryRun run = RunBinary("--level 3 --mode 1 --lang 0 --ads none", "lose_level3_rewarded.txt",
                                   Trace{.every = 0.5, .from = 23.5, .to = 23.5});
   ASSERT_EQ(run.exitCode, 0);
   ASSERT_EQ(run.trace.size(), 1u);
@@ -772,6 +772,71 @@ TEST_F(RaceRunTest, ALostRaceSaysTryAgainOffersNoNextLevelAndNoAdvertisementPays
   EXPECT_FALSE(end["statics"]["Game"]["rewardPaid"]);
   // Lost: no level points, nor a finish part, on the lost popup's lines.
   EXPECT_EQ(end["statics"]["Game"]["levelPoints"], 0);
+}
+
+// ---------------------------------------------------------------- the house advertisements
+
+// The rewarded card of our own provider, watched to its end: the money rises by half the
+// result's money once, when the countdown reaches 0 (not before, and not again when the
+// card closes), with the "money" sound; the right column shows the raised total and the
+// button goes. The game's clock stands still while the card is up.
+TEST_F(RaceRunTest, TheHouseRewardedCardPaysHalfTheResultOnceWhenItsCountdownEnds) {
+  const BinaryRun run = RunBinary("--level 3 --mode 1 --lang 0 --ads house",
+                                  "win_level3_rewarded.txt",
+                                  Trace{.every = 0.5, .from = 36.5, .to = 43.5});
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.trace.size(), 15u);
+  const auto at = [&](double seconds) -> const Json& {
+    return run.trace[static_cast<size_t>(std::lround((seconds - 36.5) / 0.5))];
+  };
+  const auto money = [](const Json& state) { return state["statics"]["DataManager"]["m"].get<float>(); };
+  const auto moneySounds = [](const Json& state) {
+    int count = 0;
+    for (const Json& line : state["log"]) count += line.get<std::string>().rfind("sound money", 0) == 0;
+    return count;
+  };
+  const Json& before = at(36.5);
+  ASSERT_TRUE(ObjectIn(before, "btRewarded"));
+  EXPECT_TRUE((*ObjectIn(before, "btRewarded"))["active"].get<bool>());
+  const float bonus = before["statics"]["Game"]["totalBonus"].get<float>();
+  const float extra = std::nearbyint(bonus * 0.5f);
+  ASSERT_GT(extra, 0);
+
+  // The card opened at 37 s and counts down on the real clock while game time is held.
+  const Json& watching = at(39.5);
+  ASSERT_TRUE(ObjectIn(watching, "adRewarded"));
+  EXPECT_EQ(*Field(ComponentIn(watching, "txtAdCountdown", "Label"), "text"), "REWARD IN 3");
+  EXPECT_EQ(watching["time"], at(38)["time"]);
+  for (const double t : {37.0, 38.0, 39.5, 41.5}) EXPECT_EQ(money(at(t)), money(before)) << t;
+  for (const double t : {42.5, 43.5}) EXPECT_EQ(money(at(t)), money(before) + extra) << t;
+  EXPECT_EQ(*Field(ComponentIn(at(42.5), "txtAdCountdown", "Label"), "text"), "REWARD EARNED");
+
+  const Json& end = run.report;
+  EXPECT_EQ(money(end), money(before) + extra) << "paid once";
+  EXPECT_EQ(moneySounds(end), moneySounds(before) + 1);
+  EXPECT_EQ(end["statics"]["Game"]["totalBonus"], bonus + extra);
+  EXPECT_EQ(ObjectIn(end, "adRewarded"), nullptr) << "closed at 43 s";
+  const Json* button = ObjectIn(end, "btRewarded");
+  EXPECT_TRUE(!button || !(*button)["active"].get<bool>()) << "the button is gone";
+  const std::string right = Field(ComponentIn(end, "txtRight", "Label"), "text")->get<std::string>();
+  EXPECT_TRUE(right.ends_with("$ " + FloatToText(bonus + extra) + "\n")) << right;
+  EXPECT_GT(end["time"].get<double>(), at(43.5)["time"].get<double>()) << "game time runs again";
+}
+
+// A rewarded advertisement that closes without earning (the scripted "noreward") pays
+// nothing, and the game's clock runs again once it has closed.
+TEST_F(RaceRunTest, ARewardedAdvertisementClosedUnearnedPaysNothing) {
+  const BinaryRun run = RunBinary("--level 3 --mode 1 --lang 0 --ads noreward",
+                                  "win_level3_rewarded.txt", Trace{.every = 0.5, .from = 36.5, .to = 36.5});
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.trace.size(), 1u);
+  const Json& before = run.trace[0];
+  const Json& end = run.report;
+  EXPECT_EQ(end["statics"]["DataManager"]["m"], before["statics"]["DataManager"]["m"]);
+  EXPECT_EQ(end["statics"]["Game"]["totalBonus"], before["statics"]["Game"]["totalBonus"]);
+  EXPECT_FALSE(end["statics"]["Game"]["rewardPaid"]);
+  // Shown at 37 s, it held game time for its one second, then let it run again.
+  EXPECT_NEAR(end["time"].get<double>() - before["time"].get<double>(), 7.5 - 1, 0.05);
 }
 
 }  // namespace
