@@ -650,11 +650,14 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glUniform1f(s.MeshUniform("uWorldUv"), 0);
     const Impl::GpuMesh& quad = s.Mesh("quad");
     s.BindVao(quad.vao);
-    // Far to near, so nearer pictures blend over farther ones.
+    // Far to near along the view, so nearer pictures blend over farther ones: by depth
+    // rather than distance, so a needle off to the side of its panel's middle is still
+    // in front of the panel.
+    const Vector3 viewForward = ct.forward();
     std::stable_sort(lists.sprites.begin(), lists.sprites.end(),
                      [&](const SpriteDraw& a, const SpriteDraw& b) {
-                       return glm::distance(glm::vec3(a.model[3]), eye) >
-                              glm::distance(glm::vec3(b.model[3]), eye);
+                       return glm::dot(glm::vec3(a.model[3]) - eye, viewForward) >
+                              glm::dot(glm::vec3(b.model[3]) - eye, viewForward);
                      });
     for (const SpriteDraw& d : lists.sprites) {
       glUniformMatrix4fv(s.MeshUniform("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
