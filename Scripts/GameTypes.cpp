@@ -19,6 +19,8 @@
 #include "Scripts/RoadManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
+#include "Scripts/TiltChoice.h"
+#include "Scripts/TouchButtons.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/app/GameEntry.h"
 #include "platform/core/TypeRegistry.h"
@@ -35,6 +37,8 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<PopupManager>("PopupManager");
   r.Add<ButtonsManager>("ButtonsManager");
   r.Add<TxtAnimate>("TxtAnimate");
+  r.Add<TouchButtons>("TouchButtons");
+  r.Add<TiltChoice>("TiltChoice");
   r.Add<SceneControl>("SceneControl");
   r.Add<LoadingManager>("LoadingManager");
   r.Add<BikeManager>("BikeManager");

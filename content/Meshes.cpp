@@ -191,7 +191,10 @@ MeshData Billboard() {
 }
 
 MeshData Tunnel() {
+  // Inside a bore the daylight does not reach: its stone is shaded dark, so the roof's
+  // lamps and the mouth ahead stand out.
   MeshBuilder b;
+  b.color = Shade(0.42f, 0.42f, 0.44f);
   b.Vault(0.5f, -0.5f, 0.5f, 16);
   return b.Finish();
 }
