@@ -19,6 +19,7 @@
 #include "Scripts/RoadManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
+#include "Scripts/SpeedView.h"
 #include "Scripts/TiltChoice.h"
 #include "Scripts/TouchButtons.h"
 #include "Scripts/TxtAnimate.h"
@@ -39,6 +40,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<TxtAnimate>("TxtAnimate");
   r.Add<TouchButtons>("TouchButtons");
   r.Add<TiltChoice>("TiltChoice");
+  r.Add<SpeedView>("SpeedView");
   r.Add<SceneControl>("SceneControl");
   r.Add<LoadingManager>("LoadingManager");
   r.Add<BikeManager>("BikeManager");

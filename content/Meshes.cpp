@@ -171,6 +171,19 @@ MeshData Fence() {
   return b.Finish();
 }
 
+// A roadside post: white, a black band near the top with an amber reflector in it on the
+// faces towards and away from the traffic, which catches the light at any hour. Spaced
+// along the verge, its rhythm is what shows the rider the speed.
+MeshData RoadPost() {
+  MeshBuilder b;
+  b.Box({-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f});
+  b.color = Shade(0.08f, 0.08f, 0.09f);
+  b.Box({-0.52f, 0.74f, -0.52f}, {0.52f, 0.9f, 0.52f});
+  b.color = Shade(1.9f, 1.25f, 0.35f);
+  b.Box({-0.3f, 0.77f, -0.56f}, {0.3f, 0.87f, 0.56f});
+  return b.Finish();
+}
+
 MeshData LampPost() {
   MeshBuilder b;
   b.Cylinder({0, 0, 0}, 1.0f, 0.08f, 0.06f, 8);
@@ -925,6 +938,7 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
        }},
       {"embankment", Embankment},
       {"lampPost", LampPost},
+      {"roadPost", RoadPost},
       {"pole",
        [] {
          MeshBuilder b;
