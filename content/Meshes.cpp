@@ -29,10 +29,13 @@ float Hash01(uint32_t x) {
 Color Shade(float r, float g, float b) { return Color{r, g, b, 1}; }
 
 // The road tile: one flat surface, the texture across its width once and along its
-// length every 20 m, so lane dashes keep their length on any tile.
+// length every 20 units, so lane dashes keep their length on any tile. Each tile reaches
+// a hair into the next (the texture runs on across the overlap), so no crack opens at
+// the joins far ahead where the ground or a pale bridge deck would show through.
 MeshData RoadTile() {
+  constexpr float kOverlap = 0.05f;
   MeshBuilder b;
-  b.Plane({-28, -60}, {28, 60}, 0, 1, 6);
+  b.Plane({-28, -60 - kOverlap}, {28, 60 + kOverlap}, 0, 1, (120 + 2 * kOverlap) / 20);
   return b.Finish();
 }
 

@@ -47,6 +47,18 @@ class RaceLookTest : public OffscreenRenderTest {
     engine->KeepAcrossScenes(holder);
     ASSERT_TRUE(engine->LoadSceneNow("race"));
     engine->FindObject("CarsManager")->GetComponent<CarsManager>()->enabled = false;
+    if (plainRoad) {
+      // Each theme lays only its first tile, which has no tunnel: open road throughout.
+      RoadManager& r = *engine->FindObject("RoadManager")->GetComponent<RoadManager>();
+      for (auto [list, base] : {std::pair{&r.roadsLake, "road_lake"},
+                                {&r.roadsExpress, "road_express"},
+                                {&r.roadsDesert, "road_desert"},
+                                {&r.roadsMontain, "road_mountains"},
+                                {&r.roadsFavela, "road_town"},
+                                {&r.roadsSertao, "road_backlands"},
+                                {&r.roadsBridge, "road_bridge"}})
+        *list = {{std::string(base) + "_1"}};
+    }
     Frames(1);
     if (waitForStart) {
       Seconds(1.2f);  // the debug countdown
@@ -95,6 +107,7 @@ class RaceLookTest : public OffscreenRenderTest {
     return b;
   }
 
+  bool plainRoad = false;
   static constexpr int kWidth = 1280, kHeight = 720;
 };
 
@@ -123,6 +136,7 @@ TEST_F(RaceLookTest, OneSecondAfterAFallTheViewShowsTheRoadTippedNotFlatSky) {
 // At speed the blurred surface shows; across its tile joins and between the two
 // surfaces no row of the road in the lower third may jump in brightness.
 TEST_F(RaceLookTest, AtSpeedTheRoadHasNoBrightnessStepsAcrossIt) {
+  plainRoad = true;  // a tunnel's dark mouth is a real step in the picture
   for (const int level : {10, 20, 61, 70}) {
     SCOPED_TRACE(level);
     StartRace(level);
