@@ -414,11 +414,11 @@ void PopupManager::ClosePopupPause() {
 void PopupManager::CreatePopupUpgrade(int bike, const std::string& upgrade) {
   // One at a time: a second one would strand the first, which could then never close.
   ClosePopupUpgrade();
-  GameObject* upgradePopup = CreateOnCanvas(popupUpgrade, {0, -120, 0});
-  popupUpgradeInstance = upgradePopup;
-  if (!upgradePopup) return;
-  const auto find = [upgradePopup](const char* path) -> GameObject* {
-    Transform* t = upgradePopup->transform().Find(path);
+  GameObject* made = CreateOnCanvas(popupUpgrade, {0, -120, 0});
+  popupUpgradeInstance = made;
+  if (!made) return;
+  const auto find = [made](const char* path) -> GameObject* {
+    Transform* t = made->transform().Find(path);
     return t ? &t->gameObject() : nullptr;
   };
   if (GameObject* img = find("img"))
@@ -447,7 +447,7 @@ void PopupManager::CreatePopupUpgrade(int bike, const std::string& upgrade) {
 }
 
 void PopupManager::ClosePopupUpgrade() {
-  if (GameObject* popup = popupUpgradeInstance.Get()) Destroy(*popup);
+  if (GameObject* shown = popupUpgradeInstance.Get()) Destroy(*shown);
   popupUpgradeInstance.Reset();
 }
 
