@@ -1,6 +1,7 @@
 // The data directory, atomic writes and the preference store, on real files in a fresh
 // temporary directory per test.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cfloat>
 #include <climits>
@@ -139,6 +140,53 @@ TEST_F(StorageTest, AFailedWriteKeepsTheOldContentAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(WriteFileAtomically(dir / "missing" / "file", "bytes", &error));
   EXPECT_FALSE(ReadWholeFile(dir / "target", &error));
   EXPECT_NE(error.find("directory"), std::string::npos) << error;
+}
+
+// Only regular files are read or replaced, reads are bounded, and neither ever waits: a FIFO
+// with no writer, a device or a directory in a file's place is refused with what it is.
+TEST_F(StorageTest, OnlyRegularFilesOfBoundedSizeAreReadOrReplaced) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_directories(dir / "folder");
+  fs::create_symlink(dir / "fifo", dir / "link-to-fifo");
+  // Writes go at a link, never at the device itself, so a fault here cannot harm it.
+  fs::create_symlink("/dev/null", dir / "link-to-null");
+  struct Case {
+    const char* name;
+    std::uintmax_t maxBytes;
+    const char* readError;   // empty: the read gives the file's bytes
+    const char* writeError;  // empty: the write replaces the file
+  };
+  const Case cases[] = {
+      {"small", 9, "holds more than 9 bytes", ""},
+      {"small", 10, "", ""},
+      {"missing", kNoSizeLimit, "No such file", ""},
+      {"fifo", kNoSizeLimit, "is a FIFO, not a regular file", "it is a FIFO, not a regular file"},
+      {"link-to-fifo", kNoSizeLimit, "is a FIFO", "it is a FIFO"},
+      {"folder", kNoSizeLimit, "is a directory", "it is a directory"},
+      {"link-to-null", kNoSizeLimit, "is a character device", "it is a character device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / "small", std::ios::binary | std::ios::trunc) << "0123456789";
+    std::string error;
+    const auto bytes = ReadWholeFile(dir / c.name, &error, c.maxBytes);
+    if (*c.readError) {
+      EXPECT_FALSE(bytes);
+      EXPECT_NE(error.find(c.readError), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(bytes, "0123456789");
+    }
+    error.clear();
+    const bool written = WriteFileAtomically(dir / c.name, "new", &error);
+    EXPECT_EQ(written, !*c.writeError) << error;
+    if (*c.writeError) {
+      EXPECT_NE(error.find(c.writeError), std::string::npos) << error;
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link-to-null"));
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"fifo", "folder", "link-to-fifo",
+                                                    "link-to-null", "missing", "small"}));
 }
 
 TEST_F(StorageTest, PreferencesSurviveASaveAndALoadExactly) {

@@ -56,22 +56,36 @@ bool DataDirectory::CheckName(std::string_view name, const char* what) const {
   return ok_;
 }
 
-std::optional<std::string> DataDirectory::ReadFile(std::string_view name) const {
+std::optional<std::string> DataDirectory::ReadFile(std::string_view name,
+                                                   std::uintmax_t maxBytes) const {
   if (!CheckName(name, "Cannot read")) return std::nullopt;
   const std::filesystem::path file = path_ / name;
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return std::nullopt;
   std::string error;
-  auto bytes = ReadWholeFile(file, &error);
+  auto bytes = ReadWholeFile(file, &error, maxBytes);
   if (!bytes) Debug::Log("Cannot read " + error);
   return bytes;
 }
 
-bool DataDirectory::WriteFileAtomically(std::string_view name, std::string_view bytes) const {
-  if (!CheckName(name, "Cannot write")) return false;
-  std::string error;
-  if (motovia::WriteFileAtomically(path_ / name, bytes, &error)) return true;
-  Debug::Log("Cannot save: " + error);
+bool DataDirectory::WriteFileAtomically(std::string_view name, std::string_view bytes,
+                                        std::string* error) const {
+  if (!IsValidName(name) || !ok_) {
+    const std::string why = !ok_ ? "the data directory " + path_.string() + " cannot be used"
+                                 : "\"" + std::string(name) +
+                                       "\" is not a plain file name in the data directory";
+    if (error)
+      *error = why;
+    else
+      Debug::Log("Cannot write: " + why);
+    return false;
+  }
+  std::string reason;
+  if (motovia::WriteFileAtomically(path_ / name, bytes, &reason)) return true;
+  if (error)
+    *error = reason;
+  else
+    Debug::Log("Cannot save: " + reason);
   return false;
 }
 

@@ -4,6 +4,7 @@
 // the directory is refused.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,10 +28,14 @@ class DataDirectory {
   // Plain file names only: not empty, no '/' or '\\', no "..", no NUL.
   static bool IsValidName(std::string_view name);
 
-  // The file's bytes; empty when it is missing, unreadable (logged) or badly named (logged).
-  std::optional<std::string> ReadFile(std::string_view name) const;
-  // Replaces the file as a whole (see WriteFileAtomically); false and a log line on failure.
-  bool WriteFileAtomically(std::string_view name, std::string_view bytes) const;
+  // The file's bytes; empty when it is missing, unreadable, not a regular file, larger than
+  // maxBytes (each logged) or badly named (logged).
+  std::optional<std::string> ReadFile(std::string_view name,
+                                      std::uintmax_t maxBytes = UINTMAX_MAX) const;
+  // Replaces the file as a whole (see WriteFileAtomically); false on failure, with the
+  // reason in *error, or in a log line when error is null.
+  bool WriteFileAtomically(std::string_view name, std::string_view bytes,
+                           std::string* error = nullptr) const;
   // Removes the file if it is there; false and a log line when it stays.
   bool DeleteFile(std::string_view name) const;
 
