@@ -2,9 +2,11 @@
 // of every field, the preference rules, the fold of a race, the money check, and every way a
 // save file can be found damaged. Each test has a data directory of its own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -382,6 +384,108 @@ TEST_F(SaveTest, WithBothFilesDamagedAFreshGameStartsAndNothingIsLost) {
   DataManager::SaveGame(true);
   EXPECT_TRUE(LogHas("Game Saved."));
   EXPECT_EQ(Bytes("gamesave.save.damaged"), "garbage");
+}
+
+// Every state of the data directory that a crash, a full disk, another program or a player
+// can leave: the game loads what still reads (the backup when the save is missing or
+// damaged), says what it found, and its next save lands and is loaded by the run after.
+TEST_F(SaveTest, EveryBadStateOfTheDataDirectoryLoadsWhatReadsAndTheNextSaveLands) {
+  const auto withMoney = [](const std::string& save, float money) {
+    SaveRecord record = *ReadSaveRecord(save, nullptr);
+    record.m = money;
+    record.mCheck = DataManager::MoneyCheck(money);  // a forger's matching check
+    return WriteSaveRecord(record);
+  };
+  const auto fifo = [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+  const auto Put = [](const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& dir, const std::string& save)> make;
+    float money;         // what the load finds
+    const char* logged;  // a piece of what the load or the save says
+  };
+  const Case cases[] = {
+      {"no save, a good backup",
+       [](const fs::path& d, const std::string&) { fs::remove(d / "gamesave.save"); }, 2600,
+       "Loaded the backup"},
+      {"a save of more than 1 MiB",
+       [&](const fs::path& d, const std::string& save) {
+         Put(d / "gamesave.save", save + std::string((1 << 20) + 1 - save.size(), 'x'));
+       },
+       2600, "more than 1048576 bytes"},
+      {"money that is not a number, with its check",
+       [&](const fs::path& d, const std::string& save) {
+         Put(d / "gamesave.save", withMoney(save, std::numeric_limits<float>::quiet_NaN()));
+       },
+       2600, "the money is not a finite number"},
+      {"infinite money, with its check",
+       [&](const fs::path& d, const std::string& save) {
+         Put(d / "gamesave.save", withMoney(save, std::numeric_limits<float>::infinity()));
+       },
+       2600, "the money is not a finite number"},
+      {"a FIFO for the save",
+       [&](const fs::path& d, const std::string&) {
+         fs::remove(d / "gamesave.save");
+         fifo(d / "gamesave.save");
+       },
+       2600, "is a FIFO, not a regular file"},
+      {"a directory for the save",
+       [](const fs::path& d, const std::string&) {
+         fs::remove(d / "gamesave.save");
+         fs::create_directories(d / "gamesave.save" / "inside");
+       },
+       2600, "is a directory, not a regular file"},
+      {"a directory for the backup",
+       [](const fs::path& d, const std::string&) {
+         fs::remove(d / "gamesave.save.bak");
+         fs::create_directories(d / "gamesave.save.bak");
+       },
+       2700, "The backup is not updated: cannot replace"},
+      {"no save, a FIFO for the backup",
+       [&](const fs::path& d, const std::string&) {
+         fs::remove(d / "gamesave.save");
+         fs::remove(d / "gamesave.save.bak");
+         fifo(d / "gamesave.save.bak");
+       },
+       2500, "gamesave.save.bak is a FIFO"},
+      {"a FIFO for the preferences",
+       [&](const fs::path& d, const std::string&) {
+         fs::remove(d / "preferences.txt");
+         fifo(d / "preferences.txt");
+       },
+       2700, "preferences.txt is a FIFO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NextRun();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    DataManager::ChangeMoney(100);
+    DataManager::SaveGame(true);  // 2600
+    DataManager::ChangeMoney(100);
+    DataManager::SaveGame(true);  // 2700; the backup holds 2600
+    const std::string backup = Bytes("gamesave.save.bak");
+    c.make(dir, Bytes("gamesave.save"));
+
+    NextRun();
+    DataManager::LoadGame();
+    EXPECT_EQ(DataManager::m, c.money);
+    // Whatever was loaded is in place as the save before anything else happens, so a run
+    // killed now still finds it.
+    if (c.money == 2600) {
+      EXPECT_TRUE(Bytes("gamesave.save") == backup);
+    }
+    DataManager::ChangeMoney(1);
+    DataManager::SaveGame(true);
+    EXPECT_TRUE(LogHas(c.logged));
+    EXPECT_TRUE(LogHas("Game Saved."));
+
+    NextRun();
+    DataManager::LoadGame();
+    EXPECT_EQ(DataManager::m, c.money + 1);
+  }
 }
 
 // A file that turns bad while the game runs does not push the good backup out.
