@@ -161,14 +161,10 @@ void DataManager::SaveGame(bool saveReward) {
   }
   const SaveData data = CreateSaveData();
   std::optional<SaveFile> file = TheSaveFile();
-  if (!file) {
-    SavePrefs();
-    Debug::Log("Game Saved. (no data directory: kept in memory only)");
-    return;
-  }
-  const bool written = file->Save(data);
+  std::string error = "there is no data directory to save in; the game is kept in memory only";
+  const bool written = file && file->Save(data, &error);
   SavePrefs();
-  if (written) Debug::Log("Game Saved.");
+  Debug::Log(written ? std::string("Game Saved.") : "Game not saved: " + error);
 }
 
 SaveData DataManager::CreateSaveData() {
