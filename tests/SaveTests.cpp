@@ -488,6 +488,33 @@ TEST_F(SaveTest, EveryBadStateOfTheDataDirectoryLoadsWhatReadsAndTheNextSaveLand
   }
 }
 
+// A save that does not land says so and why; "Game Saved." means the file is written.
+TEST_F(SaveTest, ASaveThatIsNotWrittenSaysWhy) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"no data directory", [] { LaunchOptions::dataDir.clear(); },
+       "Game not saved: there is no data directory"},
+      {"a directory in the save's place",
+       [this] { fs::create_directories(File("gamesave.save") / "inside"); },
+       "Game not saved: cannot replace"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NextRun();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    DataManager::LoadGame();
+    c.make();
+    DataManager::SaveGame(true);
+    EXPECT_TRUE(LogHas(c.said));
+    EXPECT_FALSE(LogHas("Game Saved."));
+  }
+}
+
 // A file that turns bad while the game runs does not push the good backup out.
 TEST_F(SaveTest, ASaveDoesNotMakeADamagedFileTheBackup) {
   DataManager::SaveGame(true);
