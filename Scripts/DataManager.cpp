@@ -13,6 +13,7 @@
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFile.h"
@@ -113,6 +114,14 @@ void DataManager::LoadGame() {
   if (file) loaded = file->Load();
   if (loaded.record) {
     CopyFromSave(*loaded.record);
+    if (!MoneyIsIntact()) {
+      // The check guards the balance while the game runs. A file whose check another writer
+      // made (an earlier version of the game, the C# tools, a change of the digest) is a
+      // file, not a change in memory: its balance is taken and sealed, so later saves land.
+      Debug::Log("The save's money check was not made by this game; its balance of " +
+                 FloatToText(m) + " is taken as it stands");
+      mCheck = MoneyCheck(m);
+    }
     gameLoaded = true;
     Debug::Log("Game Loaded.");
   } else {

@@ -177,6 +177,32 @@ TEST_F(SaveRunTest, AWonRaceIsSavedAsMonoReadsItAndTheNextRunStartsFromIt) {
   if (!tool.ready()) GTEST_SKIP() << "mono's reading of the save not checked: " << tool.missing;
 }
 
+// A long-played game saved by mono's formatter, whose money check is not ours: it loads, a
+// won race is saved on top of it, and the run after starts with the new money.
+TEST_F(SaveRunTest, AGameSavedByAnotherWriterLoadsAndKeepsSaving) {
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  fs::copy_file(kData / "nrbf" / "full.save", data / "gamesave.save");
+  const std::optional<SaveRecord> played = Record(data / "gamesave.save");
+  ASSERT_TRUE(played);
+
+  const Run won = Race(data, kWinAgain);
+  ASSERT_EQ(won.exitCode, 0);
+  EXPECT_TRUE(Logged(won, "Game Loaded."));
+  EXPECT_TRUE(Logged(won, "money check was not made by this game"));
+  ASSERT_EQ(Static(won, "Game", "raceFinishes"), 1) << "the script wins level 1";
+  const float bonus = Static(won, "Game", "totalBonus");
+  ASSERT_GT(bonus, 0);
+  EXPECT_TRUE(Logged(won, "Game Saved."));
+  EXPECT_FALSE(Logged(won, "Money check failed"));
+
+  const Run next = RunGame(data, "--scene intro --seconds 0.5");
+  ASSERT_EQ(next.exitCode, 0);
+  EXPECT_EQ(Static(next, "DataManager", "m"), played->m + bonus);
+  EXPECT_EQ(Static(next, "DataManager", "allRaceFinishes"), played->allRaceFinishes + 1);
+  EXPECT_FALSE(Logged(next, "money check was not made by this game")) << "sealed by the save";
+}
+
 TEST_F(SaveRunTest, ASaveOverwrittenWithNoiseIsKeptAsideAndTheBackupLoaded) {
   const struct {
     const char* what;

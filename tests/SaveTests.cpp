@@ -301,16 +301,25 @@ TEST_F(SaveTest, AMoneyBalanceChangedFromOutsideIsNeverSaved) {
   EXPECT_EQ(LogCount("Money check failed"), 2);
   EXPECT_EQ(Bytes("gamesave.save"), before);
 
-  // An edited save file: its balance no longer matches its check.
+  // A file whose check another writer made (or none at all) is a file, not a change made
+  // during the run: its balance is taken, sealed with our check, and saved from then on;
+  // a change in memory after that is caught again.
   NextRun();
   SaveRecord edited = *ReadSaveRecord(before, nullptr);
   edited.m = 1e6f;
   Write("gamesave.save", WriteSaveRecord(edited));
   DataManager::LoadGame();
   EXPECT_EQ(DataManager::m, 1e6f);
+  EXPECT_EQ(LogCount("money check was not made by this game"), 1);
+  EXPECT_TRUE(DataManager::MoneyIsIntact());
+  DataManager::SaveGame(true);
+  EXPECT_FALSE(LogHas("Money check failed"));
+  EXPECT_TRUE(LogHas("Game Saved."));
+  EXPECT_EQ(ReadSaveRecord(Bytes("gamesave.save"), nullptr)->m, 1e6f);
+  DataManager::m += 1;
   DataManager::SaveGame(true);
   EXPECT_TRUE(LogHas("Money check failed"));
-  EXPECT_FALSE(LogHas("Game Saved."));
+  EXPECT_EQ(LogCount("Game Saved."), 1);
 }
 
 TEST_F(SaveTest, EachSaveKeepsThePreviousOneAsTheBackup) {
