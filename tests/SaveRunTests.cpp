@@ -203,6 +203,31 @@ TEST_F(SaveRunTest, AGameSavedByAnotherWriterLoadsAndKeepsSaving) {
   EXPECT_FALSE(Logged(next, "money check was not made by this game")) << "sealed by the save";
 }
 
+// Under a file-size limit smaller than the save, the save fails with its reason instead of
+// the game dying of the limit's signal, and the save in place is left as it was.
+TEST_F(SaveRunTest, AFileSizeLimitFailsTheSaveWithItsReason) {
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  fs::copy_file(kData / "nrbf" / "full.save", data / "gamesave.save");  // about 20 KB
+  const std::string before = Bytes(data / "gamesave.save");
+  const fs::path log = dir / "stderr.txt";
+  // bash counts the limit in KiB.
+  const std::string command = "bash -c \"ulimit -f 16; MOTOVIA_SCENES='" MOTOVIA_SCENES_DIR
+                              "' exec '" MOTOVIA_RUNNER "' --headless --debug --scene race "
+                              "--level 1 --mode 1 --script '" +
+                              kWinAgain.string() + "' --data-dir '" + data.string() + "'\" 2>'" +
+                              log.string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "the run died of a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string said = Bytes(log);
+  EXPECT_NE(said.find("Game not saved: cannot write"), std::string::npos) << said;
+  EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+  EXPECT_TRUE(Bytes(data / "gamesave.save") == before);
+  for (const auto& entry : fs::directory_iterator(data))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
 TEST_F(SaveRunTest, ASaveOverwrittenWithNoiseIsKeptAsideAndTheBackupLoaded) {
   const struct {
     const char* what;

@@ -189,6 +189,30 @@ TEST_F(StorageTest, OnlyRegularFilesOfBoundedSizeAreReadOrReplaced) {
                                                     "link-to-null", "missing", "small"}));
 }
 
+// A run killed mid-write leaves its temporary file; the next opening of the directory
+// removes those of the game's own files, and nothing else.
+TEST_F(StorageTest, OpeningTheDirectoryRemovesTemporaryFilesLeftByAKilledWrite) {
+  const std::vector<std::string> stale = {".gamesave.save.a1B2c3", ".gamesave.save.bak.ZZZZZZ",
+                                          ".preferences.txt.000000"};
+  const std::vector<std::string> kept = {
+      ".gamesave.save.abc",         // not six characters
+      ".gamesave.save.abc-12",      // not mkstemp's
+      ".other.txt.a1B2c3",          // not one of the game's files
+      "gamesave.save.a1B2c3",       // not hidden
+      ".preferences.txt.a1B2c3x"};  // one character too many
+  for (const std::string& name : stale) std::ofstream(dir / name) << "half a save";
+  for (const std::string& name : kept) std::ofstream(dir / name) << "someone else's";
+  fs::create_directories(dir / ".gamesave.save.dir123");  // a directory is left alone
+
+  ASSERT_TRUE(DataDirectory::Open(dir).ok());
+  std::vector<std::string> expected = kept;
+  expected.push_back(".gamesave.save.dir123");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Listing(dir), expected);
+  ASSERT_EQ(engine->logLines().size(), 1u);
+  EXPECT_NE(engine->logLines().back().find("Removed 3 temporary files"), std::string::npos);
+}
+
 TEST_F(StorageTest, PreferencesSurviveASaveAndALoadExactly) {
   const DataDirectory data = DataDirectory::Open(dir);
   PreferenceStore prefs(data);

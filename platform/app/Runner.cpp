@@ -4,6 +4,7 @@
 #include "platform/app/Runner.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -88,6 +89,9 @@ void SetLaunchOptions(const CommandLine& line, const std::filesystem::path& data
 }  // namespace
 
 int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
+  // Under a file-size limit a write past it would kill the game mid-save; ignored, the write
+  // fails instead, and the save says why.
+  std::signal(SIGXFSZ, SIG_IGN);
   const CommandLineResult parsed =
       ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!parsed.ok()) {

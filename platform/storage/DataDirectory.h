@@ -19,7 +19,8 @@ class DataDirectory {
   static std::filesystem::path DefaultPath();
 
   // Uses dir (DefaultPath() when empty) and creates it; when that fails ok() is false, a
-  // log line says why, reads find nothing and writes fail.
+  // log line says why, reads find nothing and writes fail. Temporary files that a run which
+  // died mid-write left behind are removed (one log line).
   static DataDirectory Open(const std::filesystem::path& dir = {});
 
   bool ok() const { return ok_; }
