@@ -1,6 +1,7 @@
 // The runner: reading scripts and command lines, playing scripts into an engine, the report
 // built from an engine, and whole runs of the real motovia binary.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -396,6 +397,39 @@ TEST_F(RunnerTest, RunsEndWhereTheyShouldAndBadInputStopsThemBeforeTheyStart) {
     else
       EXPECT_EQ(ReadJson(report)["frames"], c.frames) << c.args;
   }
+}
+
+// What the runner reads and writes besides the game's data must be a regular file: a device,
+// a FIFO or an endless file in a path's place stops the run before it starts (exit 2, with
+// what it is), never blocks, and is never replaced.
+TEST_F(RunnerTest, OnlyRegularFilesAreReadAsScriptsOrWrittenAsReportsAndTraces) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  // A link to the device, so that a fault could replace only the link.
+  fs::create_symlink("/dev/null", dir / "null");
+  const fs::path huge = WriteText("huge.txt", "0 quit\n");
+  fs::resize_file(huge, (16u << 20) + 1);
+  struct Case {
+    std::string args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"--report '" + (dir / "null").string() + "'", "--report: " + (dir / "null").string() +
+                                                           " is a character device; only a "
+                                                           "regular file is written"},
+      {"--trace '" + (dir / "null").string() + "'", "--trace: "},
+      {"--report '" + (dir / "fifo").string() + "'", "is a FIFO; only a regular file"},
+      {"--trace '" + (dir / "fifo").string() + "'", "is a FIFO; only a regular file"},
+      {"--script '" + (dir / "fifo").string() + "'", "is a FIFO, not a regular file"},
+      {"--script /dev/zero", "/dev/zero is a character device, not a regular file"},
+      {"--script '" + huge.string() + "'", "holds more than 16777216 bytes"},
+  };
+  for (const Case& c : cases) {
+    const Run run = RunBinary("--headless --scene runner --seconds 0.1 " + c.args);
+    EXPECT_EQ(run.exitCode, 2) << c.args << "\n" << run.errors;
+    EXPECT_NE(run.errors.find(c.error), std::string::npos) << c.args << "\n" << run.errors;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "null"));
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
 }
 
 }  // namespace

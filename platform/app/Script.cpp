@@ -182,7 +182,9 @@ ScriptParseResult ParseScript(std::string_view text) {
 LoadedScript LoadScript(const std::filesystem::path& file) {
   LoadedScript loaded;
   std::string error;
-  auto text = ReadWholeFile(file, &error);
+  // Far more than any script of timed input; a file beyond it is not one.
+  constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+  auto text = ReadWholeFile(file, &error, kMaxScriptBytes);
   if (!text) {
     loaded.error = "script " + file.string() + ": " + error;
     return loaded;
