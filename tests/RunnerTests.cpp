@@ -191,6 +191,8 @@ TEST(CommandLineParser, RefusesWhatItCannotRead) {
       {"--dt 0", "--dt: \"0\" is not a number of seconds above 0"},
       {"--dt fast", "--dt: \"fast\""},
       {"--dt 1e-9", "--dt: \"1e-9\" is shorter than the shortest frame"},
+      {"--dt 1.5", "--dt: \"1.5\" is longer than the longest frame, 1 second"},
+      {"--dt 1e300", "--dt: \"1e300\" is longer than the longest frame"},
       {"--seconds -1", "--seconds: \"-1\" is not a number of seconds of 0 or more"},
       {"--seconds inf", "--seconds: \"inf\""},
       {"--trace-every 0", "--trace-every: \"0\" is not a number of seconds above 0"},

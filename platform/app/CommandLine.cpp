@@ -30,6 +30,7 @@ std::optional<N> ParseNumber(std::string_view text) {
 }
 
 constexpr double kShortestFrameTime = 1e-4;
+constexpr double kLongestFrameTime = 1;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -90,13 +91,16 @@ const std::vector<Flag>& Flags() {
       {"--level", "N", "current level; wins over a loaded save", WholeNumber(&CommandLine::level)},
       {"--mode", "M", "game mode; wins over a loaded save", WholeNumber(&CommandLine::mode)},
       {"--bike", "N", "bike; wins over a loaded save", WholeNumber(&CommandLine::bike)},
-      {"--dt", "SECONDS", "fixed frame time (headless default 1/60)",
+      {"--dt", "SECONDS", "fixed frame time, 0.0001 to 1 (headless default 1/60)",
        [](CommandLine& c, std::string_view v) -> std::string {
          double s = 0;
          if (std::string e = ReadSeconds(v, false, s); !e.empty()) return e;
          // Shorter frames would hardly move a clock that is summed in floats.
          if (s < kShortestFrameTime)
            return Quoted(v) + " is shorter than the shortest frame, 0.0001";
+         // Longer frames throw the game forward further than any ride can follow.
+         if (s > kLongestFrameTime)
+           return Quoted(v) + " is longer than the longest frame, 1 second";
          c.frameTime = s;
          return {};
        }},

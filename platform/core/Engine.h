@@ -102,6 +102,9 @@ class Engine {
   // --- used by components of the engine ---
   void RegisterCollider(BoxCollider& collider);
   void UnregisterCollider(BoxCollider& collider);
+  // A repeating call that is further behind than this within one frame (a frame far longer
+  // than its interval) skips the rest of the missed calls, keeping its phase.
+  static constexpr int kMaxCatchUpsPerFrame = 300;
   void ScheduleCall(Behaviour& owner, float delay, float interval, CallKey key,
                     std::function<void()> fn);
   void CancelCalls(const Behaviour& owner, const CallKey* key);
@@ -128,6 +131,7 @@ class Engine {
     uint64_t seq;    // ties of due time run in order of scheduling
     uint64_t notBeforeFrame;
     bool cancelled = false;
+    int runsThisFrame = 0;  // how far a repeating call has caught up in this frame's step 4
   };
   struct RunningRoutine {
     RoutineId id;
