@@ -368,6 +368,20 @@ TEST_F(RunnerTest, HeadlessRunWritesReportAndTraceOfTheRun) {
   EXPECT_EQ(logSizes, (std::vector<size_t>{1, 2, 2, 2}));
 }
 
+// A long run keeps the last lines of its status log, and the report says how many went.
+TEST_F(RunnerTest, TheReportHoldsTheLogsTailAndHowManyLinesWereDropped) {
+  engine->LoadSceneNow("runner");
+  const size_t before = engine->logLines().size();
+  EXPECT_FALSE(BuildReport(*engine).contains("logDropped"));
+  const size_t total = Engine::kLogTail + 500;
+  for (size_t i = before; i < total; ++i) engine->Log("line " + std::to_string(i));
+  const Json report = BuildReport(*engine);
+  ASSERT_EQ(report["log"].size(), Engine::kLogTail);
+  EXPECT_EQ(report["log"].front(), "line 500");
+  EXPECT_EQ(report["log"].back(), "line " + std::to_string(total - 1));
+  EXPECT_EQ(report["logDropped"], 500);
+}
+
 TEST_F(RunnerTest, RunsEndWhereTheyShouldAndBadInputStopsThemBeforeTheyStart) {
   struct Case {
     std::string args;

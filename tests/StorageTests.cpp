@@ -213,6 +213,28 @@ TEST_F(StorageTest, OpeningTheDirectoryRemovesTemporaryFilesLeftByAKilledWrite) 
   EXPECT_NE(engine->logLines().back().find("Removed 3 temporary files"), std::string::npos);
 }
 
+// A preference file full of junk costs a bounded read and two log lines, whatever it holds.
+TEST_F(StorageTest, AJunkPreferenceFileIsBoundedInReadAndInLogLines) {
+  const DataDirectory data = DataDirectory::Open(dir);
+  std::string junk = "int 1 kept\n";
+  for (int i = 0; i < 50000; ++i) junk += "junk " + std::to_string(i) + "\n";
+  ASSERT_TRUE(data.WriteFileAtomically("preferences.txt", junk));
+  const PreferenceStore bad(data);
+  EXPECT_EQ(bad.GetInt("kept"), 1);
+  ASSERT_EQ(engine->logLines().size(), 2u);
+  EXPECT_NE(engine->logLines()[0].find("line 2: "), std::string::npos);
+  EXPECT_NE(engine->logLines()[1].find("49999 more bad lines ignored"), std::string::npos)
+      << engine->logLines()[1];
+
+  junk.resize(PreferenceStore::kMaxBytes + 1, '#');
+  ASSERT_TRUE(data.WriteFileAtomically("preferences.txt", junk));
+  const PreferenceStore huge(data);
+  EXPECT_FALSE(huge.HasKey("kept"));
+  ASSERT_EQ(engine->logLines().size(), 3u);
+  EXPECT_NE(engine->logLines()[2].find("holds more than 1048576 bytes"), std::string::npos)
+      << engine->logLines()[2];
+}
+
 TEST_F(StorageTest, PreferencesSurviveASaveAndALoadExactly) {
   const DataDirectory data = DataDirectory::Open(dir);
   PreferenceStore prefs(data);

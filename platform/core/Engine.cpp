@@ -510,6 +510,10 @@ void Engine::SetScreenSize(int width, int height) {
 }
 
 void Engine::Log(std::string_view line) {
+  if (log_.size() >= kLogTail) {
+    log_.pop_front();
+    ++logDropped_;
+  }
   log_.emplace_back(line);
   if (options_.echoLog) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }

@@ -97,7 +97,11 @@ class Engine {
 
   // --- status lines ---
   void Log(std::string_view line);
-  const std::vector<std::string>& logLines() const { return log_; }
+  // The status lines so far, oldest first: the last kLogTail of them, and how many earlier
+  // ones were dropped to keep it so (a run of many hours would otherwise hold every line).
+  static constexpr size_t kLogTail = 2000;
+  const std::deque<std::string>& logLines() const { return log_; }
+  uint64_t droppedLogLines() const { return logDropped_; }
 
   // --- used by components of the engine ---
   void RegisterCollider(BoxCollider& collider);
@@ -184,7 +188,8 @@ class Engine {
   std::optional<std::string> pendingScene_;
   std::string sceneName_;
   uint64_t frames_ = 0;
-  std::vector<std::string> log_;
+  std::deque<std::string> log_;
+  uint64_t logDropped_ = 0;
 };
 
 // --- the calls game code makes, on the current engine ---
