@@ -134,6 +134,8 @@ TEST(ScriptParser, NamesTheFirstBadLineAndWhyItIsBad) {
       {"5 type", "type needs"},
       {"5 quit now", "quit takes nothing, not 1 argument"},
       {"0.5 quit", "the time 0.5 is before the previous event's"},
+      {"5 key-down \x01", "unknown key \"\\x01\""},
+      {"\xEF\xBB\xBF" "5 quit", "the time \"\\uFEFF5\""},  // a mark is skipped at the start only
   };
   for (const Case& c : cases) {
     // Comments and blank lines count as lines; a good line after the bad one changes nothing.
@@ -172,6 +174,32 @@ TEST(CommandLineParser, ReadsEveryFlagAndKeepsTheLastOfARepeatedOne) {
   EXPECT_EQ(c.trace, "t.jsonl");
   EXPECT_EQ(c.traceEvery, 0.25);
   EXPECT_EQ(c.language, 1);
+}
+
+TEST(CommandLineParser, HoldsLevelModeAndBikeToTheCatalogueAndSaysSo) {
+  struct Case {
+    std::string args;
+    int level, mode, bike;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"--level 70 --mode 3 --bike 26", 70, 3, 26, {}},
+      {"--level 1 --mode 1 --bike 1", 1, 1, 1, {}},
+      {"--level 71 --mode 0 --bike 2147483647",
+       70,
+       1,
+       26,
+       {"--level 71 is not between 1 and 70; using 70", "--mode 0 is not between 1 and 3; using 1",
+        "--bike 2147483647 is not between 1 and 26; using 26"}},
+  };
+  for (const Case& c : cases) {
+    const CommandLineResult r = ParseCommandLine(Words(c.args));
+    ASSERT_TRUE(r.ok()) << c.args << ": " << r.error;
+    EXPECT_EQ(r.options.level, c.level) << c.args;
+    EXPECT_EQ(r.options.mode, c.mode) << c.args;
+    EXPECT_EQ(r.options.bike, c.bike) << c.args;
+    EXPECT_EQ(r.notes, c.notes) << c.args;
+  }
 }
 
 TEST(CommandLineParser, RefusesWhatItCannotRead) {
@@ -399,6 +427,14 @@ TEST_F(RunnerTest, RunsEndWhereTheyShouldAndBadInputStopsThemBeforeTheyStart) {
        "script.txt line 3: unknown action \"fly\""},
       {"--headless --scene nowhere", "", 2, -1, "no scene \"nowhere\""},
       {"--headless --frames 3", "", 2, -1, "unknown option --frames"},
+      // Held to the catalogue, and said so.
+      {"--headless --scene runner --seconds 0.1 --level 99 --bike 0", "", 0, 6,
+       "motovia: --level 99 is not between 1 and 70; using 70\n"
+       "motovia: --bike 0 is not between 1 and 26; using 1\n"},
+      {"--headless --scene runner", "\xEF\xBB\xBF" "0.5 key-down W\n1 quit\n", 0, 60, ""},
+      // The whole message, past the NUL.
+      {"--headless --scene runner", std::string("0 key-down W\n1 ke\0y-up W\n", 24), 2, -1,
+       "script.txt line 2: unknown action \"ke\\x00y-up\"\n"},
   };
   for (const Case& c : cases) {
     const fs::path report = dir / "report.json";

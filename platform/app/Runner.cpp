@@ -44,7 +44,11 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-void PrintError(const std::string& text) { std::fprintf(stderr, "motovia: %s\n", text.c_str()); }
+// Written whole, whatever bytes the text holds.
+void PrintError(const std::string& text) {
+  const std::string line = "motovia: " + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
 
 std::filesystem::path ScenesDir() {
   // Lets tests and tools run the binary on scenes of their own.
@@ -137,6 +141,7 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
     PrintError(parsed.error + " (see motovia --help)");
     return kExitUsage;
   }
+  for (const std::string& note : parsed.notes) PrintError(note);
   const CommandLine& line = parsed.options;
   if (line.help) {
     std::fputs(CommandLineHelp().c_str(), stdout);
