@@ -3,6 +3,9 @@
 // is kept aside while the backup takes its place. Each test plays the real race scene in
 // fresh data directories of its own.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,9 +23,12 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/Engine.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/NrbfSaveRecord.h"
+#include "platform/storage/SaveFile.h"
 #include "tests/MonoSaveTool.h"
 
 namespace motovia {
@@ -224,6 +230,59 @@ TEST_F(SaveRunTest, AFileSizeLimitFailsTheSaveWithItsReason) {
   EXPECT_NE(said.find("Game not saved: cannot write"), std::string::npos) << said;
   EXPECT_NE(said.find("File too large"), std::string::npos) << said;
   EXPECT_TRUE(Bytes(data / "gamesave.save") == before);
+  for (const auto& entry : fs::directory_iterator(data))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
+// The game killed at any moment while it puts the backup back in place of a damaged save:
+// every kill leaves a save or a backup that reads with the game in it, and the run after
+// loads it.
+TEST_F(SaveRunTest, AKillWhileTheBackupIsRestoredLosesNothing) {
+  SaveRecord game;
+  game.m = 4321;
+  game.mCheck = 7;
+  game.dicLevels = std::map<std::string, std::string>{{"level1_score1", "600"}};
+  const std::string good = WriteSaveRecord(game);
+  const fs::path data = dir / "data";
+  const fs::path save = data / "gamesave.save";
+  const fs::path backup = data / "gamesave.save.bak";
+  auto holdsTheGame = [](const fs::path& file) {
+    const std::optional<SaveRecord> record = Record(file);
+    return record && record->m == 4321;
+  };
+  ResetProgramState();
+  Engine logs(EngineOptions{MOTOVIA_SCENES_DIR});  // the loads' log lines go to it
+  const std::string runner = MOTOVIA_RUNNER;
+  const std::string dataArg = data.string();
+  for (int kill = 0; kill < 16; ++kill) {
+    SCOPED_TRACE(testing::Message() << "killed after " << kill * 3 << " ms");
+    fs::remove_all(data);
+    fs::create_directories(data);
+    std::ofstream(save, std::ios::binary) << Noise(good.size(), 3);
+    std::ofstream(backup, std::ios::binary) << good;
+
+    std::vector<std::string> args = {runner,   "--headless", "--scene", "intro", "--seconds",
+                                     "0.2",    "--data-dir", dataArg};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, runner.c_str(), &quiet, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    ::usleep(static_cast<useconds_t>(kill * 3000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(holdsTheGame(save) || holdsTheGame(backup));
+    // What the next run's load finds.
+    const SaveFile::Loaded loaded = SaveFile(DataDirectory::Open(data)).Load();
+    EXPECT_TRUE(loaded.record && loaded.record->m == 4321);
+  }
+  const Run next = RunGame(data, "--scene intro --seconds 0.1");
+  EXPECT_EQ(Static(next, "DataManager", "m"), 4321);
   for (const auto& entry : fs::directory_iterator(data))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }
