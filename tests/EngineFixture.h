@@ -41,8 +41,7 @@ class EngineTest : public testing::Test {
 class ScratchDataDir {
  public:
   ScratchDataDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "motovia-data-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "motovia-data-XXXXXX").string();
     path = mkdtemp(pattern.data());
     LaunchOptions::dataDir = path;
   }

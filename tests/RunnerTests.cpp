@@ -135,7 +135,8 @@ TEST(ScriptParser, NamesTheFirstBadLineAndWhyItIsBad) {
       {"5 quit now", "quit takes nothing, not 1 argument"},
       {"0.5 quit", "the time 0.5 is before the previous event's"},
       {"5 key-down \x01", "unknown key \"\\x01\""},
-      {"\xEF\xBB\xBF" "5 quit", "the time \"\\uFEFF5\""},  // a mark is skipped at the start only
+      // A byte-order mark is skipped at the start of the script only.
+      {std::string("\xEF\xBB\xBF") + "5 quit", "the time \"\\uFEFF5\""},
   };
   for (const Case& c : cases) {
     // Comments and blank lines count as lines; a good line after the bad one changes nothing.
@@ -431,7 +432,8 @@ TEST_F(RunnerTest, RunsEndWhereTheyShouldAndBadInputStopsThemBeforeTheyStart) {
       {"--headless --scene runner --seconds 0.1 --level 99 --bike 0", "", 0, 6,
        "motovia: --level 99 is not between 1 and 70; using 70\n"
        "motovia: --bike 0 is not between 1 and 26; using 1\n"},
-      {"--headless --scene runner", "\xEF\xBB\xBF" "0.5 key-down W\n1 quit\n", 0, 60, ""},
+      {"--headless --scene runner", std::string("\xEF\xBB\xBF") + "0.5 key-down W\n1 quit\n", 0, 60,
+       ""},
       // The whole message, past the NUL.
       {"--headless --scene runner", std::string("0 key-down W\n1 ke\0y-up W\n", 24), 2, -1,
        "script.txt line 2: unknown action \"ke\\x00y-up\"\n"},
@@ -465,9 +467,9 @@ TEST_F(RunnerTest, OnlyRegularFilesAreReadAsScriptsOrWrittenAsReportsAndTraces) 
     std::string error;
   };
   const Case cases[] = {
-      {"--report '" + (dir / "null").string() + "'", "--report: " + (dir / "null").string() +
-                                                           " is a character device; only a "
-                                                           "regular file is written"},
+      {"--report '" + (dir / "null").string() + "'",
+       "--report: " + (dir / "null").string() +
+           " is a character device; only a regular file is written"},
       {"--trace '" + (dir / "null").string() + "'", "--trace: "},
       {"--report '" + (dir / "fifo").string() + "'", "is a FIFO; only a regular file"},
       {"--trace '" + (dir / "fifo").string() + "'", "is a FIFO; only a regular file"},

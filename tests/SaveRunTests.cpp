@@ -2,8 +2,8 @@
 // binary formatter reads it, the next run starts from it, and a save overwritten with noise
 // is kept aside while the backup takes its place. Each test plays the real race scene in
 // fresh data directories of its own.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -218,11 +218,11 @@ TEST_F(SaveRunTest, AFileSizeLimitFailsTheSaveWithItsReason) {
   const std::string before = Bytes(data / "gamesave.save");
   const fs::path log = dir / "stderr.txt";
   // bash counts the limit in KiB.
-  const std::string command = "bash -c \"ulimit -f 16; MOTOVIA_SCENES='" MOTOVIA_SCENES_DIR
-                              "' exec '" MOTOVIA_RUNNER "' --headless --debug --scene race "
-                              "--level 1 --mode 1 --script '" +
-                              kWinAgain.string() + "' --data-dir '" + data.string() + "'\" 2>'" +
-                              log.string() + "'";
+  const std::string command =
+      "bash -c \"ulimit -f 16; MOTOVIA_SCENES='" MOTOVIA_SCENES_DIR "' exec '" MOTOVIA_RUNNER
+      "' --headless --debug --scene race "
+      "--level 1 --mode 1 --script '" +
+      kWinAgain.string() + "' --data-dir '" + data.string() + "'\" 2>'" + log.string() + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << "the run died of a signal";
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -261,8 +261,8 @@ TEST_F(SaveRunTest, AKillWhileTheBackupIsRestoredLosesNothing) {
     std::ofstream(save, std::ios::binary) << Noise(good.size(), 3);
     std::ofstream(backup, std::ios::binary) << good;
 
-    std::vector<std::string> args = {runner,   "--headless", "--scene", "intro", "--seconds",
-                                     "0.2",    "--data-dir", dataArg};
+    std::vector<std::string> args = {runner,      "--headless", "--scene",    "intro",
+                                     "--seconds", "0.2",        "--data-dir", dataArg};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "Scripts/Bike.h"

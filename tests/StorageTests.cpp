@@ -194,12 +194,11 @@ TEST_F(StorageTest, OnlyRegularFilesOfBoundedSizeAreReadOrReplaced) {
 TEST_F(StorageTest, OpeningTheDirectoryRemovesTemporaryFilesLeftByAKilledWrite) {
   const std::vector<std::string> stale = {".gamesave.save.a1B2c3", ".gamesave.save.bak.ZZZZZZ",
                                           ".preferences.txt.000000"};
-  const std::vector<std::string> kept = {
-      ".gamesave.save.abc",         // not six characters
-      ".gamesave.save.abc-12",      // not mkstemp's
-      ".other.txt.a1B2c3",          // not one of the game's files
-      "gamesave.save.a1B2c3",       // not hidden
-      ".preferences.txt.a1B2c3x"};  // one character too many
+  const std::vector<std::string> kept = {".gamesave.save.abc",     // not six characters
+                                         ".gamesave.save.abc-12",  // not mkstemp's
+                                         ".other.txt.a1B2c3",      // not one of the game's files
+                                         "gamesave.save.a1B2c3",   // not hidden
+                                         ".preferences.txt.a1B2c3x"};  // one character too many
   for (const std::string& name : stale) std::ofstream(dir / name) << "half a save";
   for (const std::string& name : kept) std::ofstream(dir / name) << "someone else's";
   fs::create_directories(dir / ".gamesave.save.dir123");  // a directory is left alone

@@ -148,8 +148,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   auto refuseSpecial = [&]() {
     const std::string kind = NotARegularFile(path);
     if (kind.empty()) return false;
-    SetError(error, "cannot replace " + path.string() + ": it is " + kind +
-                        ", not a regular file");
+    SetError(error, "cannot replace " + path.string() + ": it is " + kind + ", not a regular file");
     return true;
   };
   if (refuseSpecial()) return false;

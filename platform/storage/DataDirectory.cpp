@@ -104,9 +104,9 @@ std::optional<std::string> DataDirectory::ReadFile(std::string_view name,
 bool DataDirectory::WriteFileAtomically(std::string_view name, std::string_view bytes,
                                         std::string* error) const {
   if (!IsValidName(name) || !ok_) {
-    const std::string why = !ok_ ? "the data directory " + path_.string() + " cannot be used"
-                                 : "\"" + std::string(name) +
-                                       "\" is not a plain file name in the data directory";
+    const std::string why =
+        !ok_ ? "the data directory " + path_.string() + " cannot be used"
+             : "\"" + std::string(name) + "\" is not a plain file name in the data directory";
     if (error)
       *error = why;
     else

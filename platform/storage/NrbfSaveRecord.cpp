@@ -52,13 +52,27 @@ const NrbfMemberType kSingle = Primitive(NrbfPrimitiveType::Single);
 const NrbfMemberType kString{NrbfBinaryType::String, NrbfPrimitiveType::Null, {}, {}};
 
 // The record's members, in declaration (and file) order.
-constexpr const char* kMembers[] = {
-    "curBike",          "m",                 "mCheck",          "cristal",
-    "lastDailyReward",  "level",             "dicBikes",        "dicLevels",
-    "dicAchiev",        "dicBtsPos",         "listCodes",       "allFalls",
-    "allRaceFinishes",  "allBikesUnlocked",  "allCloseOvertakes", "allMoneyEarned",
-    "allMoneySpent",    "allDistance",       "allTimeRacing",   "allWheelingPoints",
-    "allTopSpeed"};
+constexpr const char* kMembers[] = {"curBike",
+                                    "m",
+                                    "mCheck",
+                                    "cristal",
+                                    "lastDailyReward",
+                                    "level",
+                                    "dicBikes",
+                                    "dicLevels",
+                                    "dicAchiev",
+                                    "dicBtsPos",
+                                    "listCodes",
+                                    "allFalls",
+                                    "allRaceFinishes",
+                                    "allBikesUnlocked",
+                                    "allCloseOvertakes",
+                                    "allMoneyEarned",
+                                    "allMoneySpent",
+                                    "allDistance",
+                                    "allTimeRacing",
+                                    "allWheelingPoints",
+                                    "allTopSpeed"};
 
 // --- how the runtime's collections grow ---
 
