@@ -18,6 +18,7 @@
 #include "Scripts/Functions.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/PopupManager.h"
+#include "Scripts/Translate.h"
 #include "Scripts/Settings.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/core/Debug.h"
@@ -49,13 +50,6 @@ const Color kClockRed{1, 0, 0, 1};
 const Color kClockWhite{1, 1, 1, 1};
 
 bool IsTimedMode() { return LevelManager::gameMode != 1; }
-
-// The English text of the intro label's translation keys, until the dictionary exists.
-std::string IntroText(const std::string& key) {
-  if (key == "levelX") return "LEVEL " + std::to_string(LevelManager::level);
-  if (key == "start") return "START!";
-  return key;
-}
 
 void SetText(const Ref<Label>& label, std::string text) {
   if (Label* l = label.Get()) l->text = std::move(text);
@@ -108,6 +102,7 @@ void Game::Describe(TypeBuilder<Game>& b) {
       .Static("finishBonus", &finishBonus)
       .Static("itemBonus", &itemBonus)
       .Static("totalBonus", &totalBonus)
+      .Static("rewardPaid", &rewardPaid)
       .Method("Continue", &Game::Continue)
       .Method("CancelContinue", &Game::CancelContinue)
       .Method("CallInitRace", &Game::CallInitRace)
@@ -128,6 +123,7 @@ void Game::ResetFinishData() {
   wheelingPoints = totalPoints = itemsMoneyGot = 0;
   distanceBonus = closeOvertakesBonus = wheelingBonus = topSpeedBonus = 0;
   finishBonus = itemBonus = totalBonus = 0;
+  rewardPaid = false;
   SetContinuesLeft();
   cristalsRequired = 1;
 }
@@ -225,7 +221,7 @@ GameObject* Game::CreateIntroLabel(const std::string& key) {
       Instantiate(txtAnimated, transform().position(), {}, canvas ? &canvas->transform() : nullptr);
   if (!label) return nullptr;
   PopupManager::SetLocalPosition(*label, kIntroPosition);
-  if (Label* text = label->GetComponent<Label>()) text->text = IntroText(key);
+  Translate::Apply(*label, key);
   return label;
 }
 
@@ -520,6 +516,12 @@ void Game::CalculateFinishBonus() {
 }
 
 void Game::GiveRewardMoney() {
+  // An advertisement service may report a reward twice; one result pays once.
+  if (rewardPaid) {
+    Debug::Log("Game: the reward of this result is paid already");
+    return;
+  }
+  rewardPaid = true;
   const float extra = static_cast<float>(RoundToEven(totalBonus * 0.5f));
   totalBonus += extra;
   if (PopupManager* popups = Popups()) popups->UpdateResultTexts();

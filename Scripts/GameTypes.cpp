@@ -1,11 +1,13 @@
 // Registers every game class with the engine: component types by the names scene data
 // uses, and the class-wide state that reports show and ResetProgramState restores.
+#include "Scripts/AdmobManager.h"
 #include "Scripts/AudioManager.h"
 #include "Scripts/Bike.h"
 #include "Scripts/BikeManager.h"
 #include "Scripts/BikeSound.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/BtBike.h"
+#include "Scripts/BtLevel.h"
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/Car.h"
@@ -15,10 +17,12 @@
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/MixLevels.h"
+#include "Scripts/PageSwiper.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/RoadManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/app/GameEntry.h"
 #include "platform/core/TypeRegistry.h"
@@ -44,6 +48,10 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<CarsManager>("CarsManager");
   r.Add<Car>("Car");
   r.Add<BtBike>("BtBike");
+  r.Add<BtLevel>("BtLevel");
+  r.Add<PageSwiper>("PageSwiper");
+  r.Add<Translate>("Translate");
+  r.Add<AdmobManager>("AdmobManager");
   DataManager::Register(r);
   BikesManager::Register(r);
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "Scripts/AdmobManager.h"
 #include "Scripts/AudioManager.h"
 #include "Scripts/BikeManager.h"
 #include "Scripts/BikeSound.h"
@@ -21,7 +22,10 @@
 #include "Scripts/LoadingManager.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
+#include "platform/core/Display.h"
 #include "platform/core/LaunchOptions.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -68,6 +72,7 @@ void SceneControl::Describe(TypeBuilder<SceneControl>& b) {
       .Field("achievManager", &SceneControl::achievManager)
       .Field("bikeManager", &SceneControl::bikeManager)
       .Field("settingsClass", &SceneControl::settingsClass)
+      .Field("adClass", &SceneControl::adClass)
       .Field("debug", &SceneControl::debug)
       .Field("txtDebug", &SceneControl::txtDebug)
       .Field("txtFps", &SceneControl::txtFps)
@@ -82,7 +87,10 @@ void SceneControl::Describe(TypeBuilder<SceneControl>& b) {
       .Method("ShowNotice", &SceneControl::ShowNotice);
 }
 
-std::string SceneControl::ApplicationVersion() { return "1.0"; }
+#ifndef MOTOVIA_VERSION
+#define MOTOVIA_VERSION "0.0.0"
+#endif
+std::string SceneControl::ApplicationVersion() { return MOTOVIA_VERSION; }
 
 GameObject* SceneControl::SceneCanvas() {
   // A root: a kept object's own inner canvas would not leave with the scene.
@@ -95,7 +103,7 @@ GameObject* SceneControl::SceneCanvas() {
 
 void SceneControl::Awake() {
   CreateSettingsInstance();
-  // The ad manager joins here, in the same way, once it exists.
+  AdmobManager::CreateSelfInstance();
   SetSceneName();
   CreateBikeManagerInstance();
 }
@@ -136,16 +144,16 @@ void SceneControl::Start() {
   settingsClass = FindComponent<Settings>(true);
   if (GameObject* holder = FindObject("PopupManager"))
     popupManagerClass = holder->GetComponent<PopupManager>();
-  // The ad manager is looked up here once it exists.
+  adClass = AdmobManager::instance;
   debug = settingsClass && settingsClass->debug;
   SetDebug();
   Game::ResetFinishData();
   LevelManager::SetLevels();
-  // The translation dictionary is filled here once it exists.
+  Translate::SetDic();
   DataManager::LoadGame();
   ApplyLaunchOptions();
   CreateAchievementInstance();
-  // The advertising checks run here once the ad manager exists.
+  SetAds();
   SetAspectRatio();
   SetSceneSteps();
 }
@@ -187,6 +195,18 @@ void SceneControl::CreateAchievementInstance() {
   if (GameObject* object = Instantiate(achievManager)) object->SetName("AchievementManager");
 }
 
+void SceneControl::SetAds() {
+  AdmobManager* ads = adClass.Get();
+  if (!ads) return;
+  ads->CheckLoadInterstitial();
+  ads->CheckLoadRewarded();
+  ads->CheckShowBanner();
+  ads->CheckDestroyBanner();
+  // A full-screen advertisement may come with every change of scene and every race start,
+  // never with a reload of the same menu.
+  if (!sameScene || scene == "race") ads->CheckShowInterstitial();
+}
+
 void SceneControl::SetAspectRatio() {
   if (!DataManager::aspect.empty()) return;
   DataManager::aspect = Functions::GetScreenAspectRatio();
@@ -210,7 +230,7 @@ void SceneControl::SetSceneSteps() {
     BindButtonToScene("btLangEn", "bikes");
     if (GameObject* object = FindObject("txtVersion"))
       if (Label* label = object->GetComponent<Label>()) label->text = "v " + ApplicationVersion();
-    // The screen resolution is set here once the device service offers it.
+    SetScreenResolution();
   } else if (scene == "bikes") {
     btBack = BindButtonToScene("btBack", "intro");
     AudioManager::Play("trilha", 1);
@@ -223,6 +243,17 @@ void SceneControl::SetSceneSteps() {
     if (Game* game = object ? object->GetComponent<Game>() : nullptr) game->SetRaceButtons();
     AudioManager::StopTrilha();
   }
+}
+
+void SceneControl::SetScreenResolution() {
+  // A desktop window stays as the player sized it: the game does not force full screen.
+  // What the display offers goes to the debug overlay.
+  GameObject* object = FindObject("txtDebug");
+  Label* label = object ? object->GetComponent<Label>() : nullptr;
+  if (!label) return;
+  const DisplayInfo& display = Display::main;
+  label->text += "\n" + std::to_string(display.nativeWidth) + " x " +
+                 std::to_string(display.nativeHeight) + ", " + FloatToText(display.dpi);
 }
 
 void SceneControl::SetBtGift() {

@@ -61,9 +61,11 @@ class SceneControl : public Behaviour {
   void CreateBikeManagerInstance();
   void SetDebug();
   void CreateAchievementInstance();
+  void SetAds();
   void SetAspectRatio();
   void SetSceneSteps();
   void SetBtGift();
+  void SetScreenResolution();
 
   // --- every frame ---
   void OnInput();
