@@ -241,6 +241,7 @@ TEST_F(RaceTest, DistanceIsWholeMetresRoundedHalfToEven) {
 }
 
 TEST_F(RaceTest, ReachingTheLevelsLengthWinsTheRace) {
+  ScratchDataDir data;
   StartRace(1, 1);
   PlaceBikeAt(499);
   Seconds(0.2f);
@@ -419,6 +420,7 @@ TEST_F(RaceTest, AContinueInEasyModeAddsNoTime) {
 }
 
 TEST_F(RaceTest, AContinuedRaceIsCreditedAtEachEnd) {
+  ScratchDataDir data;
   DataManager::cristal = 1;
   StartRace(1, 1);
   PlaceBikeAt(200);
