@@ -167,7 +167,7 @@ const std::vector<Flag>& Flags() {
        "advertising: house (our own cards; default in a window), none (no advertisements, "
        "as without internet; default headless), or scripted: nofill (loads find none), "
        "fail (shows fail), noreward (rewarded ones close unearned)",
-       [](CommandLine& c, std::string_view v) -> std::string {
+       [](CommandLine& c, std::string_view v, std::vector<std::string>&) -> std::string {
          for (std::string_view known : {"house", "none", "nofill", "fail", "noreward"})
            if (v == known) {
              c.ads = std::string(v);
