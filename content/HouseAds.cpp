@@ -45,9 +45,11 @@ class Canvas2D {
     Cover([=](float x, float y) { return r - std::hypot(x - cx, y - cy) + 0.5f; }, c, alpha);
   }
   void Box(float x0, float y0, float x1, float y1, Rgb c, float alpha = 1) {
-    Cover([=](float x, float y) {
-      return std::min(std::min(x - x0, x1 - x), std::min(y - y0, y1 - y)) + 0.5f;
-    }, c, alpha);
+    Cover(
+        [=](float x, float y) {
+          return std::min(std::min(x - x0, x1 - x), std::min(y - y0, y1 - y)) + 0.5f;
+        },
+        c, alpha);
   }
 
   Picture Finish() const {
@@ -105,10 +107,12 @@ Picture Poster() {
   });
   c.Circle(368, horizon + 6, 44, kSun);
   // Hills in front of the sun.
-  c.Cover([&](float x, float y) {
-    const float top = horizon + 14 + 12 * std::sin(x * 0.021f) + 7 * std::sin(x * 0.057f + 1);
-    return std::min(top - y, y - horizon + 1) + 0.5f;
-  }, {0.12f, 0.1f, 0.12f});
+  c.Cover(
+      [&](float x, float y) {
+        const float top = horizon + 14 + 12 * std::sin(x * 0.021f) + 7 * std::sin(x * 0.057f + 1);
+        return std::min(top - y, y - horizon + 1) + 0.5f;
+      },
+      {0.12f, 0.1f, 0.12f});
   c.Box(0, 0, c.w(), horizon, {0.1f, 0.12f, 0.09f});
   // The road: a wedge from the bottom edge to the vanishing point.
   const float vx = 256;
@@ -119,14 +123,17 @@ Picture Poster() {
     };
   };
   c.Cover([&](float x, float y) { return std::min(wedge(190)(x, y), horizon - y + 0.5f); }, kAmber);
-  c.Cover([&](float x, float y) { return std::min(wedge(178)(x, y), horizon - y + 0.5f); }, kAsphalt);
+  c.Cover([&](float x, float y) { return std::min(wedge(178)(x, y), horizon - y + 0.5f); },
+          kAsphalt);
   // Dashes of the centre line, longer as they come closer.
-  c.Cover([&](float x, float y) {
-    if (y >= horizon) return 0.0f;
-    const float t = 1 - y / horizon;
-    const float phase = std::fmod(std::log(t + 0.02f) * 4.5f + 40, 1.0f);
-    return phase < 0.5f ? 4 * t - std::abs(x - vx) + 0.5f : 0.0f;
-  }, kLine);
+  c.Cover(
+      [&](float x, float y) {
+        if (y >= horizon) return 0.0f;
+        const float t = 1 - y / horizon;
+        const float phase = std::fmod(std::log(t + 0.02f) * 4.5f + 40, 1.0f);
+        return phase < 0.5f ? 4 * t - std::abs(x - vx) + 0.5f : 0.0f;
+      },
+      kLine);
   return c.Finish();
 }
 
@@ -138,22 +145,26 @@ Picture Coins() {
     return Mix({0.08f, 0.36f, 0.28f}, {0.02f, 0.08f, 0.07f}, d);
   });
   // Rays from behind the stacks.
-  c.Cover([&](float x, float y) {
-    const float a = std::atan2(y - 90, x - 256);
-    return y > 90 ? (std::cos(a * 12) - 0.8f) * 40 : 0.0f;
-  }, {0.2f, 0.5f, 0.36f}, 0.35f);
+  c.Cover(
+      [&](float x, float y) {
+        const float a = std::atan2(y - 90, x - 256);
+        return y > 90 ? (std::cos(a * 12) - 0.8f) * 40 : 0.0f;
+      },
+      {0.2f, 0.5f, 0.36f}, 0.35f);
   const float stacks[][2] = {{176, 5}, {256, 8}, {336, 6}};
   for (const auto& s : stacks) {
     const float x = s[0];
     for (int i = 0; i < static_cast<int>(s[1]); ++i) {
       const float y = 40 + i * 10.0f;
       // Soft edges: the ellipse's distance in units of its height, about a pixel wide.
-      c.Cover([=](float px, float py) {
-        return (1 - std::hypot((px - x) / 34, (py - y) / 9)) * 9 + 0.5f;
-      }, kGoldDark);
-      c.Cover([=](float px, float py) {
-        return (1 - std::hypot((px - x) / 32, (py - y - 2) / 7.5f)) * 7.5f + 0.5f;
-      }, kGold);
+      c.Cover([=](float px,
+                  float py) { return (1 - std::hypot((px - x) / 34, (py - y) / 9)) * 9 + 0.5f; },
+              kGoldDark);
+      c.Cover(
+          [=](float px, float py) {
+            return (1 - std::hypot((px - x) / 32, (py - y - 2) / 7.5f)) * 7.5f + 0.5f;
+          },
+          kGold);
     }
   }
   return c.Finish();

@@ -186,7 +186,7 @@ TEST_F(HouseAdsTest, TheInterstitialsCloseButtonComesAfterThreeSeconds) {
   Frame();
   EXPECT_FALSE(engine->FindObject("adInterstitial"));
   EXPECT_EQ(log.lines, (Lines{"loaded", "opened", "show failed: another advertisement is on screen",
-                               "closed"}));
+                              "closed"}));
 }
 
 TEST_F(HouseAdsTest, TheBannerIsAStripAtTheBottomWhileItLivesAndStaysAcrossScenes) {

@@ -41,7 +41,8 @@ GameObject& Element(Engine& engine, const std::string& name, GameObject& parent,
   return o;
 }
 
-Image& PictureOn(GameObject& o, const char* picture, Color color = kWhite, bool takesPointer = true) {
+Image& PictureOn(GameObject& o, const char* picture, Color color = kWhite,
+                 bool takesPointer = true) {
   Image* image = o.AddComponent<Image>();
   if (picture) image->picture = picture;
   image->color = color;
@@ -114,8 +115,10 @@ void HouseAdProvider::Show(AdHandle handle) {
   BookedAd* ad = book_.Find(handle);
   if (!ad || ad->kind == AdKind::Banner) return;
   if (ad->state != AdState::Loaded || card_) {
-    const char* why = card_ ? "another advertisement is on screen" : "the advertisement is not loaded";
-    book_.After(0, handle, [why](BookedAd* a) { FireAdEvent(a->events.onFailedToShow, std::string(why)); });
+    const char* why =
+        card_ ? "another advertisement is on screen" : "the advertisement is not loaded";
+    book_.After(0, handle,
+                [why](BookedAd* a) { FireAdEvent(a->events.onFailedToShow, std::string(why)); });
     return;
   }
   ad->state = AdState::Showing;
@@ -166,18 +169,25 @@ void HouseAdProvider::OpenCard(AdHandle handle, AdKind kind) {
        rewarded ? "WATCH TO THE END FOR EXTRA RACE MONEY" : "26 BIKES  -  70 LEVELS  -  3 MODES",
        28);
   Text(engine, "txtAdMark", root,
-       {.anchorMin = {0, 1}, .anchorMax = {0, 1}, .pivot = {0, 1}, .position = {24, -24},
+       {.anchorMin = {0, 1},
+        .anchorMax = {0, 1},
+        .pivot = {0, 1},
+        .position = {24, -24},
         .size = {80, 40}},
        "AD", 24, kGold);
 
   Card& card = *card_;
   if (rewarded)
-    card.countdown = &Text(engine, "txtAdCountdown", art, {.position = {0, -218}, .size = {860, 56}},
-                           CountdownText(kRewardSeconds), 36, kGold);
+    card.countdown =
+        &Text(engine, "txtAdCountdown", art, {.position = {0, -218}, .size = {860, 56}},
+              CountdownText(kRewardSeconds), 36, kGold);
 
   GameObject& close = Element(engine, "btAdClose", root,
-                              {.anchorMin = {1, 1}, .anchorMax = {1, 1}, .pivot = {1, 1},
-                               .position = {-24, -24}, .size = {72, 72}});
+                              {.anchorMin = {1, 1},
+                               .anchorMax = {1, 1},
+                               .pivot = {1, 1},
+                               .position = {-24, -24},
+                               .size = {72, 72}});
   PictureOn(close, nullptr, kCloseFace);
   std::weak_ptr<HouseAdProvider*> self = self_;
   close.AddComponent<Button>()->onClick.AddListener([self, handle] {
@@ -202,7 +212,8 @@ void HouseAdProvider::TickCard(double seconds) {
         close->SetActive(true);
     return;
   }
-  const int left = std::max(0, static_cast<int>(std::ceil(kRewardSeconds - card.shownSeconds - 1e-4)));
+  const int left =
+      std::max(0, static_cast<int>(std::ceil(kRewardSeconds - card.shownSeconds - 1e-4)));
   if (Label* label = card.countdown.Get()) label->text = CountdownText(left);
   if (left == 0 && !card.earned) {
     card.earned = true;
@@ -224,9 +235,9 @@ void HouseAdProvider::ShowBanner(AdHandle handle) {
   Engine& engine = Engine::Current();
   GameObject& root = Layer(engine, "adBanner", kBannerSortOrder);
   // The standard banner's 320 x 50 at one and a half canvas units a point, bottom centre.
-  GameObject& strip = Element(engine, "imgAdBanner", root,
-                              {.anchorMin = {0.5f, 0}, .anchorMax = {0.5f, 0}, .pivot = {0.5f, 0},
-                               .size = {480, 75}});
+  GameObject& strip = Element(
+      engine, "imgAdBanner", root,
+      {.anchorMin = {0.5f, 0}, .anchorMax = {0.5f, 0}, .pivot = {0.5f, 0}, .size = {480, 75}});
   PictureOn(strip, kBannerPicture);
   Text(engine, "txtAdBanner", strip, {.position = {40, 0}, .size = {380, 60}},
        "MOTOVIA  -  NEW BIKES IN THE GARAGE", 20);

@@ -23,7 +23,7 @@ void ScriptedAdProvider::Load(AdHandle handle) {
     if (outcome == AdOutcome::None || outcome == AdOutcome::NoFill) {
       a->state = AdState::Failed;
       FireAdEvent(a->events.onFailedToLoad,
-           std::string(outcome == AdOutcome::None ? kNoInternetMessage : kNoFillMessage));
+                  std::string(outcome == AdOutcome::None ? kNoInternetMessage : kNoFillMessage));
       return;
     }
     a->state = AdState::Loaded;
