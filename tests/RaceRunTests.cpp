@@ -754,8 +754,9 @@ TEST_F(RaceRunTest, TakingTheContinueAtThreeGetsTheRiderUpAndTheNextOfferStartsA
 
 
 TEST_F(RaceRunTest, ALostRaceSaysTryAgainOffersNoNextLevelAndNoAdvertisementPaysNothing) {
-  const BinaryRun run = RunBinary("--level 3 --mode 1 --lang 0 --ads none", "lose_level3_rewarded.txt",
-                                  Trace{.every = 0.5, .from = 23.5, .to = 23.5});
+  const BinaryRun run =
+      RunBinary("--level 3 --mode 1 --lang 0 --ads none", "lose_level3_rewarded.txt",
+                Trace{.every = 0.5, .from = 23.5, .to = 23.5});
   ASSERT_EQ(run.exitCode, 0);
   ASSERT_EQ(run.trace.size(), 1u);
   const Json& before = run.trace[0];
@@ -781,18 +782,21 @@ TEST_F(RaceRunTest, ALostRaceSaysTryAgainOffersNoNextLevelAndNoAdvertisementPays
 // card closes), with the "money" sound; the right column shows the raised total and the
 // button goes. The game's clock stands still while the card is up.
 TEST_F(RaceRunTest, TheHouseRewardedCardPaysHalfTheResultOnceWhenItsCountdownEnds) {
-  const BinaryRun run = RunBinary("--level 3 --mode 1 --lang 0 --ads house",
-                                  "win_level3_rewarded.txt",
-                                  Trace{.every = 0.5, .from = 36.5, .to = 43.5});
+  const BinaryRun run =
+      RunBinary("--level 3 --mode 1 --lang 0 --ads house", "win_level3_rewarded.txt",
+                Trace{.every = 0.5, .from = 36.5, .to = 43.5});
   ASSERT_EQ(run.exitCode, 0);
   ASSERT_EQ(run.trace.size(), 15u);
   const auto at = [&](double seconds) -> const Json& {
     return run.trace[static_cast<size_t>(std::lround((seconds - 36.5) / 0.5))];
   };
-  const auto money = [](const Json& state) { return state["statics"]["DataManager"]["m"].get<float>(); };
+  const auto money = [](const Json& state) {
+    return state["statics"]["DataManager"]["m"].get<float>();
+  };
   const auto moneySounds = [](const Json& state) {
     int count = 0;
-    for (const Json& line : state["log"]) count += line.get<std::string>().rfind("sound money", 0) == 0;
+    for (const Json& line : state["log"])
+      count += line.get<std::string>().rfind("sound money", 0) == 0;
     return count;
   };
   const Json& before = at(36.5);
@@ -818,7 +822,8 @@ TEST_F(RaceRunTest, TheHouseRewardedCardPaysHalfTheResultOnceWhenItsCountdownEnd
   EXPECT_EQ(ObjectIn(end, "adRewarded"), nullptr) << "closed at 43 s";
   const Json* button = ObjectIn(end, "btRewarded");
   EXPECT_TRUE(!button || !(*button)["active"].get<bool>()) << "the button is gone";
-  const std::string right = Field(ComponentIn(end, "txtRight", "Label"), "text")->get<std::string>();
+  const std::string right =
+      Field(ComponentIn(end, "txtRight", "Label"), "text")->get<std::string>();
   EXPECT_TRUE(right.ends_with("$ " + FloatToText(bonus + extra) + "\n")) << right;
   EXPECT_GT(end["time"].get<double>(), at(43.5)["time"].get<double>()) << "game time runs again";
 }
@@ -826,8 +831,9 @@ TEST_F(RaceRunTest, TheHouseRewardedCardPaysHalfTheResultOnceWhenItsCountdownEnd
 // A rewarded advertisement that closes without earning (the scripted "noreward") pays
 // nothing, and the game's clock runs again once it has closed.
 TEST_F(RaceRunTest, ARewardedAdvertisementClosedUnearnedPaysNothing) {
-  const BinaryRun run = RunBinary("--level 3 --mode 1 --lang 0 --ads noreward",
-                                  "win_level3_rewarded.txt", Trace{.every = 0.5, .from = 36.5, .to = 36.5});
+  const BinaryRun run =
+      RunBinary("--level 3 --mode 1 --lang 0 --ads noreward", "win_level3_rewarded.txt",
+                Trace{.every = 0.5, .from = 36.5, .to = 36.5});
   ASSERT_EQ(run.exitCode, 0);
   ASSERT_EQ(run.trace.size(), 1u);
   const Json& before = run.trace[0];

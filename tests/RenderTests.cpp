@@ -20,9 +20,8 @@
 
 #include "EngineFixture.h"
 #include "OffscreenFixture.h"
-#include "platform/ads/HouseAdProvider.h"
-#include "platform/ui/UiSystem.h"
 #include "Scripts/LevelManager.h"
+#include "platform/ads/HouseAdProvider.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/OffscreenContext.h"
 #include "platform/render/GlRenderer.h"
@@ -32,6 +31,7 @@
 #include "platform/render/PngFile.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/TextLayout.h"
+#include "platform/ui/UiSystem.h"
 
 namespace motovia {
 namespace {
