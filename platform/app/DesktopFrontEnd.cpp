@@ -7,6 +7,9 @@
 #include "platform/audio/OpenAlAudioDevice.h"
 #include "platform/core/Engine.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/net/Browser.h"
+
+#include <SDL2/SDL.h>
 #include "platform/render/GlRenderer.h"
 #include "platform/render/PngFile.h"
 
@@ -28,6 +31,7 @@ class DesktopFrontEnd : public FrontEnd {
       engine.Log("Sound: " + why + "; playing on without sound");
     renderer_ = GlRenderer::Create(engine.options().scenesDir / "resources" / "materials.json");
     if (!renderer_) engine.Log("Renderer: nothing will be drawn");
+    SetUrlOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
   }
 
   bool PollEvents(Engine& engine) override { return window_->PollEvents(engine); }
@@ -67,6 +71,7 @@ class DesktopFrontEnd : public FrontEnd {
   }
 
   ~DesktopFrontEnd() override {
+    SetUrlOpener({});
     // The renderer's GL objects go while the window's context still exists.
     renderer_.reset();
   }

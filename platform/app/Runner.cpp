@@ -20,6 +20,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/net/Http.h"
 #include "platform/storage/DataDirectory.h"
 
 #ifndef MOTOVIA_SCENES_DIR
@@ -81,6 +82,8 @@ void SetLaunchOptions(const CommandLine& line, const std::filesystem::path& data
   LaunchOptions::bike = line.bike;
   LaunchOptions::language = line.language;
   LaunchOptions::debug = line.debug;
+  LaunchOptions::date = line.date;
+  LaunchOptions::network = line.network;
   LaunchOptions::dataDir = dataDir;
   GameConfig::SetOverrideDirectory(dataDir);
 }
@@ -154,6 +157,8 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
   SetLaunchOptions(line, data.ok() ? data.path() : std::filesystem::path{});
   if (window) window->Attach(engine);
 
+  // A window plays with the web; a headless run only when asked.
+  SetHttpClient(window || line.network ? MakeCurlHttpClient() : nullptr);
   engine.LoadSceneNow(line.scene);
 
   ScriptPlayer player(std::move(events));
@@ -178,11 +183,14 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
     const bool lastFrame = !player.ApplyDue(engine, Time::unscaledTime + dt + scriptSlack);
     engine.Step(dt);
     Ads().Advance(dt);  // advertising events land between frames, on this thread
+    Http().Poll();      // so do web answers
     if (window) window->Present(engine);
     trace.AfterFrame(engine, frameTime);
     if (lastFrame) break;
     if (window && !line.frameTime) frameTime = window->FrameTime();
   }
+
+  SetHttpClient(nullptr);  // unfinished requests end with the run
 
   if (window) {
     std::string error;
