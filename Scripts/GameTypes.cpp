@@ -1,5 +1,6 @@
 // Registers every game class with the engine: component types by the names scene data
 // uses, and the class-wide state that reports show and ResetProgramState restores.
+#include "Scripts/AchievementManager.h"
 #include "Scripts/AudioManager.h"
 #include "Scripts/Bike.h"
 #include "Scripts/BikeManager.h"
@@ -44,6 +45,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<CarsManager>("CarsManager");
   r.Add<Car>("Car");
   r.Add<BtBike>("BtBike");
+  r.Add<AchievementManager>("AchievementManager");
   DataManager::Register(r);
   BikesManager::Register(r);
 }

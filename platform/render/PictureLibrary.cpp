@@ -8,6 +8,7 @@
 #include <numbers>
 #include <set>
 
+#include "content/AchievementIcons.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
 
@@ -937,6 +938,7 @@ const std::map<std::string, PictureMaker, std::less<>>& Makers() {
     };
     for (const char* image : kBikeImages)
       all.emplace(image, [name = std::string(image)] { return BikePicture(name); });
+    AddAchievementIcons(all);
     return all;
   }();
   return makers;
