@@ -12,6 +12,7 @@
 #include "Scripts/BikesManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
+#include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Debug.h"
@@ -158,8 +159,10 @@ void DataManager::SetIsCustomBts() {
 void DataManager::SaveGame(bool saveReward) {
   if (!saveReward) UpdateStats();
   if (!MoneyIsIntact()) {
-    // The notice popup of the popup manager takes this line's place once it is in.
     Debug::Log("Money check failed: the balance was changed outside the game; nothing saved");
+    if (Engine::HasCurrent())
+      if (GameObject* holder = FindObject("PopupManager"))
+        if (PopupManager* popups = holder->GetComponent<PopupManager>()) popups->CreatePopupHacked();
     return;
   }
   const SaveData data = CreateSaveData();

@@ -11,6 +11,7 @@
 #include "Scripts/CameraController.h"
 #include "Scripts/Car.h"
 #include "Scripts/CarsManager.h"
+#include "Scripts/DailyReward.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
@@ -19,6 +20,7 @@
 #include "Scripts/PopupManager.h"
 #include "Scripts/RoadManager.h"
 #include "Scripts/SceneControl.h"
+#include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/app/GameEntry.h"
@@ -46,6 +48,8 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<Car>("Car");
   r.Add<BtBike>("BtBike");
   r.Add<AchievementManager>("AchievementManager");
+  r.Add<DailyReward>("DailyReward");
+  r.Add<Secret>("Secret");
   DataManager::Register(r);
   BikesManager::Register(r);
 }

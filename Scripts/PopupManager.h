@@ -14,6 +14,8 @@ namespace motovia {
 
 template <class T>
 class TypeBuilder;
+class Button;
+class Label;
 
 class PopupManager : public Behaviour {
  public:
@@ -29,6 +31,20 @@ class PopupManager : public Behaviour {
   Ref<GameObject> btPause;                           // scene: the race's pause button
   // The floating close-overtake text, with a child label "points".
   TemplateRef txtClose{"txtClose"};
+  // Menu popups (scene templates) and what the scroll popup's views hold.
+  TemplateRef scrollPopup{"scrollPopup"};
+  TemplateRef txtTabular{"txtTabular"};
+  TemplateRef popupCredits{"popupCredits"};
+  TemplateRef popupDailyReward{"popupDailyReward"};
+  TemplateRef popupNotice{"popupNotice"};
+  TemplateRef popupLink{"popupLink"};
+  TemplateRef popupSecret{"popupSecret"};
+  Ref<GameObject> popupSecretInstance;  // the code popup, beside any large popup
+  Ref<GameObject> scrollPopupContent;
+  Ref<Label> txtTitle;
+  Ref<GameObject> txtTabularInstance;
+  Ref<Button> btAchiev;
+  Ref<Button> btStats;
 
   // --- called by the race ---
   void CreatePopup(const std::string& subject);
@@ -42,6 +58,25 @@ class PopupManager : public Behaviour {
   void ClosePopupPause();
   void UpdateResultTexts();
 
+  // --- menu popups ---
+  // "stats" or "Achievements" picks the first view.
+  void CreateScrollPopup(const std::string& subject);
+  void PopupStats();
+  void PopupAchievements();
+  void CreatePopupCredits();
+  void CreatePopupDailyReward();
+  void CreatePopupNotice();
+  // The notice of the money check: the balance was changed outside the game.
+  void CreatePopupHacked();
+  // "youtube", "googleplay", "facebook" or "website".
+  void CreatePopupLink(const std::string& subject);
+  void OpenLink(const std::string& link);
+  // "secret" (five taps) or "gift" (the garage's gift button); an open code popup closes first.
+  void CreatePopupSecret(const std::string& subject);
+  void ClosePopupSecret();
+  // The statistics view's right-hand column: ten lines, each ending with a line break.
+  static std::string StatsText();
+
   // Creates a copy of a template under "Canvas" at this manager's position and puts it at
   // a local position; null (with a log line) when the template or the canvas is missing.
   GameObject* CreateOnCanvas(const TemplateRef& templ, Vector3 localPosition);
@@ -50,6 +85,9 @@ class PopupManager : public Behaviour {
 
  private:
   void ShowPopupConfigControlsContent();
+  void SetBtClose();
+  void SetScrollPopupGrid(float width, float height);
+  void CreateLargePopup(const TemplateRef& templ);
   void CancelCountdown();
 };
 

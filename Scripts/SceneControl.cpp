@@ -3,6 +3,7 @@
 // being; its Start runs the once-per-run loading in a fixed order so that every scene,
 // whichever one a run begins in, finds the same game state.
 #include "Scripts/SceneControl.h"
+#include "Scripts/Secret.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,10 +227,10 @@ void SceneControl::SetSceneSteps() {
 }
 
 void SceneControl::SetBtGift() {
-  // The gift code is offered to Portuguese players only; a used code hides it as well
-  // once the gift codes are in.
+  // The gift code is offered to Portuguese players only, and only until it is used.
   GameObject* btGift = FindObject("btGift");
-  if (btGift && settingsClass && settingsClass->lang == 0) btGift->SetActive(false);
+  if (btGift && ((settingsClass && settingsClass->lang == 0) || Secret::HasUsedCode(Secret::codeGift)))
+    btGift->SetActive(false);
 }
 
 // ---------------------------------------------------------------- every frame
@@ -288,6 +289,8 @@ void SceneControl::Restart() {
   GoToScene("race");
 }
 
-void SceneControl::ShowNotice() { Debug::Log("SceneControl: the notice popup is not in yet"); }
+void SceneControl::ShowNotice() {
+  if (PopupManager* popups = popupManagerClass.Get()) popups->CreatePopupNotice();
+}
 
 }  // namespace motovia
