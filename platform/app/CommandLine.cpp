@@ -146,7 +146,7 @@ const std::vector<Flag>& Flags() {
          if (!c.date) return Quoted(v) + " is not a date such as 2024-05-10";
          return {};
        }},
-      {"--net", "", "use the web even headless (the gift-code service)",
+      {"--net", "", "use the web even headless (the gift-code service), frames kept to the real clock",
        Switch(&CommandLine::network)},
   };
   return flags;

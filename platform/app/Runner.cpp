@@ -3,11 +3,13 @@
 // lines, then write the report.
 #include "platform/app/Runner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "platform/ads/AdProvider.h"
 #include "platform/app/CommandLine.h"
@@ -174,7 +176,16 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
     window->FrameTime();  // starts the clock
     if (!line.frameTime) frameTime = 1.0 / 60.0;
   }
+  // A headless run on the web keeps to the real clock, so answers come back after as much
+  // game time as they would for a player.
+  const bool paced = !window && line.network;
+  auto nextFrame = std::chrono::steady_clock::now();
   while (!stopAt || Time::unscaledTime + frameTime / 2 < *stopAt) {
+    if (paced) {
+      nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(frameTime));
+      std::this_thread::sleep_until(nextFrame);
+    }
     if (window && !window->PollEvents(engine)) break;
     const float dt = static_cast<float>(frameTime);
     // Script times compare against a clock summed from float frame times; this slack
