@@ -1,7 +1,11 @@
 #include "content/AchievementIcons.h"
 
+#include "content/Content.h"
+#include "platform/render/PictureLibrary.h"
+
 #include <algorithm>
 #include <array>
+#include <string>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -211,7 +215,7 @@ struct Members {
 
 }  // namespace
 
-void AddAchievementIcons(std::map<std::string, std::function<Picture()>, std::less<>>& makers) {
+void RegisterAchievementIcons() {
   static const std::array<Members, 7> kFamilies = {{
       {Family::Time, {"TIME120", "TIME3600", "TIME36000", "TIME86400", "TIME864000"}},
       {Family::Wheelie, {"WHEELIE10", "WHEELIE1000", "WHEELIE10000", "WHEELIE20000", "WHEELIE50000"}},
@@ -224,10 +228,10 @@ void AddAchievementIcons(std::map<std::string, std::function<Picture()>, std::le
   for (const Members& members : kFamilies) {
     const int tiers = static_cast<int>(members.ids.size());
     for (int tier = 1; tier <= tiers; ++tier)
-      makers.emplace(std::string("achiev") + members.ids[static_cast<size_t>(tier - 1)],
-                     [f = members.family, tier, tiers] { return Medal(f, tier, tiers); });
+      RegisterPicture(std::string("achiev") + members.ids[static_cast<size_t>(tier - 1)],
+                      [f = members.family, tier, tiers] { return Medal(f, tier, tiers); });
   }
-  makers.emplace("achievLocked", Locked);
+  RegisterPicture("achievLocked", Locked);
 }
 
 }  // namespace motovia

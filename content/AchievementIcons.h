@@ -3,15 +3,9 @@
 // (clock, wheelie, money, flag, bike, overtaking cars, speedometer) and one star per tier.
 #pragma once
 
-#include <functional>
-#include <map>
-#include <string>
-
-#include "platform/render/PictureLibrary.h"
-
 namespace motovia {
 
-// Adds every badge to a picture library's table of makers.
-void AddAchievementIcons(std::map<std::string, std::function<Picture()>, std::less<>>& makers);
+// Gives the picture library a painter for every badge; part of RegisterContent.
+void RegisterAchievementIcons();
 
 }  // namespace motovia
