@@ -94,11 +94,15 @@ void AchievementManager::Awake() {
   }
   achievementManagerInstance = this;
   KeepAcrossScenes(gameObject());
+  // Made right after the save is loaded: progress reported before the first Start must
+  // add to the stored counts, not overwrite them.
+  LoadAchievementData();
 }
 
 void AchievementManager::Start() {
-  // The preference store is left as it is: the settings it holds are the player's, and a
-  // run that ends before its first save would otherwise lose them.
+  // The records and dicAchiev are kept in step, so loading again changes nothing; the
+  // preference store is left as it is: the settings it holds are the player's, and a run
+  // that ends before its first save would otherwise lose them.
   LoadAchievementData();
 }
 
