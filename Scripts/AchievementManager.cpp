@@ -11,6 +11,7 @@
 #include "Scripts/AudioManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/SceneControl.h"
+#include "Scripts/Translate.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
@@ -54,9 +55,6 @@ struct FieldCodec<Achievement> {
 
 namespace {
 constexpr float kNotificationSeconds = 4;
-
-// The player's text for a key; the key itself until the dictionary is in.
-std::string TextOf(const std::string& key) { return key; }
 
 std::string StoredKey(const std::string& type, const std::string& achID) {
   std::string word = type;
@@ -189,9 +187,9 @@ void AchievementManager::ShowUnlockedTic(const Achievement& achievement) {
       box.SetActive(true);
       if (Image* icon = ChildComponent<Image>(box, "AchievementIcon")) icon->picture = achievement.icon;
       if (Label* name = ChildComponent<Label>(box, "AchievementName"))
-        name->text = TextOf(achievement.display);
+        name->text = Translate::GetTranslation(achievement.display);
       if (Label* descr = ChildComponent<Label>(box, "AchievementDescription"))
-        descr->text = TextOf(achievement.description);
+        descr->text = Translate::GetTranslation(achievement.description);
     }
     if (Animator* animator = notif->GetComponent<Animator>()) animator->SetTrigger("Unlocked");
   } else {
@@ -222,9 +220,9 @@ void AchievementManager::PopulateAchievementList(GameObject& parent) {
     row->SetName(a.ID);
     if (a.unlocked) {
       if (Label* name = ChildComponent<Label>(*row, "AchievementName"))
-        name->text = TextOf(a.display);
+        name->text = Translate::GetTranslation(a.display);
       if (Label* descr = ChildComponent<Label>(*row, "AchievementDescription"))
-        descr->text = TextOf(a.description);
+        descr->text = Translate::GetTranslation(a.description);
       if (Image* icon = ChildComponent<Image>(*row, "AchievementIcon")) icon->picture = a.icon;
     }
     if (Slider* bar = ChildComponent<Slider>(*row, "AchievementProgressBar")) {

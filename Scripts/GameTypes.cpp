@@ -7,6 +7,7 @@
 #include "Scripts/BikeSound.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/BtBike.h"
+#include "Scripts/BtLevel.h"
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/Car.h"
@@ -17,11 +18,13 @@
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/MixLevels.h"
+#include "Scripts/PageSwiper.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/RoadManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/app/GameEntry.h"
 #include "platform/core/TypeRegistry.h"
@@ -50,6 +53,9 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<AchievementManager>("AchievementManager");
   r.Add<DailyReward>("DailyReward");
   r.Add<Secret>("Secret");
+  r.Add<BtLevel>("BtLevel");
+  r.Add<PageSwiper>("PageSwiper");
+  r.Add<Translate>("Translate");
   DataManager::Register(r);
   BikesManager::Register(r);
 }

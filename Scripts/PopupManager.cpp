@@ -10,6 +10,8 @@
 #include "Scripts/SceneControl.h"
 #include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
+#include "Scripts/BikesManager.h"
+#include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/core/GameConfig.h"
 #include "platform/net/Browser.h"
@@ -19,6 +21,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
 
@@ -29,9 +33,6 @@ constexpr float kContentDelay = 0.5f;   // the popup's buttons appear after its 
 constexpr float kContinueSeconds = 6;   // the continue offer's countdown when idle
 constexpr float kItemTextSpeed = 1.5f;  // floating texts grow from 0.1 to 1.6 in a second
 const Color kItemTextColor{1, 1, 0, 1};
-
-// The player's text for a key; the key itself until the dictionary is in.
-std::string TextOf(const std::string& key) { return key; }
 
 template <class T>
 T* Under(GameObject* root, const std::string& path) {
@@ -78,7 +79,9 @@ void PopupManager::Describe(TypeBuilder<PopupManager>& b) {
       .Field("countdown", &PopupManager::countdown)
       .Field("result", &PopupManager::result)
       .Field("btPause", &PopupManager::btPause)
+      .Field("popupUpgrade", &PopupManager::popupUpgrade)
       .Static("popupSmallInstance", &popupSmallInstance)
+      .Static("popupUpgradeInstance", &popupUpgradeInstance)
       .Method("ClosePopup", &PopupManager::ClosePopup)
       .Method("ClosePopupSmall", &PopupManager::ClosePopupSmall)
       .Method("ClosePopupPause", &PopupManager::ClosePopupPause)
@@ -205,6 +208,48 @@ void PopupManager::ClosePopup() {
   if (GameObject* popup = popupInstance.Get()) Destroy(*popup);
 }
 
+// ---------------------------------------------------------------- the garage's upgrade popup
+
+void PopupManager::CreatePopupUpgrade(int bike, const std::string& upgrade) {
+  // One at a time: a second one would strand the first, which could then never close.
+  ClosePopupUpgrade();
+  GameObject* popup = CreateOnCanvas(popupUpgrade, {0, -120, 0});
+  popupUpgradeInstance = popup;
+  if (!popup) return;
+  const auto find = [popup](const char* path) -> GameObject* {
+    Transform* t = popup->transform().Find(path);
+    return t ? &t->gameObject() : nullptr;
+  };
+  if (GameObject* img = find("img"))
+    if (Image* image = img->GetComponent<Image>()) image->picture = "upgrade" + upgrade;
+  if (GameObject* txt = find("txtUpgrade"))
+    if (Label* label = txt->GetComponent<Label>())
+      label->text = Translate::GetTranslation("upgrade" + upgrade);
+  GameObject* price = find("btUpgrade/txt");
+  if (price)
+    if (Label* label = price->GetComponent<Label>())
+      label->text = Translate::GetTranslation("buyFor") +
+                    FloatToText(BikesManager::GetUpgradePrice(bike, upgrade));
+  if (GameObject* cancel = find("btCancel")) {
+    if (Label* label = cancel->GetComponentInChildren<Label>())
+      label->text = Translate::GetTranslation("cancel");
+    if (Button* button = cancel->GetComponent<Button>())
+      button->onClick.AddListener([] { ClosePopupUpgrade(); });
+  }
+  if (GameObject* buy = find("btUpgrade"))
+    if (Button* button = buy->GetComponent<Button>()) {
+      Ref<GameObject> priceLabel(price);
+      button->onClick.AddListener([bike, upgrade, priceLabel] {
+        BikesManager::CheckBuyUpgrade(bike, upgrade, priceLabel.Get());
+      });
+    }
+}
+
+void PopupManager::ClosePopupUpgrade() {
+  if (GameObject* popup = popupUpgradeInstance.Get()) Destroy(*popup);
+  popupUpgradeInstance.Reset();
+}
+
 // ---------------------------------------------------------------- menu popups
 
 void PopupManager::CreateLargePopup(const TemplateRef& templ) {
@@ -263,7 +308,7 @@ std::string PopupManager::StatsText() {
 }
 
 void PopupManager::PopupStats() {
-  if (Label* title = txtTitle.Get()) title->text = TextOf("stats");
+  if (Label* title = txtTitle.Get()) title->text = Translate::GetTranslation("stats");
   GameObject* content = scrollPopupContent.Get();
   DestroyChildren(content);
   SetScrollPopupGrid(1200, 450);
@@ -273,12 +318,13 @@ void PopupManager::PopupStats() {
                            : nullptr;
   Hide(btStats.Get());
   GameObject* table = txtTabularInstance.Get();
-  if (Label* left = Under<Label>(table, "txtLeft")) left->text = TextOf("txtStats");
+  if (Transform* left = table ? table->transform().Find("txtLeft") : nullptr)
+    Translate::Apply(left->gameObject(), "txtStats");
   if (Label* right = Under<Label>(table, "txtRight")) right->text = StatsText();
 }
 
 void PopupManager::PopupAchievements() {
-  if (Label* title = txtTitle.Get()) title->text = TextOf("achievements");
+  if (Label* title = txtTitle.Get()) title->text = Translate::GetTranslation("achievements");
   GameObject* content = scrollPopupContent.Get();
   DestroyChildren(content);
   SetScrollPopupGrid(550, 150);
@@ -296,11 +342,11 @@ void PopupManager::CreatePopupCredits() {
 void PopupManager::CreatePopupDailyReward() {
   CreateLargePopup(popupDailyReward);
   SetBtClose();
-  // The template's text holds "{$}" where the day's reward goes.
-  if (Label* text = Under<Label>(popupInstance.Get(), "txt")) {
-    const size_t at = text->text.find("{$}");
-    if (at != std::string::npos) text->text.replace(at, 3, FloatToText(DailyReward::reward));
-  }
+  // The text's "{$}" is the day's reward.
+  Translate::dailyRewardSource = [] { return DailyReward::reward; };
+  GameObject* popup = popupInstance.Get();
+  if (Transform* text = popup ? popup->transform().Find("txt") : nullptr)
+    Translate::Apply(text->gameObject(), "txtDailyReward");
 }
 
 void PopupManager::CreatePopupNotice() {
@@ -313,7 +359,11 @@ void PopupManager::CreatePopupHacked() {
   CreatePopupNotice();
   const Settings* settings = Settings::Live();
   const bool english = settings && settings->lang == 0;
-  if (Label* text = Under<Label>(popupInstance.Get(), "txt"))
+  GameObject* popup = popupInstance.Get();
+  Transform* holder = popup ? popup->transform().Find("txt") : nullptr;
+  // No key: the notice's own key would put its text back when the label starts.
+  if (Translate* key = holder ? holder->gameObject().GetComponent<Translate>() : nullptr) key->id.clear();
+  if (Label* text = holder ? holder->gameObject().GetComponent<Label>() : nullptr)
     text->text = english ? "YOUR BALANCE WAS CHANGED OUTSIDE THE GAME.\nThe game was not saved."
                          : "SEU SALDO FOI ALTERADO FORA DO JOGO.\nO jogo não foi salvo.";
 }
@@ -329,7 +379,9 @@ void PopupManager::CreatePopupLink(const std::string& subject) {
   const Link* chosen = &kLinks[0];
   for (const Link& l : kLinks)
     if (subject == l.subject) chosen = &l;
-  if (Label* text = Under<Label>(popupInstance.Get(), "txt")) text->text = TextOf(chosen->key);
+  GameObject* popup = popupInstance.Get();
+  if (Transform* text = popup ? popup->transform().Find("txt") : nullptr)
+    Translate::Apply(text->gameObject(), chosen->key);
 }
 
 void PopupManager::OpenLink(const std::string& link) {

@@ -77,6 +77,12 @@ class PopupManager : public Behaviour {
   // The statistics view's right-hand column: ten lines, each ending with a line break.
   static std::string StatsText();
 
+  // --- the garage's upgrade popup ---
+  TemplateRef popupUpgrade;  // scene
+  static inline Ref<GameObject> popupUpgradeInstance;
+  void CreatePopupUpgrade(int bike, const std::string& upgrade);
+  static void ClosePopupUpgrade();
+
   // Creates a copy of a template under "Canvas" at this manager's position and puts it at
   // a local position; null (with a log line) when the template or the canvas is missing.
   GameObject* CreateOnCanvas(const TemplateRef& templ, Vector3 localPosition);

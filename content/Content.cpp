@@ -10,6 +10,7 @@ void RegisterContent() {
     RegisterMeshes();
     RegisterPictures();
     RegisterAchievementIcons();
+    RegisterMenuPictures();
     RegisterSounds();
   });
 }

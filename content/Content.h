@@ -13,5 +13,6 @@ void RegisterMeshes();
 void RegisterPictures();
 void RegisterAchievementIcons();  // content/AchievementIcons
 void RegisterSounds();
+void RegisterMenuPictures();
 
 }  // namespace motovia

@@ -77,7 +77,7 @@ TEST_F(AchievementTest, TwoMinutesOfRacingUnlockTheFirstRidingTime) {
     const double t = line["unscaledTime"];
     if (shownFrom < 0) {
       shownFrom = t;
-      EXPECT_EQ(LabelText(line, "Canvas/achievPopup/UI/AchievementName"), "timeBeginner");
+      EXPECT_EQ(LabelText(line, "Canvas/achievPopup/UI/AchievementName"), "PILOTO INICIANTE");
       EXPECT_EQ(ObjectAt(line, "Canvas/achievPopup/UI")->at("active"), true);
     }
     shownTo = t;
@@ -109,11 +109,11 @@ TEST_F(AchievementTest, UnlocksOfOneFrameShowOneAfterTheOther) {
     Frames(1);
     shown.push_back(ShownName());
   }
-  EXPECT_EQ(shown.front(), "speedHigh");
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), "speedHigh"), 240);
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), "speedVeryHigh"), 240);
+  EXPECT_EQ(shown.front(), "ALTA VELOCIDADE");
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "ALTA VELOCIDADE"), 240);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "MUITO ALTA VELOCIDADE"), 240);
   EXPECT_EQ(shown[240], "") << "the next one comes on the following frame";
-  EXPECT_EQ(shown[241], "speedVeryHigh");
+  EXPECT_EQ(shown[241], "MUITO ALTA VELOCIDADE");
   EXPECT_EQ(Count("sound achievement 1"), 2);
   EXPECT_TRUE(Manager().achievList.empty());
 }
@@ -172,11 +172,11 @@ TEST_F(AchievementTest, AchievementListShowsEveryRowWithItsProgress) {
   GameObject* content = popups->scrollPopupContent.Get();
   ASSERT_TRUE(content);
   ASSERT_EQ(content->transform().childCount(), 28u);
-  EXPECT_EQ(popups->txtTitle->text, "achievements");
+  EXPECT_EQ(popups->txtTitle->text, "REALIZAÇÕES");
   EXPECT_FALSE(popups->btAchiev->gameObject().activeSelf());
   const auto row = [&](const std::string& id) { return content->transform().Find(id); };
   EXPECT_EQ(row("CLOSE2")->Find("AchievementName")->gameObject().GetComponent<Label>()->text,
-            "closeAlmostAccident");
+            "QUASE ACIDENTE");
   EXPECT_EQ(row("CLOSE2")->Find("AchievementIcon")->gameObject().GetComponent<Image>()->picture,
             "achievCLOSE2");
   EXPECT_EQ(row("CLOSE50")->Find("AchievementName")->gameObject().GetComponent<Label>()->text, "???");
@@ -214,6 +214,8 @@ TEST_F(AchievementTest, StatisticsViewThroughTheBinary) {
     ASSERT_EQ(run.exitCode, 0);
     const std::string right = LabelText(run.report, "Canvas/scrollPopup/Scroll View/Viewport/Content/txtTabular/txtRight");
     EXPECT_EQ(std::count(right.begin(), right.end(), '\n'), 10);
+    const std::string left = LabelText(run.report, "Canvas/scrollPopup/Scroll View/Viewport/Content/txtTabular/txtLeft");
+    EXPECT_TRUE(left.starts_with("Corridas Finalizadas")) << left;
     EXPECT_TRUE(right.starts_with("3\n1234.5 m\n")) << right;
     EXPECT_NE(right.find("\n2\n$ 5000\n$ 1500\n1\n12\n1 pts\n100 km/h\n"), std::string::npos) << right;
   }

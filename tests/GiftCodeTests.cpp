@@ -81,7 +81,7 @@ class GiftCodeTest : public EngineTest {
   }
   // Five taps on the garage's title open the popup; it is wired a second later.
   void OpenByTaps() {
-    for (int i = 0; i < 5; ++i) Tap("txtTitle");
+    for (int i = 0; i < 5; ++i) Tap("moneyPanel");
     Run(1.1);
   }
   PopupManager* Popups() const {
@@ -250,6 +250,8 @@ TEST_F(GiftCodeTest, MalformedAnswersNeverPay) {
     }
     answers.push_back(a);
   }
+  // One garage; each answer meets a new code popup object, as a new garage would make.
+  OpenGarage();
   for (const std::string& answer : answers) {
     SCOPED_TRACE(answer.substr(0, 40));
     SetHttpClient(MakeScriptedHttpClient([&](const std::string&) {
@@ -258,10 +260,12 @@ TEST_F(GiftCodeTest, MalformedAnswersNeverPay) {
       reply.body = answer;
       return reply;
     }));
-    OpenGarage();
+    Destroy(*engine->FindObject("Secret"));
+    Run(1.0 / 60);
+    Secret* secret = engine->CreateObject("Secret").AddComponent<Secret>();
     const float money = DataManager::m;
-    OpenByTaps();
-    const Secret* secret = engine->FindObject("Secret")->GetComponent<Secret>();
+    for (int tap = 0; tap < 5; ++tap) secret->CheckOpenSecret();
+    Run(1.1);
     EXPECT_FALSE(secret->webCode.has_value());
     const std::string code = answer.substr(0, answer.find('.'));
     EXPECT_EQ(Enter(code.empty() ? "ABC" : code), code == "391827" ? "GANHOU $ 50000" : "CÓDIGO INVÁLIDO");
@@ -310,8 +314,8 @@ TEST_F(GiftCodeTest, WebCodeFromTheLocalCodeServiceThroughTheBinary) {
   CodeService service(codes);
   ASSERT_GT(service.port(), 0);
   WriteText(dir / "taps.txt",
-            "0.1 tap txtTitle\n0.2 tap txtTitle\n0.3 tap txtTitle\n0.4 tap txtTitle\n"
-            "0.5 tap txtTitle\n1.7 type inputCode ABC\n1.8 tap btOk\n2.8 quit\n");
+            "0.1 tap moneyPanel\n0.2 tap moneyPanel\n0.3 tap moneyPanel\n0.4 tap moneyPanel\n"
+            "0.5 tap moneyPanel\n1.7 type inputCode ABC\n1.8 tap btOk\n2.8 quit\n");
   const auto runWith = [&](const std::string& address, const std::string& player) {
     WriteText(dir / player / "config.json", "{ \"codeServiceUrl\": \"" + address + "\" }");
     return RunGame(dir, "--net --scene bikes --data-dir '" + (dir / player).string() +

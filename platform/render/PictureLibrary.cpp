@@ -44,15 +44,23 @@ bool IsBuiltInPictureName(std::string_view name) {
 
 const Picture& BuiltInPicture(std::string_view name) {
   PictureShelf& shelf = Shelf();
-  std::lock_guard lock(shelf.mutex);
-  if (auto it = shelf.painted.find(name); it != shelf.painted.end()) return it->second;
-  auto maker = shelf.makers.find(name);
-  if (maker == shelf.makers.end()) {
-    if (shelf.unknown.emplace(name).second && Engine::HasCurrent())
-      Engine::Current().Log("No picture called \"" + std::string(name) + "\"; drawing white");
-    return White();
+  PictureMaker maker;
+  {
+    std::lock_guard lock(shelf.mutex);
+    if (auto it = shelf.painted.find(name); it != shelf.painted.end()) return it->second;
+    auto found = shelf.makers.find(name);
+    if (found == shelf.makers.end()) {
+      if (shelf.unknown.emplace(name).second && Engine::HasCurrent())
+        Engine::Current().Log("No picture called \"" + std::string(name) + "\"; drawing white");
+      return White();
+    }
+    maker = found->second;
   }
-  return shelf.painted.emplace(std::string(name), maker->second()).first->second;
+  // Painted outside the lock, so that a painter may start from another picture. Two
+  // threads asking at once paint twice; the first picture kept is the one every caller gets.
+  Picture picture = maker();
+  std::lock_guard lock(shelf.mutex);
+  return shelf.painted.emplace(std::string(name), std::move(picture)).first->second;
 }
 
 }  // namespace motovia
