@@ -274,6 +274,26 @@ TEST_F(GiftCodeTest, MalformedAnswersNeverPay) {
   }
 }
 
+// ---------------------------------------------------------------- link popups
+
+TEST_F(GiftCodeTest, LinkPopupOpensThePageOfTheLanguageAtTheClick) {
+  OpenGarage();
+  Popups()->CreatePopupLink("facebook");
+  Run(1.0 / 60);
+  Settings::Live()->lang = 0;
+  Tap("btLink");
+  EXPECT_TRUE(LogHas("Open address: https://www.facebook.com/motoviagame"));
+  Settings::Live()->lang = 1;
+  Tap("btLink");
+  EXPECT_TRUE(LogHas("Open address: https://www.facebook.com/motoviagame.br"));
+  Tap("btClose");
+  EXPECT_FALSE(Popups()->popupInstance.Get());
+  Popups()->OpenLink("website");
+  EXPECT_TRUE(LogHas("Open address: https://www.kestrova-jogos.com.br?ref=app_vkd"));
+  Popups()->OpenLink("elsewhere");
+  EXPECT_TRUE(LogHas("Open address: https://www.youtube.com/@motoviagame"));
+}
+
 // ---------------------------------------------------------------- the code service
 
 class CodeService {
