@@ -37,9 +37,11 @@ struct FieldCodec<Achievement> {
     text("display", a.display);
     text("description", a.description);
     text("ID", a.ID);
-    if (j.contains("current") && j["current"].is_number_integer()) a.current = j["current"].get<int>();
+    if (j.contains("current") && j["current"].is_number_integer())
+      a.current = j["current"].get<int>();
     if (j.contains("goal") && j["goal"].is_number_integer()) a.goal = j["goal"].get<int>();
-    if (j.contains("unlocked") && j["unlocked"].is_boolean()) a.unlocked = j["unlocked"].get<bool>();
+    if (j.contains("unlocked") && j["unlocked"].is_boolean())
+      a.unlocked = j["unlocked"].get<bool>();
     if (a.ID.empty() || a.goal < 1) {
       ctx.Problem("an achievement needs an ID and a goal of 1 or more");
       return false;
@@ -47,8 +49,12 @@ struct FieldCodec<Achievement> {
     return true;
   }
   static Json Write(const Achievement& a) {
-    return Json{{"ID", a.ID},     {"current", a.current},         {"goal", a.goal},
-                {"unlocked", a.unlocked}, {"icon", a.icon}, {"display", a.display},
+    return Json{{"ID", a.ID},
+                {"current", a.current},
+                {"goal", a.goal},
+                {"unlocked", a.unlocked},
+                {"icon", a.icon},
+                {"display", a.display},
                 {"description", a.description}};
   }
 };
@@ -127,8 +133,8 @@ void AchievementManager::AddAchievementProgress(const std::string& ID, int value
   if (a->unlocked) return;
   // Held to the integer range: a huge report must not wrap the count around.
   const int64_t sum = static_cast<int64_t>(a->current) + value;
-  a->current = static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
+  a->current = static_cast<int>(
+      std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   if (a->current >= a->goal) {
     a->current = a->goal;
     a->unlocked = true;
@@ -176,16 +182,18 @@ void AchievementManager::CheckShowTic() {
 
 void AchievementManager::ShowUnlockedTic(const Achievement& achievement) {
   GameObject* canvas = SceneControl::SceneCanvas();
-  GameObject* notif = canvas && !achievPopup.empty()
-                          ? Instantiate(achievPopup, transform().position(), {}, &canvas->transform())
-                          : nullptr;
+  GameObject* notif =
+      canvas && !achievPopup.empty()
+          ? Instantiate(achievPopup, transform().position(), {}, &canvas->transform())
+          : nullptr;
   achievementUnlockedNotif = notif;
   if (notif) {
     SetLocalZero(*notif);
     if (Transform* ui = notif->transform().Find("UI")) {
       GameObject& box = ui->gameObject();
       box.SetActive(true);
-      if (Image* icon = ChildComponent<Image>(box, "AchievementIcon")) icon->picture = achievement.icon;
+      if (Image* icon = ChildComponent<Image>(box, "AchievementIcon"))
+        icon->picture = achievement.icon;
       if (Label* name = ChildComponent<Label>(box, "AchievementName"))
         name->text = Translate::GetTranslation(achievement.display);
       if (Label* descr = ChildComponent<Label>(box, "AchievementDescription"))
@@ -215,7 +223,8 @@ void AchievementManager::PopulateAchievementList(GameObject& parent) {
     return;
   }
   for (const Achievement& a : achievements) {
-    GameObject* row = Instantiate(achievementObj, parent.transform().position(), {}, &parent.transform());
+    GameObject* row =
+        Instantiate(achievementObj, parent.transform().position(), {}, &parent.transform());
     if (!row) continue;
     row->SetName(a.ID);
     if (a.unlocked) {

@@ -19,7 +19,7 @@ class TypeBuilder;
 class AchievementManager : public Behaviour {
  public:
   struct Achievement {
-    std::string icon;  // picture name
+    std::string icon;         // picture name
     std::string display;      // translation key of the name
     std::string description;  // translation key of the description
     std::string ID;

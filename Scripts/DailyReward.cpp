@@ -60,7 +60,8 @@ void DailyReward::CheckGiveReward() {
   reward = static_cast<float>(Random::Range(50, 90) * 10);
   DataManager::lastDailyReward = dateInt;
   if (GameObject* holder = FindObject("PopupManager"))
-    if (PopupManager* popups = holder->GetComponent<PopupManager>()) popups->CreatePopupDailyReward();
+    if (PopupManager* popups = holder->GetComponent<PopupManager>())
+      popups->CreatePopupDailyReward();
   AudioManager::Play("money", 1);
   DataManager::ChangeMoney(reward);
   DataManager::SaveGame(false);

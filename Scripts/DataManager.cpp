@@ -162,7 +162,8 @@ void DataManager::SaveGame(bool saveReward) {
     Debug::Log("Money check failed: the balance was changed outside the game; nothing saved");
     if (Engine::HasCurrent())
       if (GameObject* holder = FindObject("PopupManager"))
-        if (PopupManager* popups = holder->GetComponent<PopupManager>()) popups->CreatePopupHacked();
+        if (PopupManager* popups = holder->GetComponent<PopupManager>())
+          popups->CreatePopupHacked();
     return;
   }
   const SaveData data = CreateSaveData();

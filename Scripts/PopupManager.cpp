@@ -4,24 +4,23 @@
 #include "Scripts/PopupManager.h"
 
 #include "Scripts/AchievementManager.h"
+#include "Scripts/BikesManager.h"
 #include "Scripts/DailyReward.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Functions.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
-#include "Scripts/BikesManager.h"
 #include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameConfig.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/net/Browser.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GridLayout.h"
-#include "platform/core/Debug.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Numbers.h"
-#include "platform/core/TypeRegistry.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
@@ -52,8 +51,8 @@ void DestroyChildren(GameObject* parent) {
 
 struct Link {
   const char* subject;
-  const char* key;          // of the popup's label
-  const char* english;      // configuration entries of the address
+  const char* key;      // of the popup's label
+  const char* english;  // configuration entries of the address
   const char* portuguese;
   const char* fallbackEnglish;
   const char* fallbackPortuguese;
@@ -66,8 +65,8 @@ constexpr Link kLinks[] = {
      "https://play.google.com/store/apps/developer?id=Motovia+Games"},
     {"facebook", "txtFacebook", "facebookUrlEn", "facebookUrlPt",
      "https://www.facebook.com/motoviagame", "https://www.facebook.com/motoviagame.br"},
-    {"website", "txtWebsite", "websiteUrlEn", "websiteUrlPt", "https://www.motoviagame.com/en/games",
-     "https://www.motoviagame.com/pt/jogos"},
+    {"website", "txtWebsite", "websiteUrlEn", "websiteUrlPt", "https://www.bramvell-games.com",
+     "https://www.kestrova-jogos.com.br"},
 };
 }  // namespace
 
@@ -312,10 +311,10 @@ void PopupManager::PopupStats() {
   GameObject* content = scrollPopupContent.Get();
   DestroyChildren(content);
   SetScrollPopupGrid(1200, 450);
-  txtTabularInstance = content && !txtTabular.empty()
-                           ? Instantiate(txtTabular, content->transform().position(), {},
-                                         &content->transform())
-                           : nullptr;
+  txtTabularInstance =
+      content && !txtTabular.empty()
+          ? Instantiate(txtTabular, content->transform().position(), {}, &content->transform())
+          : nullptr;
   Hide(btStats.Get());
   GameObject* table = txtTabularInstance.Get();
   if (Transform* left = table ? table->transform().Find("txtLeft") : nullptr)
@@ -362,7 +361,8 @@ void PopupManager::CreatePopupHacked() {
   GameObject* popup = popupInstance.Get();
   Transform* holder = popup ? popup->transform().Find("txt") : nullptr;
   // No key: the notice's own key would put its text back when the label starts.
-  if (Translate* key = holder ? holder->gameObject().GetComponent<Translate>() : nullptr) key->id.clear();
+  if (Translate* key = holder ? holder->gameObject().GetComponent<Translate>() : nullptr)
+    key->id.clear();
   if (Label* text = holder ? holder->gameObject().GetComponent<Label>() : nullptr)
     text->text = english ? "YOUR BALANCE WAS CHANGED OUTSIDE THE GAME.\nThe game was not saved."
                          : "SEU SALDO FOI ALTERADO FORA DO JOGO.\nO jogo não foi salvo.";

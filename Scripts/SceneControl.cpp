@@ -3,7 +3,6 @@
 // being; its Start runs the once-per-run loading in a fixed order so that every scene,
 // whichever one a run begins in, finds the same game state.
 #include "Scripts/SceneControl.h"
-#include "Scripts/Secret.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +20,7 @@
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/PopupManager.h"
+#include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
 #include "Scripts/Translate.h"
 #include "platform/core/Display.h"
@@ -246,7 +246,8 @@ void SceneControl::SetScreenResolution() {
 void SceneControl::SetBtGift() {
   // The gift code is offered to Portuguese players only, and only until it is used.
   GameObject* btGift = FindObject("btGift");
-  if (btGift && ((settingsClass && settingsClass->lang == 0) || Secret::HasUsedCode(Secret::codeGift)))
+  if (btGift &&
+      ((settingsClass && settingsClass->lang == 0) || Secret::HasUsedCode(Secret::codeGift)))
     btGift->SetActive(false);
 }
 

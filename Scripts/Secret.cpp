@@ -27,8 +27,8 @@ namespace motovia {
 
 namespace {
 constexpr int kTapsToOpen = 5;
-constexpr float kWireDelay = 1;    // the popup is wired a second after the taps open it
-constexpr float kCloseDelay = 2;   // a won code's message stays this long
+constexpr float kWireDelay = 1;   // the popup is wired a second after the taps open it
+constexpr float kCloseDelay = 2;  // a won code's message stays this long
 constexpr float kGiftMoney = 2000;
 constexpr int kGiftCristals = 7;
 constexpr float kBonusMoney = 50000;
@@ -229,8 +229,9 @@ void Secret::SetWebData(const std::optional<std::string>& str) {
             std::isfinite(reward) && reward > 0 && reward <= kMostWebReward;
   }
   if (!valid) {
-    Debug::Log("Secret: the code service's answer is not \"CODE.REWARD\" with a reward from "
-               "above 0 to 100000; no web code today");
+    Debug::Log(
+        "Secret: the code service's answer is not \"CODE.REWARD\" with a reward from "
+        "above 0 to 100000; no web code today");
     return;
   }
   webString = answer;

@@ -24,9 +24,9 @@ class Secret : public Behaviour {
   Ref<InputField> inputCode;
   Ref<Button> btOk;
   Ref<Button> btCancel;
-  std::string code;       // the text typed when OK was pressed
-  std::string codeDebug;  // configuration "codeDebug"
-  std::string code50k;    // configuration "code50k"
+  std::string code;                      // the text typed when OK was pressed
+  std::string codeDebug;                 // configuration "codeDebug"
+  std::string code50k;                   // configuration "code50k"
   std::optional<std::string> webString;  // the service's first valid answer in this life
   std::optional<std::string> webCode;
   float webReward = 0;

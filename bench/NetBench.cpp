@@ -27,6 +27,7 @@ class LocalCodeService {
       res.set_content("ABC.500", "text/plain");
     });
     // Bound (and listening) before the thread starts: early requests wait in the backlog.
+    server_.set_tcp_nodelay(true);  // as the code service does
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
   }
@@ -78,7 +79,11 @@ void BM_GarageFrameWithRequestOut(benchmark::State& state) {
   state.counters["answered"] = reply && reply->done ? 1 : 0;
   SetHttpClient(nullptr);
 }
-BENCHMARK(BM_GarageFrameWithRequestOut)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_GarageFrameWithRequestOut)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);
 
 }  // namespace
 }  // namespace motovia

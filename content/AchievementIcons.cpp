@@ -1,14 +1,14 @@
 #include "content/AchievementIcons.h"
 
-#include "content/Content.h"
-#include "platform/render/PictureLibrary.h"
-
 #include <algorithm>
 #include <array>
-#include <string>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "content/Content.h"
+#include "platform/render/PictureLibrary.h"
 
 namespace motovia {
 
@@ -50,7 +50,8 @@ class Badge {
     Fill(
         [=](float x, float y) {
           const float dx = bx - ax, dy = by - ay;
-          const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+          const float t =
+              std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
           return std::hypot(x - (ax + t * dx), y - (ay + t * dy)) - w / 2;
         },
         c);
@@ -82,7 +83,8 @@ class Badge {
     p.width = p.height = kSize;
     p.repeat = false;
     p.rgba.reserve(px_.size());
-    for (float v : px_) p.rgba.push_back(static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)));
+    for (float v : px_)
+      p.rgba.push_back(static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)));
     return p;
   }
 
@@ -98,13 +100,20 @@ constexpr Rgb kGold{0.98f, 0.78f, 0.12f};
 
 Rgb FamilyColour(Family f) {
   switch (f) {
-    case Family::Time: return {0.22f, 0.55f, 0.95f};
-    case Family::Wheelie: return {0.93f, 0.36f, 0.16f};
-    case Family::Money: return {0.2f, 0.72f, 0.35f};
-    case Family::Level: return {0.62f, 0.36f, 0.9f};
-    case Family::Bike: return {0.86f, 0.2f, 0.3f};
-    case Family::Close: return {0.95f, 0.6f, 0.1f};
-    case Family::Speed: return {0.1f, 0.72f, 0.78f};
+    case Family::Time:
+      return {0.22f, 0.55f, 0.95f};
+    case Family::Wheelie:
+      return {0.93f, 0.36f, 0.16f};
+    case Family::Money:
+      return {0.2f, 0.72f, 0.35f};
+    case Family::Level:
+      return {0.62f, 0.36f, 0.9f};
+    case Family::Bike:
+      return {0.86f, 0.2f, 0.3f};
+    case Family::Close:
+      return {0.95f, 0.6f, 0.1f};
+    case Family::Speed:
+      return {0.1f, 0.72f, 0.78f};
   }
   return kWhite;
 }
@@ -218,8 +227,10 @@ struct Members {
 void RegisterAchievementIcons() {
   static const std::array<Members, 7> kFamilies = {{
       {Family::Time, {"TIME120", "TIME3600", "TIME36000", "TIME86400", "TIME864000"}},
-      {Family::Wheelie, {"WHEELIE10", "WHEELIE1000", "WHEELIE10000", "WHEELIE20000", "WHEELIE50000"}},
-      {Family::Money, {"MONEY_EARNED5000", "MONEY_EARNED10000", "MONEY_EARNED50000", "MONEY_EARNED100000"}},
+      {Family::Wheelie,
+       {"WHEELIE10", "WHEELIE1000", "WHEELIE10000", "WHEELIE20000", "WHEELIE50000"}},
+      {Family::Money,
+       {"MONEY_EARNED5000", "MONEY_EARNED10000", "MONEY_EARNED50000", "MONEY_EARNED100000"}},
       {Family::Level, {"LEVEL_PASSED10", "LEVEL_PASSED20", "LEVEL_PASSED50", "LEVEL_PASSED100"}},
       {Family::Bike, {"BIKE_BOUGHT5", "BIKE_BOUGHT10", "BIKE_BOUGHT15"}},
       {Family::Close, {"CLOSE2", "CLOSE50", "CLOSE500"}},

@@ -66,8 +66,9 @@ TEST_F(AchievementTest, TwoMinutesOfRacingUnlockTheFirstRidingTime) {
   // whose save stores the progress.
   WriteText(dir / "ride.txt", "0.7 tap btButtons\n125 key-down W\n175 quit\n");
   const testrun::Run run =
-      RunGame(dir, "--scene race --level 1 --mode 1 --data-dir '" + (dir / "player").string() +
-                       "' --script '" + (dir / "ride.txt").string() + "'",
+      RunGame(dir,
+              "--scene race --level 1 --mode 1 --data-dir '" + (dir / "player").string() +
+                  "' --script '" + (dir / "ride.txt").string() + "'",
               1);
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.report["statics"]["Game"]["raceFinish"]);
@@ -84,7 +85,8 @@ TEST_F(AchievementTest, TwoMinutesOfRacingUnlockTheFirstRidingTime) {
   }
   // The race starts 3 s after the choice at 0.7 s; the 120th second of it is at about 123.7 s.
   EXPECT_NEAR(shownFrom, 124, 0.6);
-  EXPECT_NEAR(shownTo - shownFrom, 3, 0.01) << "on screen for 4 s: seen on four lines a second apart";
+  EXPECT_NEAR(shownTo - shownFrom, 3, 0.01)
+      << "on screen for 4 s: seen on four lines a second apart";
   EXPECT_TRUE(Logged(run.report, "Unlocked Achievement: timeBeginner"));
   EXPECT_TRUE(Logged(run.report, "sound achievement 1"));
 
@@ -151,8 +153,10 @@ TEST_F(AchievementTest, ProgressByFamily) {
 }
 
 TEST_F(AchievementTest, StoredProgressComesBackInTheNextRun) {
-  DataManager::dicAchiev = {{"TIME120_CURRENT", 120}, {"TIME120_UNLOCKED", 1},
-                            {"CLOSE50_CURRENT", 7},  {"CLOSE500_CURRENT", -40},
+  DataManager::dicAchiev = {{"TIME120_CURRENT", 120},
+                            {"TIME120_UNLOCKED", 1},
+                            {"CLOSE50_CURRENT", 7},
+                            {"CLOSE500_CURRENT", -40},
                             {"CLOSE2_CURRENT", 99}};
   OpenGarage();
   EXPECT_TRUE(Record("TIME120").unlocked);
@@ -179,8 +183,10 @@ TEST_F(AchievementTest, AchievementListShowsEveryRowWithItsProgress) {
             "QUASE ACIDENTE");
   EXPECT_EQ(row("CLOSE2")->Find("AchievementIcon")->gameObject().GetComponent<Image>()->picture,
             "achievCLOSE2");
-  EXPECT_EQ(row("CLOSE50")->Find("AchievementName")->gameObject().GetComponent<Label>()->text, "???");
-  const Slider* bar = row("CLOSE50")->Find("AchievementProgressBar")->gameObject().GetComponent<Slider>();
+  EXPECT_EQ(row("CLOSE50")->Find("AchievementName")->gameObject().GetComponent<Label>()->text,
+            "???");
+  const Slider* bar =
+      row("CLOSE50")->Find("AchievementProgressBar")->gameObject().GetComponent<Slider>();
   EXPECT_EQ(bar->maxValue, 50);
   EXPECT_EQ(bar->value, 3);
 
@@ -212,12 +218,15 @@ TEST_F(AchievementTest, StatisticsViewThroughTheBinary) {
     const testrun::Run run = RunGame(dir, "--scene bikes --data-dir '" + player.string() +
                                               "' --script '" + (dir / "stats.txt").string() + "'");
     ASSERT_EQ(run.exitCode, 0);
-    const std::string right = LabelText(run.report, "Canvas/scrollPopup/Scroll View/Viewport/Content/txtTabular/txtRight");
+    const std::string right = LabelText(
+        run.report, "Canvas/scrollPopup/Scroll View/Viewport/Content/txtTabular/txtRight");
     EXPECT_EQ(std::count(right.begin(), right.end(), '\n'), 10);
-    const std::string left = LabelText(run.report, "Canvas/scrollPopup/Scroll View/Viewport/Content/txtTabular/txtLeft");
+    const std::string left =
+        LabelText(run.report, "Canvas/scrollPopup/Scroll View/Viewport/Content/txtTabular/txtLeft");
     EXPECT_TRUE(left.starts_with("Corridas Finalizadas")) << left;
     EXPECT_TRUE(right.starts_with("3\n1234.5 m\n")) << right;
-    EXPECT_NE(right.find("\n2\n$ 5000\n$ 1500\n1\n12\n1 pts\n100 km/h\n"), std::string::npos) << right;
+    EXPECT_NE(right.find("\n2\n$ 5000\n$ 1500\n1\n12\n1 pts\n100 km/h\n"), std::string::npos)
+        << right;
   }
 }
 

@@ -28,8 +28,8 @@ inline Run RunGame(const std::filesystem::path& dir, const std::string& args,
   const std::filesystem::path trace = dir / "trace.jsonl";
   std::filesystem::remove(report);
   std::filesystem::remove(trace);
-  std::string command = "MOTOVIA_SCENES='" MOTOVIA_SCENES_DIR "' '" MOTOVIA_RUNNER
-                        "' --headless " + args + " --report '" + report.string() + "'";
+  std::string command = "MOTOVIA_SCENES='" MOTOVIA_SCENES_DIR "' '" MOTOVIA_RUNNER "' --headless " +
+                        args + " --report '" + report.string() + "'";
   if (traceEvery > 0)
     command += " --trace '" + trace.string() + "' --trace-every " + std::to_string(traceEvery);
   const int status = std::system((command + " 2>/dev/null").c_str());
@@ -37,7 +37,8 @@ inline Run RunGame(const std::filesystem::path& dir, const std::string& args,
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (auto text = ReadWholeFile(report)) run.report = Json::parse(*text, nullptr, false);
   std::ifstream in(trace);
-  for (std::string line; std::getline(in, line);) run.trace.push_back(Json::parse(line, nullptr, false));
+  for (std::string line; std::getline(in, line);)
+    run.trace.push_back(Json::parse(line, nullptr, false));
   return run;
 }
 

@@ -12,6 +12,7 @@
 
 #include "Scripts/DataManager.h"
 #include "Scripts/PopupManager.h"
+#include "Scripts/SceneControl.h"
 #include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
 #include "platform/core/LaunchOptions.h"
@@ -36,7 +37,8 @@ using testrun::RunGame;
 using testrun::WriteText;
 
 fs::path TempDir(const char* what) {
-  std::string pattern = (fs::temp_directory_path() / (std::string("motovia-") + what + "-XXXXXX")).string();
+  std::string pattern =
+      (fs::temp_directory_path() / (std::string("motovia-") + what + "-XXXXXX")).string();
   return mkdtemp(pattern.data());
 }
 
@@ -75,7 +77,11 @@ class GiftCodeTest : public EngineTest {
   std::string Enter(const std::string& code) {
     GameObject* popup = Popups()->popupSecretInstance.Get();
     if (!popup) return "<no code popup>";
-    popup->transform().Find("inputCode")->gameObject().GetComponent<InputField>()->SetTextAsTyped(code);
+    popup->transform()
+        .Find("inputCode")
+        ->gameObject()
+        .GetComponent<InputField>()
+        ->SetTextAsTyped(code);
     Tap("btOk");
     return popup->transform().Find("txtMsg")->gameObject().GetComponent<Label>()->text;
   }
@@ -125,8 +131,7 @@ TEST_F(GiftCodeTest, GiftCodePaysOnceAndOnlyInTheGiftPopup) {
 }
 
 TEST_F(GiftCodeTest, GiftCodeThroughTheBinaryAndAgainInALaterRun) {
-  WriteText(dir / "gift.txt",
-            "0.5 tap btGift\n0.8 type inputCode 5827\n1.0 tap btOk\n1.5 quit\n");
+  WriteText(dir / "gift.txt", "0.5 tap btGift\n0.8 type inputCode 5827\n1.0 tap btOk\n1.5 quit\n");
   const std::string args = "--scene bikes --data-dir '" + (dir / "player").string() +
                            "' --script '" + (dir / "gift.txt").string() + "'";
   const testrun::Run first = RunGame(dir, args);
@@ -217,7 +222,8 @@ TEST_F(GiftCodeTest, WebCodeFromTheSiteAnswer) {
     Run(0.1);
     EXPECT_EQ(DataManager::m, money + c.gained);
     ASSERT_GE(asked.size(), 1u);
-    EXPECT_TRUE(asked[0].starts_with("https://www.motoviagame.com/android-codes-return?game=vkd&rand="));
+    EXPECT_TRUE(
+        asked[0].starts_with("https://www.motoviagame.com/android-codes-return?game=vkd&rand="));
     const bool paid = c.gained > 0;
     EXPECT_EQ(asked.size(), paid ? 2u : 1u);
     if (paid) {
@@ -229,23 +235,42 @@ TEST_F(GiftCodeTest, WebCodeFromTheSiteAnswer) {
 }
 
 TEST_F(GiftCodeTest, MalformedAnswersNeverPay) {
-  std::vector<std::string> answers = {"", ".", "..", "ABC", "ABC.", ".500", "ABC.NaN", "ABC.nan",
-                                      "ABC.inf", "ABC.-inf", "ABC.-5", "ABC.0", "ABC.-0",
-                                      "ABC.1e30", "ABC.100001", "ABC.500abc", "ABC. 500",
-                                      "ABC.0x20", "ABC.+5", std::string(5 * 1024, '#'),
-                                      std::string("ABC.5\0" "00", 7)};
+  std::vector<std::string> answers = {"",
+                                      ".",
+                                      "..",
+                                      "ABC",
+                                      "ABC.",
+                                      ".500",
+                                      "ABC.NaN",
+                                      "ABC.nan",
+                                      "ABC.inf",
+                                      "ABC.-inf",
+                                      "ABC.-5",
+                                      "ABC.0",
+                                      "ABC.-0",
+                                      "ABC.1e30",
+                                      "ABC.100001",
+                                      "ABC.500abc",
+                                      "ABC. 500",
+                                      "ABC.0x20",
+                                      "ABC.+5",
+                                      std::string(5 * 1024, '#'),
+                                      std::string("ABC.5\0"
+                                                  "00",
+                                                  7)};
   Random::Seed(13);
   const std::string junk = "AB.9-e+nNx \t\x01\xff";
   while (answers.size() < 100) {
     std::string a;
     const int length = Random::Range(0, 24);
-    for (int i = 0; i < length; ++i) a += junk[static_cast<size_t>(Random::Range(0, int(junk.size())))];
+    for (int i = 0; i < length; ++i)
+      a += junk[static_cast<size_t>(Random::Range(0, int(junk.size())))];
     // Only answers that a sound reading refuses: a code, a dot and a whole number in range is not.
     const size_t dot = a.find('.');
     if (dot != std::string::npos && dot > 0) {
       const std::string rest = a.substr(dot + 1);
-      if (!rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos && rest.size() < 6 &&
-          std::stoi(rest) > 0)
+      if (!rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos &&
+          rest.size() < 6 && std::stoi(rest) > 0)
         continue;
     }
     answers.push_back(a);
@@ -268,10 +293,40 @@ TEST_F(GiftCodeTest, MalformedAnswersNeverPay) {
     Run(1.1);
     EXPECT_FALSE(secret->webCode.has_value());
     const std::string code = answer.substr(0, answer.find('.'));
-    EXPECT_EQ(Enter(code.empty() ? "ABC" : code), code == "391827" ? "GANHOU $ 50000" : "CÓDIGO INVÁLIDO");
+    EXPECT_EQ(Enter(code.empty() ? "ABC" : code),
+              code == "391827" ? "GANHOU $ 50000" : "CÓDIGO INVÁLIDO");
     EXPECT_EQ(DataManager::m, money);
     EXPECT_TRUE(LogHas("Secret: the code service's answer is not"));
   }
+}
+
+// ---------------------------------------------------------------- notices
+
+TEST_F(GiftCodeTest, MoneyChangedOutsideTheGameShowsTheNoticeAndSavesNothing) {
+  OpenGarage();
+  DataManager::m += 100000;  // as a memory editor would
+  DataManager::SaveGame(false);
+  EXPECT_FALSE(fs::exists(LaunchOptions::dataDir / "gamesave.save"));
+  Run(1.0 / 60);
+  GameObject* notice = Popups()->popupInstance.Get();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->name(), "popupNotice");
+  EXPECT_EQ(notice->transform().Find("txt")->gameObject().GetComponent<Label>()->text,
+            "SEU SALDO FOI ALTERADO FORA DO JOGO.\nO jogo não foi salvo.");
+  Tap("btContinue");
+  Run(1.0 / 60);
+  EXPECT_EQ(engine->activeSceneName(), "bikes");
+  EXPECT_FALSE(engine->FindObject("popupNotice"));
+
+  // The scene's own notice reads its key.
+  engine->FindObject("SceneControl")->GetComponent<SceneControl>()->ShowNotice();
+  Run(1.0 / 60);
+  EXPECT_TRUE(engine->FindObject("popupNotice")
+                  ->transform()
+                  .Find("txt")
+                  ->gameObject()
+                  .GetComponent<Label>()
+                  ->text.starts_with("ESTE JOGO ESTÁ EM DESENVOLVIMENTO."));
 }
 
 // ---------------------------------------------------------------- link popups
@@ -312,7 +367,8 @@ class CodeService {
     close(out[1]);
     FILE* in = fdopen(out[0], "r");
     char line[128] = {};
-    if (in && std::fgets(line, sizeof line, in)) std::sscanf(line, "listening on 127.0.0.1:%d", &port_);
+    if (in && std::fgets(line, sizeof line, in))
+      std::sscanf(line, "listening on 127.0.0.1:%d", &port_);
     if (in) std::fclose(in);
   }
   ~CodeService() {
@@ -379,8 +435,9 @@ TEST_F(GiftCodeTest, DailyRewardOncePerNewDayWithABike) {
   DataManager::SaveGame(true);
 
   const auto garage = [&](const std::string& date, const fs::path& data) {
-    return RunGame(dir, "--scene bikes --seconds 0.2 --date " + date + " --data-dir '" +
-                            data.string() + "'", 0.1);
+    return RunGame(
+        dir, "--scene bikes --seconds 0.2 --date " + date + " --data-dir '" + data.string() + "'",
+        0.1);
   };
   const testrun::Run today = garage("2024-05-10", player);
   ASSERT_EQ(today.exitCode, 0);
@@ -391,7 +448,8 @@ TEST_F(GiftCodeTest, DailyRewardOncePerNewDayWithABike) {
   EXPECT_GE(reward, 500);
   EXPECT_LE(reward, 890);
   EXPECT_EQ(static_cast<int>(reward) % 10, 0);
-  EXPECT_NE(LabelText(shown, "Canvas/popupDailyReward/txt").find("$ " + std::to_string(int(reward)) + "!"),
+  EXPECT_NE(LabelText(shown, "Canvas/popupDailyReward/txt")
+                .find("$ " + std::to_string(int(reward)) + "!"),
             std::string::npos);
   EXPECT_EQ(shown["statics"]["DataManager"]["m"].get<float>(), 500 + reward);
   EXPECT_TRUE(Logged(today.report, "sound money 1"));

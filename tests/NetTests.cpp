@@ -1,8 +1,7 @@
 // The web client against a real local server: answers, errors, the size cap, and replies
 // that complete only from Poll; addresses, the browser fallback and the --date format.
-#include <httplib.h>
-
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <string>
@@ -110,9 +109,9 @@ TEST(HttpTest, FramesGoOnWhileAnAnswerIsSlow) {
 }
 
 TEST(HttpTest, AddressesAndTheNullClient) {
-  EXPECT_EQ(HttpUrl("https://www.motoviagame.com/", "/android-codes",
-                    {{"game", "vkd"}, {"write", "1"}}),
-            "https://www.motoviagame.com/android-codes?game=vkd&write=1");
+  EXPECT_EQ(
+      HttpUrl("https://www.motoviagame.com/", "/android-codes", {{"game", "vkd"}, {"write", "1"}}),
+      "https://www.motoviagame.com/android-codes?game=vkd&write=1");
   EXPECT_EQ(HttpUrl("http://h", "/p", {{"a b", "é&="}}), "http://h/p?a%20b=%C3%A9%26%3D");
   SetHttpClient(nullptr);
   auto reply = Http().Get("https://www.motoviagame.com/android-codes-return");
@@ -143,9 +142,9 @@ TEST_F(BrowserTest, HeadlessAddressesGoToTheLog) {
 TEST(LocalDateTest, DateFlagValues) {
   EXPECT_EQ(ParseLocalDate("2024-05-10"), (LocalDate{2024, 5, 10}));
   EXPECT_EQ(ParseLocalDate("2024-02-29"), (LocalDate{2024, 2, 29}));
-  for (const char* bad : {"2023-02-29", "1900-02-29", "2024-13-01", "2024-00-10", "2024-04-31",
-                          "0999-01-01", "2024-5-10", "2024/05/10", "20240510", "", "2024-05-1x",
-                          "+024-05-10"})
+  for (const char* bad :
+       {"2023-02-29", "1900-02-29", "2024-13-01", "2024-00-10", "2024-04-31", "0999-01-01",
+        "2024-5-10", "2024/05/10", "20240510", "", "2024-05-1x", "+024-05-10"})
     EXPECT_FALSE(ParseLocalDate(bad).has_value()) << bad;
   EXPECT_EQ(ParseLocalDate("2000-02-29"), (LocalDate{2000, 2, 29}));
 }

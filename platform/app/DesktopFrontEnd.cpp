@@ -1,5 +1,7 @@
 #include "platform/app/DesktopFrontEnd.h"
 
+#include <SDL2/SDL.h>
+
 #include <chrono>
 #include <filesystem>
 
@@ -8,8 +10,6 @@
 #include "platform/core/Engine.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/net/Browser.h"
-
-#include <SDL2/SDL.h>
 #include "platform/render/GlRenderer.h"
 #include "platform/render/PngFile.h"
 

@@ -3,9 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace motovia::codeservice {
 
@@ -42,7 +41,8 @@ bool CodeBook::Load(const std::filesystem::path& file, std::string* error) {
     // A code the game would split or refuse is a mistake in the file.
     if (code.code.empty() || code.code.find('.') != std::string::npos ||
         !std::isfinite(code.reward) || code.reward <= 0) {
-      *error = file.string() + ": \"" + code.code + "\" needs a code without \".\" and a reward above 0";
+      *error =
+          file.string() + ": \"" + code.code + "\" needs a code without \".\" and a reward above 0";
       return false;
     }
     codes.push_back(std::move(code));

@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
   if (!book.Load(codesFile, &error)) return Usage(error);
 
   httplib::Server server;
+  // Answers are a few bytes: without this, Nagle's algorithm holds the body back until the
+  // client's delayed acknowledgement, some 40 ms per request.
+  server.set_tcp_nodelay(true);
   server.Get("/android-codes-return", [&book](const httplib::Request& req, httplib::Response& res) {
     if (req.get_param_value("game") != kGame) {
       res.status = 404;
@@ -80,7 +83,8 @@ int main(int argc, char** argv) {
     }
   });
 
-  const int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
+  const int bound =
+      port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
   if (bound < 0) {
     std::fprintf(stderr, "motovia-codeservice: cannot listen on %s:%d\n", host.c_str(), port);
     return 1;
