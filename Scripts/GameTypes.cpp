@@ -1,6 +1,7 @@
 // Registers every game class with the engine: component types by the names scene data
 // uses, and the class-wide state that reports show and ResetProgramState restores.
 #include "Scripts/AchievementManager.h"
+#include "Scripts/AdmobManager.h"
 #include "Scripts/AudioManager.h"
 #include "Scripts/Bike.h"
 #include "Scripts/BikeManager.h"
@@ -56,6 +57,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<BtLevel>("BtLevel");
   r.Add<PageSwiper>("PageSwiper");
   r.Add<Translate>("Translate");
+  r.Add<AdmobManager>("AdmobManager");
   DataManager::Register(r);
   BikesManager::Register(r);
 }

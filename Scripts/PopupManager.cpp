@@ -1,13 +1,17 @@
 // Popups of the race scene. Every popup is made from a template under "Canvas" and found
-// again by its children's names; the result and continue popups are still to come, so
-// their operations only write what they would show to the status log.
+// again by its children's names. The result and continue popups only present what the race
+// decided and computed; their buttons lead back into the race's own operations.
 #include "Scripts/PopupManager.h"
 
 #include "Scripts/AchievementManager.h"
+#include "Scripts/AdmobManager.h"
+#include "Scripts/AudioManager.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/DailyReward.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Functions.h"
+#include "Scripts/Game.h"
+#include "Scripts/LevelManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
@@ -31,7 +35,34 @@ namespace {
 constexpr float kContentDelay = 0.5f;   // the popup's buttons appear after its frame
 constexpr float kContinueSeconds = 6;   // the continue offer's countdown when idle
 constexpr float kItemTextSpeed = 1.5f;  // floating texts grow from 0.1 to 1.6 in a second
+const Vector3 kTitlePosition{0, 195, 0};
 const Color kItemTextColor{1, 1, 0, 1};
+// The race's touch buttons go when a result is shown, so nothing drives the bike under it.
+constexpr const char* kRaceButtons[] = {"btLeft",       "btRight",   "btBrake",
+                                        "btAccelerate", "btWheelie", "btClose"};
+
+// "pt" for 0 and 1 (and anything up to 1), "pts" above.
+std::string Points(float value) { return FloatToText(value) + (value > 1 ? " pts" : " pt"); }
+std::string Money(float value) { return "$ " + FloatToText(value); }
+
+// The first object of that name under root, shown or hidden.
+GameObject* FindInTree(Transform& root, const std::string& name) {
+  for (Transform* child : root.children()) {
+    if (child->gameObject().name() == name) return &child->gameObject();
+    if (GameObject* found = FindInTree(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+SceneControl* SceneController() {
+  GameObject* holder = FindObject("SceneControl");
+  return holder ? holder->GetComponent<SceneControl>() : nullptr;
+}
+
+Game* RaceGame() {
+  GameObject* holder = FindObject("Game");
+  return holder ? holder->GetComponent<Game>() : nullptr;
+}
 
 template <class T>
 T* Under(GameObject* root, const std::string& path) {
@@ -71,9 +102,18 @@ constexpr Link kLinks[] = {
 }  // namespace
 
 void PopupManager::Describe(TypeBuilder<PopupManager>& b) {
-  b.Field("txtAnimated", &PopupManager::txtAnimated)
-      .Field("popupConfigControls", &PopupManager::popupConfigControls)
+  b.Field("btNext", &PopupManager::btNext)
+      .Field("btRestart", &PopupManager::btRestart)
+      .Field("btLevels", &PopupManager::btLevels)
+      .Field("btGarage", &PopupManager::btGarage)
+      .Field("txtAnimated", &PopupManager::txtAnimated)
       .Field("txtClose", &PopupManager::txtClose)
+      .Field("txtLeft", &PopupManager::txtLeft)
+      .Field("txtCenter", &PopupManager::txtCenter)
+      .Field("txtRight", &PopupManager::txtRight)
+      .Field("popup", &PopupManager::popup)
+      .Field("popupSmall", &PopupManager::popupSmall)
+      .Field("popupConfigControls", &PopupManager::popupConfigControls)
       .Field("popupInstance", &PopupManager::popupInstance)
       .Field("countdown", &PopupManager::countdown)
       .Field("result", &PopupManager::result)
@@ -106,6 +146,8 @@ void PopupManager::Describe(TypeBuilder<PopupManager>& b) {
       .Method("OpenLink", &PopupManager::OpenLink);
 }
 
+// ---------------------------------------------------------------- helpers
+
 void PopupManager::SetLocalPosition(GameObject& element, Vector3 localPosition) {
   element.transform().SetLocalPosition(localPosition);
   if (Rect* rect = element.GetComponent<Rect>())
@@ -127,24 +169,257 @@ GameObject* PopupManager::CreateOnCanvas(const TemplateRef& templ, Vector3 local
   return made;
 }
 
-void PopupManager::CreatePopup(const std::string& subject) {
-  result = subject == "LevelFinished" ? "win" : "lose";
-  Debug::Log("popup " + subject);
+GameObject* PopupManager::CreateFromTemplate(const TemplateRef& templ) {
+  GameObject* made = CreateOnCanvas(templ, {0, 0, 0});
+  ShowContent(made, false);
+  return made;
 }
 
+GameObject* PopupManager::FindChild(GameObject* popup, const std::string& path) {
+  if (!popup) return nullptr;
+  Transform* child = popup->transform().Find(path);
+  if (!child) {
+    Debug::Log("PopupManager: " + popup->name() + " has no \"" + path + "\"");
+    return nullptr;
+  }
+  return &child->gameObject();
+}
+
+void PopupManager::ShowContent(GameObject* popup, bool shown) {
+  if (!popup) return;
+  Transform* content = popup->transform().Find("content");
+  if (!content) return;
+  content->gameObject().SetActive(shown);
+  if (shown) Translate::TranslateUnder(content->gameObject());
+}
+
+Button* PopupManager::BindButton(GameObject* popup, const std::string& path,
+                                 std::function<void()> action) {
+  Button* button = FindChildComponent<Button>(popup, path);
+  if (button) button->onClick.AddListener(std::move(action));
+  return button;
+}
+
+// ---------------------------------------------------------------- result popup
+
+void PopupManager::CreatePopup(const std::string& subject) {
+  GameObject* made = CreateFromTemplate(popup);
+  popupInstance = made;
+  txtLeft = FindChildComponent<Label>(made, "content/txtLeft");
+  txtCenter = FindChildComponent<Label>(made, "content/txtCenter");
+  txtRight = FindChildComponent<Label>(made, "content/txtRight");
+  // A new result may be rewarded once.
+  Game::rewardPaid = false;
+  if (subject == "LevelFinished")
+    PopupLevelFinished();
+  else if (subject == "Lose")
+    PopupLose();
+  else
+    Debug::Log("PopupManager: unknown result popup \"" + subject + "\"");
+}
+
+void PopupManager::PopupLevelFinished() {
+  DestroyLevelFinishedButtons();
+  CreateTxtFinish("levelFinished", popupInstance.Get());
+  result = "win";
+  CallLater(kContentDelay, &PopupManager::ShowPopupContent);
+  SetResultTexts();
+  AudioManager::Play("whoosh", 1);
+}
+
+void PopupManager::PopupLose() {
+  DestroyLevelFinishedButtons();
+  CreateTxtFinish("lose", popupInstance.Get());
+  result = "lose";
+  CallLater(kContentDelay, &PopupManager::ShowPopupContent);
+  SetResultTexts();
+  AudioManager::Play("whoosh", 1);
+}
+
+void PopupManager::DestroyLevelFinishedButtons() {
+  // Steering by tilt hides the arrow buttons, so hidden ones are looked for too.
+  for (GameObject* root : Engine::Current().roots())
+    for (const char* name : kRaceButtons) {
+      GameObject* button = root->name() == name ? root : FindInTree(root->transform(), name);
+      if (button && !button->destroying()) Destroy(*button);
+    }
+}
+
+GameObject* PopupManager::CreateTxtFinish(const std::string& id, GameObject* parent) {
+  if (!parent) return nullptr;
+  GameObject* title = Instantiate(txtAnimated, transform().position(), {}, &parent->transform());
+  if (!title) return nullptr;
+  SetLocalPosition(*title, kTitlePosition);
+  if (TxtAnimate* anim = title->GetComponent<TxtAnimate>()) anim->fadeIn = true;
+  Translate::Apply(*title, id);
+  return title;
+}
+
+void PopupManager::ShowPopupContent() {
+  GameObject* shown = popupInstance.Get();
+  if (!shown) return;
+  ShowContent(shown, true);
+  SetBtRestart();
+  SetBtLevels();
+  SetBtNext();
+  SetBtRewarded();
+  if (result == "win") AudioManager::Play("trilha2", 1);
+}
+
+void PopupManager::SetResultTexts() {
+  std::string centre, right;
+  const auto line = [&](const std::string& middle, float bonus) {
+    centre += middle + "\n";
+    right += Money(bonus) + "\n";
+  };
+  line(FloatToText(Game::distance) + " m", Game::distanceBonus);
+  line(Points(static_cast<float>(Game::levelPoints)), Game::finishBonus);
+  line(Points(static_cast<float>(Game::closeOvertakesPoints)), Game::closeOvertakesBonus);
+  line(Points(Game::wheelingPoints), Game::wheelingBonus);
+  line(std::to_string(RoundToEven(Game::topSpeed)) + " km/h", Game::topSpeedBonus);
+  const bool items = Game::itemsMoneyGot > 0;
+  if (items) line(std::to_string(RoundToEven(Game::itemsMoneyGot)), Game::itemBonus);
+  line(Points(Game::totalPoints), Game::totalBonus);
+  // The left column is its translation: the labels of these lines, one per line.
+  if (Label* left = txtLeft.Get())
+    if (Translate* translate = left->gameObject().GetComponent<Translate>())
+      translate->id = items ? "txtFinishStats" : "txtFinishStatsNoItem";
+  if (Label* label = txtCenter.Get()) label->text = centre;
+  if (Label* label = txtRight.Get()) label->text = right;
+}
+
+void PopupManager::UpdateResultTexts() {
+  AudioManager::Play("money", 1);
+  SetResultTexts();
+  if (GameObject* rewarded = FindChild(popupInstance.Get(), "content/btRewarded"))
+    rewarded->SetActive(false);
+}
+
+void PopupManager::SetBtRestart() {
+  btRestart = BindButton(popupInstance.Get(), "content/btRestart", [] {
+    if (SceneControl* control = SceneController()) control->Restart();
+    AudioManager::Stop("trilha2");
+  });
+}
+
+void PopupManager::SetBtLevels() {
+  btLevels = BindButton(popupInstance.Get(), "content/btLevels", [] {
+    SceneControl::GoToScene("levels");
+    AudioManager::Stop("trilha2");
+  });
+}
+
+void PopupManager::SetBtGarage() {
+  btGarage = BindButton(popupInstance.Get(), "content/btGarage", [] {
+    SceneControl::GoToScene("bikes");
+    AudioManager::Stop("trilha2");
+  });
+}
+
+void PopupManager::SetBtNext() {
+  GameObject* next = FindChild(popupInstance.Get(), "content/btNext");
+  if (!next) return;
+  // No next level after a lost race, nor after the last level.
+  if (result == "lose" || LevelManager::level >= LevelManager::allLevels) {
+    Destroy(*next);
+    return;
+  }
+  btNext = BindButton(popupInstance.Get(), "content/btNext", [] {
+    LevelManager::GoToLevel(LevelManager::level + 1);
+    AudioManager::Stop("trilha2");
+  });
+}
+
+void PopupManager::SetBtRewarded() {
+  Ref<PopupManager> self = this;
+  BindButton(popupInstance.Get(), "content/btRewarded", [self] {
+    if (AdmobManager* ads = AdmobManager::instance.Get()) ads->ShowRewardedAd();
+    if (PopupManager* popups = self.Get()) popups->UpdateBtRewarded();
+  });
+}
+
+void PopupManager::UpdateBtRewarded() {
+  Label* label = FindChildComponent<Label>(popupInstance.Get(), "content/btRewarded/txtRewarded");
+  if (!label) return;
+  label->text =
+      Translate::GetTranslation(AdmobManager::rewardedLoaded ? "loadingVideo" : "internetNotFound");
+}
+
+void PopupManager::ClosePopup() {
+  if (GameObject* shown = popupInstance.Get()) Destroy(*shown);
+}
+
+// ---------------------------------------------------------------- continue offer
+
 void PopupManager::CreatePopupSmall(const std::string& subject) {
-  Debug::Log("popup small " + subject);
+  GameObject* made = CreateFromTemplate(popupSmall);
+  popupSmallInstance = made;
+  if (subject == "Fell")
+    PopupSmallFell();
+  else if (subject == "TimesUp")
+    PopupSmallTimesUp();
+  else
+    Debug::Log("PopupManager: unknown continue popup \"" + subject + "\"");
+  // The second continue of a ride costs two.
+  if (Game::cristalsRequired >= 2)
+    if (Translate* price = FindChildComponent<Translate>(made, "content/txtCenter"))
+      price->id = "continueForCristals";
+}
+
+void PopupManager::PopupSmallFell() {
+  CreateTxtFinish("fell", popupSmallInstance.Get());
+  CallLater(kContentDelay, &PopupManager::ShowPopupSmallContent);
+  AudioManager::Play("whoosh", 1);
+}
+
+void PopupManager::PopupSmallTimesUp() {
+  CreateTxtFinish("timesUp", popupSmallInstance.Get());
+  CallLater(kContentDelay, &PopupManager::ShowPopupSmallContent);
+  AudioManager::Play("whoosh", 1);
+}
+
+void PopupManager::ShowPopupSmallContent() {
+  GameObject* shown = popupSmallInstance.Get();
+  if (!shown) return;
+  ShowContent(shown, true);
+  AddBtContinueAction();
+  CallEvery(0.0f, 1.0f, &PopupManager::ContinueCountdown);
+}
+
+void PopupManager::AddBtContinueAction() {
+  GameObject* shown = popupSmallInstance.Get();
+  BindButton(shown, "content/btContinue", [] {
+    if (Game* game = RaceGame()) game->Continue();
+  });
+  BindButton(shown, "content/btCancel", [] {
+    if (Game* game = RaceGame()) game->CancelContinue();
+  });
+}
+
+void PopupManager::ContinueCountdown() {
+  if (countdown >= 0) countdown -= 1;
+  if (Label* label = FindChildComponent<Label>(popupSmallInstance.Get(), "content/txtCountdown"))
+    label->text = std::to_string(RoundToEven(countdown));
+  if (countdown < 0) {
+    // The offer ran out: the ride is lost.
+    Game::raceFinish = true;
+    CreatePopup("Lose");
+    ClosePopupSmall();
+  }
 }
 
 void PopupManager::ClosePopupSmall() {
-  if (GameObject* popup = popupSmallInstance.Get()) Destroy(*popup);
+  if (GameObject* shown = popupSmallInstance.Get()) Destroy(*shown);
   popupSmallInstance.Reset();
   CancelCountdown();
 }
 
-void PopupManager::CancelCountdown() { countdown = kContinueSeconds; }
+void PopupManager::CancelCountdown() {
+  CancelCalls(&PopupManager::ContinueCountdown);
+  countdown = kContinueSeconds;
+}
 
-void PopupManager::UpdateResultTexts() { Debug::Log("popup result texts"); }
+// ---------------------------------------------------------------- floating race texts
 
 void PopupManager::CreateTxtItem(const std::string& item, float value) {
   Debug::Log("popup txt " + item + " " + FloatToText(value));
@@ -169,6 +444,8 @@ void PopupManager::CreateTxtItem(const std::string& item, float value) {
 void PopupManager::CreateTxtClose(float x, int points) {
   GameObject* txt = CreateOnCanvas(txtClose, {x, 100, 0});
   if (!txt) return;
+  // Its own key's text from the first frame it is drawn.
+  if (Translate* translate = txt->GetComponent<Translate>()) translate->TranslateText();
   if (TxtAnimate* anim = txt->GetComponent<TxtAnimate>()) {
     anim->fadeOut = true;
     anim->animSpeed = kItemTextSpeed;
@@ -183,28 +460,17 @@ void PopupManager::CreateTxtClose(float x, int points) {
     }
 }
 
+// ---------------------------------------------------------------- first ride
+
 void PopupManager::CreatePopupConfigControls() {
-  GameObject* popup = CreateOnCanvas(popupConfigControls, {0, 0, 0});
-  popupInstance = popup;
-  if (!popup) return;
-  if (Transform* content = popup->transform().Find("content"))
-    content->gameObject().SetActive(false);
-  CallLater(kContentDelay, &PopupManager::ShowPopupConfigControlsContent);
+  popupInstance = CreateFromTemplate(popupConfigControls);
+  if (popupInstance) CallLater(kContentDelay, &PopupManager::ShowPopupConfigControlsContent);
 }
 
-void PopupManager::ShowPopupConfigControlsContent() {
-  GameObject* popup = popupInstance.Get();
-  if (!popup) return;
-  if (Transform* content = popup->transform().Find("content"))
-    content->gameObject().SetActive(true);
-}
+void PopupManager::ShowPopupConfigControlsContent() { ShowContent(popupInstance.Get(), true); }
 
 void PopupManager::ClosePopupPause() {
-  if (GameObject* popup = popupInstance.Get()) Destroy(*popup);
-}
-
-void PopupManager::ClosePopup() {
-  if (GameObject* popup = popupInstance.Get()) Destroy(*popup);
+  if (GameObject* shown = popupInstance.Get()) Destroy(*shown);
 }
 
 // ---------------------------------------------------------------- the garage's upgrade popup
@@ -212,11 +478,11 @@ void PopupManager::ClosePopup() {
 void PopupManager::CreatePopupUpgrade(int bike, const std::string& upgrade) {
   // One at a time: a second one would strand the first, which could then never close.
   ClosePopupUpgrade();
-  GameObject* popup = CreateOnCanvas(popupUpgrade, {0, -120, 0});
-  popupUpgradeInstance = popup;
-  if (!popup) return;
-  const auto find = [popup](const char* path) -> GameObject* {
-    Transform* t = popup->transform().Find(path);
+  GameObject* made = CreateOnCanvas(popupUpgrade, {0, -120, 0});
+  popupUpgradeInstance = made;
+  if (!made) return;
+  const auto find = [made](const char* path) -> GameObject* {
+    Transform* t = made->transform().Find(path);
     return t ? &t->gameObject() : nullptr;
   };
   if (GameObject* img = find("img"))
@@ -245,7 +511,7 @@ void PopupManager::CreatePopupUpgrade(int bike, const std::string& upgrade) {
 }
 
 void PopupManager::ClosePopupUpgrade() {
-  if (GameObject* popup = popupUpgradeInstance.Get()) Destroy(*popup);
+  if (GameObject* shown = popupUpgradeInstance.Get()) Destroy(*shown);
   popupUpgradeInstance.Reset();
 }
 
@@ -271,14 +537,14 @@ void PopupManager::SetScrollPopupGrid(float width, float height) {
 
 void PopupManager::CreateScrollPopup(const std::string& subject) {
   CreateLargePopup(scrollPopup);
-  GameObject* popup = popupInstance.Get();
-  if (!popup) return;
-  Transform* content = popup->transform().Find("Scroll View/Viewport/Content");
+  GameObject* made = popupInstance.Get();
+  if (!made) return;
+  Transform* content = made->transform().Find("Scroll View/Viewport/Content");
   scrollPopupContent = content ? &content->gameObject() : nullptr;
-  txtTitle = Under<Label>(popup, "txtTitle");
+  txtTitle = Under<Label>(made, "txtTitle");
   SetBtClose();
-  btAchiev = Under<Button>(popup, "btAchiev");
-  btStats = Under<Button>(popup, "btStats");
+  btAchiev = Under<Button>(made, "btAchiev");
+  btStats = Under<Button>(made, "btStats");
   const Ref<PopupManager> self(this);
   if (Button* achiev = btAchiev.Get())
     achiev->onClick.AddListener([self] {
@@ -343,8 +609,8 @@ void PopupManager::CreatePopupDailyReward() {
   SetBtClose();
   // The text's "{$}" is the day's reward.
   Translate::dailyRewardSource = [] { return DailyReward::reward; };
-  GameObject* popup = popupInstance.Get();
-  if (Transform* text = popup ? popup->transform().Find("txt") : nullptr)
+  GameObject* made = popupInstance.Get();
+  if (Transform* text = made ? made->transform().Find("txt") : nullptr)
     Translate::Apply(text->gameObject(), "txtDailyReward");
 }
 
@@ -358,8 +624,8 @@ void PopupManager::CreatePopupHacked() {
   CreatePopupNotice();
   const Settings* settings = Settings::Live();
   const bool english = settings && settings->lang == 0;
-  GameObject* popup = popupInstance.Get();
-  Transform* holder = popup ? popup->transform().Find("txt") : nullptr;
+  GameObject* made = popupInstance.Get();
+  Transform* holder = made ? made->transform().Find("txt") : nullptr;
   // No key: the notice's own key would put its text back when the label starts.
   if (Translate* key = holder ? holder->gameObject().GetComponent<Translate>() : nullptr)
     key->id.clear();
@@ -379,8 +645,8 @@ void PopupManager::CreatePopupLink(const std::string& subject) {
   const Link* chosen = &kLinks[0];
   for (const Link& l : kLinks)
     if (subject == l.subject) chosen = &l;
-  GameObject* popup = popupInstance.Get();
-  if (Transform* text = popup ? popup->transform().Find("txt") : nullptr)
+  GameObject* made = popupInstance.Get();
+  if (Transform* text = made ? made->transform().Find("txt") : nullptr)
     Translate::Apply(text->gameObject(), chosen->key);
 }
 
@@ -401,10 +667,10 @@ void PopupManager::CreatePopupSecret(const std::string& subject) {
   // A second popup over the first would leave the first one open for good.
   ClosePopupSecret();
   popupSecretInstance = CreateOnCanvas(popupSecret, {0, 0, 0});
-  GameObject* popup = popupSecretInstance.Get();
-  if (!popup) return;
+  GameObject* made = popupSecretInstance.Get();
+  if (!made) return;
   Secret* secret = FindComponent<Secret>();
-  Button* youtube = Under<Button>(popup, "btYoutube");
+  Button* youtube = Under<Button>(made, "btYoutube");
   if (youtube && secret) {
     const Ref<Secret> owner(secret);
     youtube->onClick.AddListener([owner] {
@@ -422,7 +688,7 @@ void PopupManager::CreatePopupSecret(const std::string& subject) {
 }
 
 void PopupManager::ClosePopupSecret() {
-  if (GameObject* popup = popupSecretInstance.Get()) Destroy(*popup);
+  if (GameObject* made = popupSecretInstance.Get()) Destroy(*made);
   popupSecretInstance.Reset();
 }
 

@@ -1,9 +1,11 @@
-// The scene's popups, on the scene object "PopupManager": result and continue popups,
-// the menu popups and the floating race texts, all created under "Canvas". For now it
-// builds the first-ride steering choice and the floating item text; the result and
-// continue popups only announce themselves in the status log until they are built.
+// The scene's popups, on the scene object "PopupManager": the race's result and continue
+// popups, the first-ride steering choice and the floating race texts, all made from
+// templates under "Canvas" and found again by their children's names. The menu popups
+// join the same way: a template field, a Create… operation built on CreateFromTemplate,
+// and their buttons bound with BindButton.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/core/Behaviour.h"
@@ -22,15 +24,22 @@ class PopupManager : public Behaviour {
   static void Describe(TypeBuilder<PopupManager>& b);
 
   // --- fields, in the game's declaration order (those in use so far) ---
-  TemplateRef txtAnimated;          // scene: the big animated title and floating texts
-  TemplateRef popupConfigControls;  // scene: the first-ride steering choice
-  Ref<GameObject> popupInstance;    // the current large popup
+  Ref<Button> btNext;     // the result popup's buttons, once bound
+  Ref<Button> btRestart;  // result or pause popup
+  Ref<Button> btLevels;   // result or pause popup
+  Ref<Button> btGarage;   // pause popup
+  TemplateRef txtAnimated;  // scene: the big animated title and floating texts
+  // The floating close-overtake text, with a child label "points".
+  TemplateRef txtClose{"txtClose"};
+  Ref<Label> txtLeft, txtCenter, txtRight;  // the result popup's three columns
+  TemplateRef popup{"popup"};               // scene: the result popup
+  TemplateRef popupSmall{"popupSmall"};     // scene: the continue popup
+  TemplateRef popupConfigControls;          // scene: the first-ride steering choice
+  Ref<GameObject> popupInstance;            // the current large popup
   static inline Ref<GameObject> popupSmallInstance;  // the current continue popup
   float countdown = 6;                               // seconds left on the continue offer
   std::string result;                                // "win" or "lose" once a result popup is shown
   Ref<GameObject> btPause;                           // scene: the race's pause button
-  // The floating close-overtake text, with a child label "points".
-  TemplateRef txtClose{"txtClose"};
   // Menu popups (scene templates) and what the scroll popup's views hold.
   TemplateRef scrollPopup{"scrollPopup"};
   TemplateRef txtTabular{"txtTabular"};
@@ -46,17 +55,23 @@ class PopupManager : public Behaviour {
   Ref<Button> btAchiev;
   Ref<Button> btStats;
 
-  // --- called by the race ---
+  // --- race popups: result ---
   void CreatePopup(const std::string& subject);
+  void UpdateResultTexts();
+  void SetBtRestart();
+  void SetBtLevels();
+  void SetBtGarage();
+  void ClosePopup();
+  // --- race popups: continue offer ---
   void CreatePopupSmall(const std::string& subject);
   void ClosePopupSmall();
+  // --- floating race texts ---
   void CreateTxtItem(const std::string& item, float value);
   void CreateTxtClose(float x, int points);
+  // --- first ride ---
   void CreatePopupConfigControls();
-  void ClosePopup();
   // Closes the pause popup when the race resumes.
   void ClosePopupPause();
-  void UpdateResultTexts();
 
   // --- menu popups ---
   // "stats" or "Achievements" picks the first view.
@@ -83,18 +98,51 @@ class PopupManager : public Behaviour {
   void CreatePopupUpgrade(int bike, const std::string& upgrade);
   static void ClosePopupUpgrade();
 
+  // --- helpers for every popup ---
   // Creates a copy of a template under "Canvas" at this manager's position and puts it at
   // a local position; null (with a log line) when the template or the canvas is missing.
   GameObject* CreateOnCanvas(const TemplateRef& templ, Vector3 localPosition);
+  // A popup made from its template at the canvas centre, its "content" hidden until
+  // ShowContent; null when it cannot be made.
+  GameObject* CreateFromTemplate(const TemplateRef& templ);
+  // A child of a popup by name or path ("content/txtLeft"), shown or hidden; null (with a
+  // log line naming it) when the popup has none.
+  static GameObject* FindChild(GameObject* popup, const std::string& path);
+  template <class T>
+  static T* FindChildComponent(GameObject* popup, const std::string& path) {
+    GameObject* child = FindChild(popup, path);
+    return child ? child->GetComponent<T>() : nullptr;
+  }
+  static void ShowContent(GameObject* popup, bool shown);
+  // Binds a popup's button (found by path) to one action; returns the button or null.
+  static Button* BindButton(GameObject* popup, const std::string& path, std::function<void()> action);
   // Local position of an element; under a canvas its rectangle follows too.
   static void SetLocalPosition(GameObject& element, Vector3 localPosition);
 
  private:
-  void ShowPopupConfigControlsContent();
+  // Result popup steps.
+  void PopupLevelFinished();
+  void PopupLose();
+  void DestroyLevelFinishedButtons();
+  GameObject* CreateTxtFinish(const std::string& id, GameObject* parent);
+  void ShowPopupContent();
+  void SetResultTexts();
+  void SetBtNext();
+  void SetBtRewarded();
+  void UpdateBtRewarded();
+  // Continue offer steps.
+  void PopupSmallFell();
+  void PopupSmallTimesUp();
+  void ShowPopupSmallContent();
+  void AddBtContinueAction();
+  void ContinueCountdown();
+  // Menu popup steps.
   void SetBtClose();
   void SetScrollPopupGrid(float width, float height);
   void CreateLargePopup(const TemplateRef& templ);
   void CancelCountdown();
+
+  void ShowPopupConfigControlsContent();
 };
 
 }  // namespace motovia
