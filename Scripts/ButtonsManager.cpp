@@ -7,6 +7,7 @@
 #include "Scripts/Game.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -118,7 +119,10 @@ void ButtonsManager::ChangeLang(int index) {
     settings->lang = index;
   else
     Debug::Log("ButtonsManager: no settings record to keep the language in");
-  // The translation dictionary is refilled here for the new language once it exists.
+  // Labels already on screen keep their words; everything that starts later speaks the
+  // new language.
+  Translate::ResetDic();
+  Translate::SetDic();
 }
 
 void ButtonsManager::ResumeGame() {
