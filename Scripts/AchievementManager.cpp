@@ -14,6 +14,7 @@
 #include "Scripts/Translate.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Image.h"
@@ -61,6 +62,8 @@ struct FieldCodec<Achievement> {
 
 namespace {
 constexpr float kNotificationSeconds = 4;
+constexpr float kSlideSeconds = 0.35f;  // in at the start, out at the end
+constexpr float kSlideHeight = 260;     // from just above the top of the layout
 
 std::string StoredKey(const std::string& type, const std::string& achID) {
   std::string word = type;
@@ -108,6 +111,24 @@ void AchievementManager::Start() {
   // preference store is left as it is: the settings it holds are the player's, and a run
   // that ends before its first save would otherwise lose them.
   LoadAchievementData();
+}
+
+void AchievementManager::Update() {
+  CheckShowTic();
+  AnimateNotification();
+}
+
+void AchievementManager::AnimateNotification() {
+  GameObject* notif = achievementUnlockedNotif.Get();
+  Transform* ui = notif ? notif->transform().Find("UI") : nullptr;
+  Rect* box = ui ? ui->gameObject().GetComponent<Rect>() : nullptr;
+  if (!box) return;
+  const float t = static_cast<float>(Time::time - shownAt_);
+  const float in = std::clamp(t / kSlideSeconds, 0.0f, 1.0f);
+  const float out = std::clamp((kNotificationSeconds - t) / kSlideSeconds, 0.0f, 1.0f);
+  const float k = std::min(in, out);
+  const float eased = k * k * (3 - 2 * k);
+  box->anchoredPosition.y = restY_ + (1 - eased) * kSlideHeight;
 }
 
 void AchievementManager::OnDestroy() {
@@ -192,6 +213,8 @@ void AchievementManager::ShowUnlockedTic(const Achievement& achievement) {
     if (Transform* ui = notif->transform().Find("UI")) {
       GameObject& box = ui->gameObject();
       box.SetActive(true);
+      if (Rect* rect = box.GetComponent<Rect>()) restY_ = rect->anchoredPosition.y;
+      shownAt_ = Time::time;
       if (Image* icon = ChildComponent<Image>(box, "AchievementIcon"))
         icon->picture = achievement.icon;
       if (Label* name = ChildComponent<Label>(box, "AchievementName"))
@@ -200,6 +223,7 @@ void AchievementManager::ShowUnlockedTic(const Achievement& achievement) {
         descr->text = Translate::GetTranslation(achievement.description);
     }
     if (Animator* animator = notif->GetComponent<Animator>()) animator->SetTrigger("Unlocked");
+    AnimateNotification();
   } else {
     Debug::Log("AchievementManager: no notification template or canvas for " + achievement.ID);
   }

@@ -41,7 +41,7 @@ class AchievementManager : public Behaviour {
 
   void Awake() override;
   void Start() override;
-  void Update() override { CheckShowTic(); }
+  void Update() override;
   void OnDestroy() override;
 
   // Adds progress to one achievement; unlocks it at its goal. An ID the list does not
@@ -64,6 +64,10 @@ class AchievementManager : public Behaviour {
 
  private:
   Achievement* FindMutable(const std::string& ID);
+  // The "Unlocked" animation: the box drops in from above the screen and leaves the same way.
+  void AnimateNotification();
+  double shownAt_ = 0;  // game time of the notification's appearance
+  float restY_ = 0;     // where the template puts the box
 };
 
 }  // namespace motovia

@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Rect.h"
 #include "platform/ui/Slider.h"
 #include "tests/BinaryRun.h"
 #include "tests/EngineFixture.h"
@@ -107,10 +108,20 @@ TEST_F(AchievementTest, UnlocksOfOneFrameShowOneAfterTheOther) {
   EXPECT_TRUE(Record("SPEED200").unlocked);
   EXPECT_EQ(Record("SPEED300").current, 250);
   std::vector<std::string> shown;  // the name on screen, frame by frame
+  std::vector<float> heights;      // where its box is
   for (int frame = 0; frame < 8 * 60 + 10; ++frame) {
     Frames(1);
     shown.push_back(ShownName());
+    GameObject* notif = Manager().achievementUnlockedNotif.Get();
+    heights.push_back(
+        notif ? notif->transform().Find("UI")->gameObject().GetComponent<Rect>()->anchoredPosition.y
+              : 0);
   }
+  // The box drops in from above, rests, and leaves upwards.
+  EXPECT_GT(heights[0], heights[60]);
+  EXPECT_EQ(heights[60], heights[200]);
+  EXPECT_GT(heights[238], heights[200]);
+  EXPECT_EQ(Manager().achievementUnlockedNotif.Get(), nullptr);
   EXPECT_EQ(shown.front(), "ALTA VELOCIDADE");
   EXPECT_EQ(std::count(shown.begin(), shown.end(), "ALTA VELOCIDADE"), 240);
   EXPECT_EQ(std::count(shown.begin(), shown.end(), "MUITO ALTA VELOCIDADE"), 240);
