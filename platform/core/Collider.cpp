@@ -96,7 +96,15 @@ void ContactSystem::Run(float deltaTime) {
     }
     t.last = now;
     t.step = step_;
-    entries_.push_back({c, before, now, {glm::min(before.min, now.min), glm::max(before.max, now.max)}});
+    Entry e;
+    e.collider = c;
+    e.object = &c->gameObject();
+    e.serial = c->serial();
+    e.trigger = c->isTrigger;
+    e.from = before;
+    e.to = now;
+    e.swept = {glm::min(before.min, now.min), glm::max(before.max, now.max)};
+    entries_.push_back(e);
   }
 
   // Sweep and prune on the boxes around each frame's motion, along the axis where they
@@ -111,35 +119,49 @@ void ContactSystem::Run(float deltaTime) {
     const Vector3 spread = hi - lo;
     axis = spread.x > spread.y ? (spread.x > spread.z ? 0 : 2) : (spread.y > spread.z ? 1 : 2);
   }
-  std::sort(entries_.begin(), entries_.end(), [axis](const Entry& a, const Entry& b) {
-    return a.swept.min[axis] < b.swept.min[axis];
-  });
+  order_.clear();
+  for (uint32_t i = 0; i < entries_.size(); ++i)
+    order_.push_back({entries_[i].swept.min[axis], entries_[i].swept.max[axis], i});
+  std::sort(order_.begin(), order_.end(),
+            [](const Span& a, const Span& b) { return a.lo < b.lo; });
+
+  // Only pairs with a trigger count: a solid box looks only at the triggers after it, so
+  // a crowd of cars costs nothing among themselves.
+  triggers_.clear();
+  for (uint32_t i = 0; i < order_.size(); ++i)
+    if (entries_[order_[i].index].trigger) triggers_.push_back(i);
 
   nowTouching_.clear();
   began_.clear();
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& a = entries_[i];
-    for (size_t j = i + 1; j < entries_.size(); ++j) {
-      const Entry& b = entries_[j];
-      if (b.swept.min[axis] >= a.swept.max[axis]) break;
-      if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
-      if (&a.collider->gameObject() == &b.collider->gameObject()) continue;
-      if (!a.swept.Intersects(b.swept)) continue;
-      // Always asked the same way round, so the moment does not depend on the sort.
-      const bool aFirst = a.collider->serial() < b.collider->serial();
-      const Entry& first = aFirst ? a : b;
-      const Entry& second = aFirst ? b : a;
-      const std::optional<float> touch =
-          SweptOverlap(first.from, first.to, second.from, second.to);
-      if (!touch) continue;
-      const uint64_t key = PairKey(first.collider->serial(), second.collider->serial());
-      if (first.to.Intersects(second.to)) nowTouching_.insert(key);
-      // A pair that already overlapped when the frame began goes on touching; any other
-      // touch is new, even one that the frame's motion has already left behind.
-      const bool already = *touch == 0 && touching_.count(key);
-      if (!already) began_.push_back({*touch, key, first.collider, second.collider});
+  const auto test = [this](const Entry& a, const Entry& b) {
+    if (a.object == b.object || !a.swept.Intersects(b.swept)) return;
+    // Always asked the same way round, so the moment does not depend on the sort.
+    const bool aFirst = a.serial < b.serial;
+    const Entry& first = aFirst ? a : b;
+    const Entry& second = aFirst ? b : a;
+    const std::optional<float> touch = SweptOverlap(first.from, first.to, second.from, second.to);
+    if (!touch) return;
+    const uint64_t key = PairKey(first.serial, second.serial);
+    if (first.to.Intersects(second.to)) nowTouching_.push_back(key);
+    // A pair that already overlapped when the frame began goes on touching; any other
+    // touch is new, even one that the frame's motion has already left behind.
+    const bool already =
+        *touch == 0 && std::binary_search(touching_.begin(), touching_.end(), key);
+    if (!already) began_.push_back({*touch, key, first.collider, second.collider});
+  };
+  for (uint32_t i = 0; i < order_.size(); ++i) {
+    const Span& sa = order_[i];
+    const Entry& a = entries_[sa.index];
+    if (a.trigger) {
+      for (uint32_t j = i + 1; j < order_.size() && order_[j].lo < sa.hi; ++j)
+        test(a, entries_[order_[j].index]);
+    } else {
+      for (auto t = std::upper_bound(triggers_.begin(), triggers_.end(), i);
+           t != triggers_.end() && order_[*t].lo < sa.hi; ++t)
+        test(a, entries_[order_[*t].index]);
     }
   }
+  std::sort(nowTouching_.begin(), nowTouching_.end());
   touching_.swap(nowTouching_);
   // Earliest touch first; pairs that touch at the same moment by the serials of the pair.
   std::sort(began_.begin(), began_.end(), [](const Began& x, const Began& y) {

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -81,8 +80,15 @@ class ContactSystem {
   };
   struct Entry {
     BoxCollider* collider;
+    const GameObject* object;
+    uint32_t serial;
+    bool trigger;
     Bounds from, to;  // at the start and at the end of the frame
     Bounds swept;     // around both
+  };
+  struct Span {  // an entry's swept extent along the sweep's axis
+    float lo, hi;
+    uint32_t index;
   };
   struct Began {
     float time;
@@ -92,10 +98,12 @@ class ContactSystem {
   };
   std::vector<Tracked> colliders_;
   uint64_t step_ = 0;
-  std::vector<Entry> entries_;  // reused each frame
-  std::unordered_set<uint64_t> touching_;
-  std::unordered_set<uint64_t> nowTouching_;
+  std::vector<Entry> entries_;  // these reused each frame
+  std::vector<Span> order_;
+  std::vector<uint32_t> triggers_;  // places in order_ of the triggers
   std::vector<Began> began_;
+  std::vector<uint64_t> nowTouching_;
+  std::vector<uint64_t> touching_;  // pairs overlapping at the end of the last step, sorted
 };
 
 }  // namespace motovia
