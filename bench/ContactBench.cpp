@@ -49,7 +49,8 @@ void BM_ContactStepWith35Cars(benchmark::State& state) {
   // The same colliders in a contact system of our own, so only its step is timed.
   ContactSystem contacts;
   std::vector<BoxCollider*> colliders;
-  for (GameObject* root : engine.roots()) root->GetComponentsInChildren<BoxCollider>(colliders, true);
+  for (GameObject* root : engine.roots())
+    root->GetComponentsInChildren<BoxCollider>(colliders, true);
   for (BoxCollider* c : colliders) contacts.Add(*c);
 
   // The bike rides from 50 units behind the first car to 50 past the last one, then is

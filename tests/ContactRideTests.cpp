@@ -99,8 +99,8 @@ TEST_F(ContactRideTest, TheSameRideAtAnyFrameTimeGivesTheSameContacts) {
     if (everyTunnel.empty()) everyTunnel = ride.tunnelsEntered;
     const size_t n = std::min(everyTunnel.size(), ride.tunnelsEntered.size());
     EXPECT_GE(n + 1, everyTunnel.size());
-    EXPECT_TRUE(std::equal(everyTunnel.begin(), everyTunnel.begin() + n,
-                           ride.tunnelsEntered.begin()));
+    EXPECT_TRUE(
+        std::equal(everyTunnel.begin(), everyTunnel.begin() + n, ride.tunnelsEntered.begin()));
   }
 }
 

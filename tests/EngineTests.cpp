@@ -51,8 +51,8 @@ TEST_F(LifecycleTest, AwakeAtOnceStartNextStepThenUpdatesInCreationOrder) {
   EXPECT_THAT(journal, ElementsAre("a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable"));
   journal.clear();
   Frames(2);
-  EXPECT_THAT(journal, ElementsAre("a:Start", "b:Start", "a:Update", "b:Update", "a:Update",
-                                   "b:Update"));
+  EXPECT_THAT(journal,
+              ElementsAre("a:Start", "b:Start", "a:Update", "b:Update", "a:Update", "b:Update"));
 }
 
 TEST_F(LifecycleTest, ObjectMadeDuringUpdateStartsAndUpdatesNextFrame) {
@@ -308,6 +308,25 @@ TEST_F(ContactTest, RotationWidensBoundsAndSolidPairsOrBoundsOnlyGiveNoEvents) {
   EXPECT_EQ(Count("rider:Enter road"), 0);
 }
 
+TEST_F(ContactTest, BoundsFollowTheParentsOffsetsScalesAndTurns) {
+  GameObject& tile = engine->CreateObject("tile");
+  tile.transform().SetPosition({3, 0, 240});
+  tile.transform().SetLocalScale({2, 1, 1});
+  GameObject& marker = engine->CreateObject("marker", &tile.transform());
+  marker.transform().SetLocalPosition({1, 0, -40});
+  BoxCollider* box = marker.AddComponent<BoxCollider>();
+  box->center = {0, 6, 0};
+  box->size = {80, 12, 2};
+  const auto near = [](Vector3 a, Vector3 b) {
+    return glm::all(glm::lessThan(glm::abs(a - b), Vector3(1e-3f)));
+  };
+  EXPECT_TRUE(near(box->bounds().min, {-75, 0, 199}));
+  EXPECT_TRUE(near(box->bounds().max, {85, 12, 201}));
+  tile.transform().SetLocalEulerAngles({0, 180, 0});  // turned round: the marker lies ahead
+  EXPECT_TRUE(near(box->bounds().min, {-79, 0, 279}));
+  EXPECT_TRUE(near(box->bounds().max, {81, 12, 281}));
+}
+
 TEST_F(ContactTest, InactiveObjectsTakeNoPartAndNewcomersAlreadyOverlappingCount) {
   BoxCollider& bike = Box("bike", {0, 0, 0}, true);
   BoxCollider& item = Box("item", {0, 0, 0}, false);
@@ -324,7 +343,9 @@ TEST_F(ContactTest, InactiveObjectsTakeNoPartAndNewcomersAlreadyOverlappingCount
 }
 
 // Boxes by centre and half size.
-Bounds Box3(Vector3 centre, Vector3 half = {0.5f, 0.5f, 0.5f}) { return {centre - half, centre + half}; }
+Bounds Box3(Vector3 centre, Vector3 half = {0.5f, 0.5f, 0.5f}) {
+  return {centre - half, centre + half};
+}
 
 TEST(SweptOverlapTest, FirstMomentOfTouchAlongTheFrame) {
   const Bounds marker = Box3({0, 0, 0}, {40, 6, 1});  // a tunnel marker, 2 deep
@@ -349,8 +370,8 @@ TEST(SweptOverlapTest, FirstMomentOfTouchAlongTheFrame) {
       {"both moving the same way, apart", Box3({0, 0, 0}), Box3({0, 0, 10}), Box3({0, 0, 3}),
        Box3({0, 0, 13}), std::nullopt},
       // Past a corner on the diagonal: the boxes around each path meet, the boxes never do.
-      {"diagonal past a corner", Box3({-3, 0, 0}), Box3({0, 0, 3}), Box3({0, 0, 0}), Box3({0, 0, 0}),
-       std::nullopt},
+      {"diagonal past a corner", Box3({-3, 0, 0}), Box3({0, 0, 3}), Box3({0, 0, 0}),
+       Box3({0, 0, 0}), std::nullopt},
       // A beam turning a quarter turn, its bounds growing from 1 to 10 along z.
       {"turning box", Box3({0, 0, 0}, {5, 0.5f, 0.5f}), Box3({0, 0, 0}, {0.5f, 0.5f, 5}),
        Box3({0, 0, 4}), Box3({0, 0, 4}), 3.0f / 4.5f},
@@ -399,9 +420,9 @@ class SweptContactTest : public ContactTest {
 };
 
 TEST_F(SweptContactTest, TheSameRideGivesTheSameContactsAtAnyFrameRate) {
-  const std::vector<std::string> expected = {
-      "rider:Enter marker", "rider:Enter item", "rider:Enter marker",
-      "rider:Enter item",   "rider:Enter car",  "rider:Enter marker"};
+  const std::vector<std::string> expected = {"rider:Enter marker", "rider:Enter item",
+                                             "rider:Enter marker", "rider:Enter item",
+                                             "rider:Enter car",    "rider:Enter marker"};
   for (float dt : {1.0f / 144, 1.0f / 60, 1.0f / 30, 0.05f}) {
     SCOPED_TRACE("dt " + std::to_string(dt));
     EXPECT_EQ(Ride(dt), expected);
@@ -420,8 +441,8 @@ TEST_F(ContactTest, EnterOrderFollowsTheMomentOfTouchWithinAFrame) {
   rider.transform().SetPosition({0, 0, 14});  // 14 in a frame: 840 a second, still a ride
   Frames(1);
   EXPECT_THAT(Enters(), ElementsAre("near:Enter rider", "rider:Enter near", "sideA:Enter rider",
-                                   "rider:Enter sideA", "sideB:Enter rider", "rider:Enter sideB",
-                                   "far:Enter rider", "rider:Enter far"));
+                                    "rider:Enter sideA", "sideB:Enter rider", "rider:Enter sideB",
+                                    "far:Enter rider", "rider:Enter far"));
   journal.clear();
   Frames(2);  // through and out: nothing more
   EXPECT_TRUE(Enters().empty());

@@ -960,7 +960,7 @@ namespace {
 // Cars go only once the bike has left them behind, so traffic that outruns the slowest
 // bike would drive off ahead and hold the car limit for good.
 TEST_F(TrafficTest, OnTheFirstBikeTheTrafficStaysWithTheRiderForAWholeRide) {
-  BikesManager::curBike = 4;  // first in the garage, and the slowest: 100 km/h
+  BikesManager::curBike = 4;        // first in the garage, and the slowest: 100 km/h
   LoadRace(70, 1, /*debug=*/true);  // through the cars, so the whole level is ridden
   Seconds(1.1f);
   ASSERT_TRUE(Game::raceStart);

@@ -38,6 +38,20 @@ void BoxCollider::Describe(TypeBuilder<BoxCollider>& b) {
 }
 
 Bounds BoxCollider::bounds() const {
+  // Most boxes of a race (road markers, cars driving with the bike) sit under no rotation
+  // at all: then only offsets and scales add up, with no angles to turn into a matrix.
+  bool turned = false;
+  for (const Transform* t = &transform(); t && !turned; t = t->parent())
+    turned = t->localEulerAngles() != Vector3(0, 0, 0);
+  if (!turned) {
+    Vector3 offset = center, scale(1, 1, 1);
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+      offset = t->localPosition() + t->localScale() * offset;
+      scale *= t->localScale();
+    }
+    const Vector3 e = glm::abs(scale) * size * 0.5f;
+    return {offset - e, offset + e};
+  }
   const glm::mat4 m = transform().localToWorld();
   const Vector3 c = Vector3(m * glm::vec4(center, 1.0f));
   // Extents of the rotated, scaled box along each world axis.
@@ -122,8 +136,7 @@ void ContactSystem::Run(float deltaTime) {
   order_.clear();
   for (uint32_t i = 0; i < entries_.size(); ++i)
     order_.push_back({entries_[i].swept.min[axis], entries_[i].swept.max[axis], i});
-  std::sort(order_.begin(), order_.end(),
-            [](const Span& a, const Span& b) { return a.lo < b.lo; });
+  std::sort(order_.begin(), order_.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
 
   // Only pairs with a trigger count: a solid box looks only at the triggers after it, so
   // a crowd of cars costs nothing among themselves.
@@ -145,8 +158,7 @@ void ContactSystem::Run(float deltaTime) {
     if (first.to.Intersects(second.to)) nowTouching_.push_back(key);
     // A pair that already overlapped when the frame began goes on touching; any other
     // touch is new, even one that the frame's motion has already left behind.
-    const bool already =
-        *touch == 0 && std::binary_search(touching_.begin(), touching_.end(), key);
+    const bool already = *touch == 0 && std::binary_search(touching_.begin(), touching_.end(), key);
     if (!already) began_.push_back({*touch, key, first.collider, second.collider});
   };
   for (uint32_t i = 0; i < order_.size(); ++i) {

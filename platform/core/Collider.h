@@ -75,8 +75,8 @@ class ContactSystem {
  private:
   struct Tracked {
     BoxCollider* collider;
-    Bounds last{};        // its bounds at the last step it took part in
-    uint64_t step = 0;    // that step; 0 for never
+    Bounds last{};      // its bounds at the last step it took part in
+    uint64_t step = 0;  // that step; 0 for never
   };
   struct Entry {
     BoxCollider* collider;
