@@ -271,7 +271,7 @@ void Engine::Step(float unscaledDeltaTime) {
   RunTimedCalls();
   RunRoutines();
   // 5
-  contacts_.Run();
+  contacts_.Run(Time::deltaTime);
   // 6
   FinishDestroys();
   if (pendingScene_) SwapScene();
