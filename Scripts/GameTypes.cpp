@@ -1,5 +1,6 @@
 // Registers every game class with the engine: component types by the names scene data
 // uses, and the class-wide state that reports show and ResetProgramState restores.
+#include "Scripts/AchievementManager.h"
 #include "Scripts/AdmobManager.h"
 #include "Scripts/AudioManager.h"
 #include "Scripts/Bike.h"
@@ -12,6 +13,7 @@
 #include "Scripts/CameraController.h"
 #include "Scripts/Car.h"
 #include "Scripts/CarsManager.h"
+#include "Scripts/DailyReward.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
@@ -21,6 +23,7 @@
 #include "Scripts/PopupManager.h"
 #include "Scripts/RoadManager.h"
 #include "Scripts/SceneControl.h"
+#include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
 #include "Scripts/SpeedView.h"
 #include "Scripts/TiltChoice.h"
@@ -54,6 +57,9 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<CarsManager>("CarsManager");
   r.Add<Car>("Car");
   r.Add<BtBike>("BtBike");
+  r.Add<AchievementManager>("AchievementManager");
+  r.Add<DailyReward>("DailyReward");
+  r.Add<Secret>("Secret");
   r.Add<BtLevel>("BtLevel");
   r.Add<PageSwiper>("PageSwiper");
   r.Add<Translate>("Translate");

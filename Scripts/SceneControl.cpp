@@ -21,6 +21,7 @@
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/PopupManager.h"
+#include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
 #include "Scripts/Translate.h"
 #include "platform/core/Display.h"
@@ -257,10 +258,11 @@ void SceneControl::SetScreenResolution() {
 }
 
 void SceneControl::SetBtGift() {
-  // The gift code is offered to Portuguese players only; a used code hides it as well
-  // once the gift codes are in.
+  // The gift code is offered to Portuguese players only, and only until it is used.
   GameObject* btGift = FindObject("btGift");
-  if (btGift && settingsClass && settingsClass->lang == 0) btGift->SetActive(false);
+  if (btGift &&
+      ((settingsClass && settingsClass->lang == 0) || Secret::HasUsedCode(Secret::codeGift)))
+    btGift->SetActive(false);
 }
 
 // ---------------------------------------------------------------- every frame
@@ -319,6 +321,8 @@ void SceneControl::Restart() {
   GoToScene("race");
 }
 
-void SceneControl::ShowNotice() { Debug::Log("SceneControl: the notice popup is not in yet"); }
+void SceneControl::ShowNotice() {
+  if (PopupManager* popups = popupManagerClass.Get()) popups->CreatePopupNotice();
+}
 
 }  // namespace motovia

@@ -11,6 +11,7 @@ void RegisterContent() {
   std::call_once(once, [] {
     RegisterMeshes();
     RegisterPictures();
+    RegisterAchievementIcons();
     RegisterMenuPictures();
     RegisterSounds();
     RegisterHouseAdPictures();

@@ -175,6 +175,14 @@ const std::vector<Flag>& Flags() {
            }
          return Quoted(v) + " is not house, none, nofill, fail or noreward";
        }},
+      {"--date", "YYYY-MM-DD", "the local date the game sees (default: the system clock's)",
+       [](CommandLine& c, std::string_view v, std::vector<std::string>&) -> std::string {
+         c.date = ParseLocalDate(v);
+         if (!c.date) return Quoted(v) + " is not a date such as 2024-05-10";
+         return {};
+       }},
+      {"--net", "", "use the web even headless (the gift-code service), frames kept to the real clock",
+       Switch(&CommandLine::network)},
   };
   return flags;
 }

@@ -274,7 +274,7 @@ void Engine::Step(float unscaledDeltaTime) {
   RunTimedCalls();
   RunRoutines();
   // 5
-  contacts_.Run();
+  contacts_.Run(Time::deltaTime);
   // 6
   FinishDestroys();
   // A scene asked for in this frame waits for the next one: this frame is drawn first.
