@@ -121,6 +121,7 @@ void AdmobManager::RequestAndLoadInterstitialAd() {
   events.onClosed = Bound(this, ad, slot, &AdmobManager::InterstitialOnAdClosed);
   events.onLeavingApplication =
       Bound(this, ad, slot, &AdmobManager::InterstitialOnAdLeavingApplication);
+  events.onFailedToShow = Bound(this, ad, slot, &AdmobManager::InterstitialOnAdFailedToShow);
   *ad = interstitial = Ads().Create(AdKind::Interstitial, interstitialId, std::move(events));
   Ads().Load(interstitial);
 }
@@ -160,6 +161,12 @@ void AdmobManager::InterstitialOnAdClosed() {
   CheckShowBanner();
 }
 void AdmobManager::InterstitialOnAdLeavingApplication() {}
+// Shown but never on screen: no close will come, so this is the close. Without it the
+// banner would stay away and no interstitial would load again for the rest of the run.
+void AdmobManager::InterstitialOnAdFailedToShow(const std::string& message) {
+  Debug::Log("InterstitialFailedToShow event received with message: " + message);
+  InterstitialOnAdClosed();
+}
 
 // ---------------------------------------------------------------- banner
 

@@ -71,6 +71,7 @@ class AdmobManager : public Behaviour {
   void InterstitialOnAdOpened();
   void InterstitialOnAdClosed();
   void InterstitialOnAdLeavingApplication();
+  void InterstitialOnAdFailedToShow(const std::string& message);
   void RewardedOnLoaded();
   void RewardedOnFailedToLoad(const std::string& message);
   void RewardedOnOpening();

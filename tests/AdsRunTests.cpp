@@ -16,6 +16,7 @@
 #include "Scripts/LevelManager.h"
 #include "Scripts/SceneControl.h"
 #include "platform/ads/HouseAdProvider.h"
+#include "platform/ads/ScriptedAdProvider.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/ui/UiSystem.h"
 #include "tests/EngineFixture.h"
@@ -126,6 +127,23 @@ TEST_F(AdsRunTest, BannersInTheMenusAndAnInterstitialOnceEvery240CountedSeconds)
   GoTo("bikes");
   EXPECT_FALSE(Manager().interstitialOn);
   EXPECT_FALSE(Has("adInterstitial"));
+}
+
+// An interstitial that the service fails to show ("--ads fail") counts as closed: the
+// menus get their banner back and the next interstitial loads.
+TEST_F(AdsRunTest, AnInterstitialThatFailsToShowLeavesTheMenusAsIfItHadClosed) {
+  SetAdProvider(std::make_unique<ScriptedAdProvider>(AdOutcome::Fail));
+  ASSERT_TRUE(engine->LoadSceneNow("intro"));
+  Seconds(241);
+  ASSERT_TRUE(Manager().interstitialLoaded);
+  const AdHandle first = Manager().interstitial;
+  GoTo("levels");
+  EXPECT_FALSE(Manager().interstitialOn);
+  EXPECT_EQ(Time::timeScale, 1);
+  EXPECT_TRUE(Manager().bannerOn);
+  EXPECT_NE(Manager().interstitial, first) << "a fresh one is loading";
+  EXPECT_TRUE(LogHas("InterstitialFailedToShow event received with message: " +
+                     std::string(ScriptedAdProvider::kShowFailedMessage)));
 }
 
 }  // namespace

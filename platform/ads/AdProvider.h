@@ -21,8 +21,8 @@ enum class AdKind { Banner, Interstitial, Rewarded };
 using AdHandle = uint32_t;
 
 // What an advertisement reports. Unset handlers are skipped. Banners and interstitials use
-// the first five; rewarded advertisements use onOpened for "opening" and all but
-// onLeavingApplication.
+// the first five, and interstitials onFailedToShow too (a show that never came on screen);
+// rewarded advertisements use onOpened for "opening" and all but onLeavingApplication.
 struct AdEvents {
   std::function<void()> onLoaded;
   std::function<void(const std::string& message)> onFailedToLoad;
