@@ -1,5 +1,7 @@
 // Registers every game class with the engine: component types by the names scene data
 // uses, and the class-wide state that reports show and ResetProgramState restores.
+#include "Scripts/GameTypes.h"
+
 #include "Scripts/AudioManager.h"
 #include "Scripts/Bike.h"
 #include "Scripts/BikeManager.h"
@@ -20,7 +22,6 @@
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
 #include "Scripts/TxtAnimate.h"
-#include "platform/app/GameEntry.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace motovia {

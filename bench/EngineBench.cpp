@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/app/GameEntry.h"
+#include "Scripts/GameTypes.h"
+#include "platform/app/PlatformLayers.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Collider.h"
 #include "platform/core/Engine.h"
@@ -75,6 +76,7 @@ BENCHMARK(BM_LoadSceneOf1000Objects)->Unit(benchmark::kMillisecond);
 }  // namespace motovia
 
 int main(int argc, char** argv) {
+  motovia::AddPlatformLayers();
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterGameTypes);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterBenchTypes);
   benchmark::Initialize(&argc, argv);

@@ -13,6 +13,7 @@
 #include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/UiSystem.h"
@@ -67,7 +68,7 @@ class RaceTest : public EngineTest {
   }
 
   Vector2 CentreOf(const std::string& name) {
-    const auto rect = engine->ui().ScreenRectOf(Find(name));
+    const auto rect = engine->service<UiSystem>().ScreenRectOf(Find(name));
     EXPECT_TRUE(rect.has_value()) << name << " is not on a canvas";
     return rect ? rect->center() : Vector2{-1, -1};
   }
@@ -75,16 +76,16 @@ class RaceTest : public EngineTest {
   // A finger down and up on the element's centre, delivered in the next frame.
   void Tap(const std::string& name) {
     const Vector2 at = CentreOf(name);
-    engine->input().PushPointer({1, PointerAction::Down, at});
-    engine->input().PushPointer({1, PointerAction::Up, at});
+    engine->service<InputState>().PushPointer({1, PointerAction::Down, at});
+    engine->service<InputState>().PushPointer({1, PointerAction::Up, at});
     Frames(1);
   }
   void Press(const std::string& name, int finger = 2) {
-    engine->input().PushPointer({finger, PointerAction::Down, CentreOf(name)});
+    engine->service<InputState>().PushPointer({finger, PointerAction::Down, CentreOf(name)});
     Frames(1);
   }
   void Release(const std::string& name, int finger = 2) {
-    engine->input().PushPointer({finger, PointerAction::Up, CentreOf(name)});
+    engine->service<InputState>().PushPointer({finger, PointerAction::Up, CentreOf(name)});
     Frames(1);
   }
 
@@ -453,10 +454,10 @@ TEST_F(RaceTest, TouchButtonsOtherThanTheThrottleWaitForTheStart) {
     // Sliding the finger off a held button lets go of it.
     Press(c.button, 3);
     EXPECT_TRUE(bike().*c.flag);
-    engine->input().PushPointer({3, PointerAction::Move, {2, 2}});
+    engine->service<InputState>().PushPointer({3, PointerAction::Move, {2, 2}});
     Frames(1);
     EXPECT_FALSE(bike().*c.flag);
-    engine->input().PushPointer({3, PointerAction::Up, {2, 2}});
+    engine->service<InputState>().PushPointer({3, PointerAction::Up, {2, 2}});
     Frames(1);
   }
 }

@@ -132,7 +132,8 @@ class TypeRegistry {
  public:
   // The program's registry, filled once by the registrars below on first use.
   static TypeRegistry& Global();
-  // Adds a function that registers a group of types (the platform's, the game's).
+  // Adds a function that registers a group of types (a layer's, the game's); the core's own
+  // come first.
   static void AddRegistrar(void (*registrar)(TypeRegistry&));
 
   template <class T>

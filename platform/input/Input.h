@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/EngineService.h"
 #include "platform/core/Math.h"
 
 namespace motovia {
@@ -34,7 +35,8 @@ struct PointerInput {
   Vector2 position;
 };
 
-class InputState {
+// Kept by the engine as a service; step 1 of each frame takes in what was fed since the last.
+class InputState : public EngineService {
  public:
   // --- fed by backends and the runner, between frames ---
   void SetKey(Key key, bool down);
@@ -45,7 +47,7 @@ class InputState {
   void PushText(std::string_view text) { typed_ += text; }
 
   // --- step 1 ---
-  void BeginFrame();
+  void BeginFrame() override;
   std::vector<PointerInput> TakePointerEvents();
   std::string TakeTypedText();
 
@@ -78,5 +80,9 @@ struct Input {
   static Vector3 acceleration();
   static bool hasAccelerometer();
 };
+
+class Engine;
+// Gives a new engine its input state; the app adds it as a service maker.
+void AddInputService(Engine& engine);
 
 }  // namespace motovia
