@@ -21,6 +21,7 @@
 #include "Scripts/RoadManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
+#include "Scripts/TestScene.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -45,6 +46,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<CarsManager>("CarsManager");
   r.Add<Car>("Car");
   r.Add<BtBike>("BtBike");
+  r.Add<TestScene>("TestScene");
   DataManager::Register(r);
   BikesManager::Register(r);
 }
