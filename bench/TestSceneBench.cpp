@@ -35,9 +35,9 @@ void BM_TestScene(benchmark::State& state) {
   std::string why;
   auto context = OffscreenContext::Open(&why);
   auto target = context ? GlOffscreenTarget::Create(kWidth, kHeight) : nullptr;
-  auto renderer = target ? GlRenderer::Create(fs::path(MOTOVIA_SCENES_DIR) / "resources" /
-                                              "materials.json")
-                         : nullptr;
+  auto renderer =
+      target ? GlRenderer::Create(fs::path(MOTOVIA_SCENES_DIR) / "resources" / "materials.json")
+             : nullptr;
   if (!renderer) {
     state.SkipWithError(("no offscreen GL: " + why).c_str());
     return;
