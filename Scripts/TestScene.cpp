@@ -205,9 +205,12 @@ void TestScene::Create() {
 }
 
 void TestScene::Clear() {
-  if (GameObject* root = copiesRoot.Get())
-    for (Transform* child : std::vector<Transform*>(root->transform().children()))
-      Destroy(child->gameObject());
+  // The holder goes with its copies and a fresh one takes its place: destroying a parent
+  // takes its children from the back, where one by one each would be looked for from the front.
+  if (GameObject* root = copiesRoot.Get()) {
+    Destroy(*root);
+    copiesRoot = &gameObject().engine().CreateObject("Copies");
+  }
   copies = 0;
   if (Label* label = txtCopies.Get()) label->text = "Drawn: 0";
 }
