@@ -70,7 +70,7 @@ class RaceLookTest : public OffscreenRenderTest {
   Bike& bike() { return *engine->FindObject("bike")->GetComponent<Bike>(); }
   // Throttle held until the bike is at least this fast.
   void RideUpTo(float speed) {
-    engine->input().SetKey(Key::W, true);
+    engine->service<InputState>().SetKey(Key::W, true);
     for (int i = 0; i < 60 * 40 && bike().speed < speed; ++i) Frames(1);
     ASSERT_GE(bike().speed, speed);
   }
@@ -116,7 +116,7 @@ double Luma(glm::ivec3 c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
 TEST_F(RaceLookTest, OneSecondAfterAFallTheViewShowsTheRoadTippedNotFlatSky) {
   StartRace(20);
   RideUpTo(80);
-  engine->input().SetKey(Key::W, false);
+  engine->service<InputState>().SetKey(Key::W, false);
   bike().Fall();
   Seconds(1);
   const Frame f = DrawWorld();
@@ -185,7 +185,7 @@ TEST_F(RaceLookTest, TheSpeedReadoutLiesInsideThePanelAtBothScreenSizes) {
 // Before the start signal the throttle revs the engine up, so the bar is seen at rising revs.
 TEST_F(RaceLookTest, TheRevBarFillsFromTheLeftAsTheRevsRise) {
   StartRace(20, 12, /*waitForStart=*/false);
-  engine->input().SetKey(Key::W, true);
+  engine->service<InputState>().SetKey(Key::W, true);
   Frames(2);
   GameObject* canvas = engine->FindObject("Canvas");
   canvas->SetActive(false);

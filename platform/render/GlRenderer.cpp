@@ -616,7 +616,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     auto distance = [&](const MeshDraw& d) { return glm::distance(glm::vec3(d.model[3]), eye); };
     std::stable_sort(lists.meshes.begin(), lists.meshes.end(),
                      [&](const MeshDraw& a, const MeshDraw& b) {
-                       if (a.look->unlit != b.look->unlit) return b.look->unlit;
+                       if (a.look->sky != b.look->sky) return b.look->sky;
                        return distance(a) < distance(b);
                      });
     glEnable(GL_DEPTH_TEST);
@@ -629,14 +629,15 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       GLuint texture;
       float worldUv;
       bool sky;
+      bool unlit;
       std::vector<Instance> instances;
     };
     std::vector<Group> groups;
-    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool>, size_t> groupOf;
+    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool, bool>, size_t> groupOf;
     for (const MeshDraw& d : lists.meshes) {
       const Impl::GpuMesh& mesh = s.Mesh(d.renderer->mesh);
       glm::mat4 model = d.model;
-      const bool sky = d.look->unlit;
+      const bool sky = d.look->sky;
       if (sky) {
         // Centred on the eye, scaled inside the far plane: it never comes closer or clips.
         const float farthest = std::max(camera->farClip, camera->nearClip + 1e-2f) * 0.9f;
@@ -663,9 +664,10 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
         }
       }
       const float worldUv = WorldUvFor(d.renderer->mesh);
-      const auto key = std::make_tuple(&mesh, d.texture, worldUv, sky);
+      const bool unlit = d.look->unlit;
+      const auto key = std::make_tuple(&mesh, d.texture, worldUv, sky, unlit);
       auto [it, isNew] = groupOf.try_emplace(key, groups.size());
-      if (isNew) groups.push_back({&mesh, d.texture, worldUv, sky, {}});
+      if (isNew) groups.push_back({&mesh, d.texture, worldUv, sky, unlit, {}});
       groups[it->second].instances.push_back({model, Vec(Times(d.look->color, d.renderer->color))});
       ++stats_.meshesDrawn;
     }
@@ -673,7 +675,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
     for (const Group& g : groups) {
       glDepthMask(g.sky ? GL_FALSE : GL_TRUE);
-      glUniform1i(s.MeshUniform("uUnlit"), g.sky ? 1 : 0);
+      glUniform1i(s.MeshUniform("uUnlit"), g.unlit ? 1 : 0);
       glUniform1f(s.MeshUniform("uWorldUv"), g.worldUv);
       glBindTexture(GL_TEXTURE_2D, g.texture);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instances.size() * sizeof(Instance)),
