@@ -255,6 +255,7 @@ struct GlRenderer::Impl {
   static constexpr int kRearWidth = 512, kRearHeight = 128;
   static constexpr float kRearFieldOfView = 20;  // vertical; some 70 degrees across
   static constexpr float kRearPitch = 2;         // a little down, at the road behind
+  static constexpr float kRearFarClip = 600;     // a small mirror shows nothing farther
   GLuint rearFbo = 0, rearColour = 0, rearDepth = 0;
   bool rearTried = false;
   unsigned rearFrames = 0;
@@ -577,12 +578,13 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     d.texture = s.Texture(d.look->texture);
   }
   // The lit world seen from eye, turned by rotation, with that vertical field of view.
-  auto drawWorld = [&](Vector3 eye, glm::quat rotation, float fieldOfView, float viewAspect) {
+  auto drawWorld = [&](Vector3 eye, glm::quat rotation, float fieldOfView, float viewAspect,
+                       float farClip) {
     const glm::mat4 cameraWorld = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(rotation);
     const glm::mat4 view = glm::scale(glm::mat4(1), Vector3(1, 1, -1)) * glm::inverse(cameraWorld);
     const glm::mat4 projection = glm::perspective(
         glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)), viewAspect,
-        std::max(camera->nearClip, 1e-3f), std::max(camera->farClip, camera->nearClip + 1e-2f));
+        std::max(camera->nearClip, 1e-3f), std::max(farClip, camera->nearClip + 1e-2f));
     const glm::mat4 viewProjection = projection * view;
     const auto planes = FrustumPlanes(viewProjection);
 
@@ -639,7 +641,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       const bool sky = d.look->unlit;
       if (sky) {
         // Centred on the eye, scaled inside the far plane: it never comes closer or clips.
-        const float farthest = std::max(camera->farClip, camera->nearClip + 1e-2f) * 0.9f;
+        const float farthest = std::max(farClip, camera->nearClip + 1e-2f) * 0.9f;
         glm::vec3 scale{glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                         glm::length(glm::vec3(model[2]))};
         const float largest = std::max({scale.x, scale.y, scale.z, 1e-6f});
@@ -706,7 +708,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     const glm::quat back = glm::angleAxis(yaw + glm::pi<float>(), Vector3(0, 1, 0)) *
                            glm::angleAxis(glm::radians(Impl::kRearPitch), Vector3(1, 0, 0));
     drawWorld(ct.position(), back, Impl::kRearFieldOfView,
-              static_cast<float>(Impl::kRearWidth) / Impl::kRearHeight);
+              static_cast<float>(Impl::kRearWidth) / Impl::kRearHeight,
+              std::min(camera->farClip, Impl::kRearFarClip));
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glViewport(0, 0, width, height);
   }
@@ -714,7 +717,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   if (camera && camera->isActiveAndEnabled()) {
     const Transform& ct = camera->transform();
     const Vector3 eye = ct.position();
-    const glm::mat4 viewProjection = drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect);
+    const glm::mat4 viewProjection =
+        drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect, camera->farClip);
 
     // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
     // hidden by the world but not by each other: far to near, each over the last, so a
