@@ -258,6 +258,7 @@ struct GlRenderer::Impl {
   static constexpr float kRearFarClip = 600;     // a small mirror shows nothing farther
   GLuint rearFbo = 0, rearColour = 0, rearDepth = 0;
   bool rearTried = false;
+  bool rearDrawn = false;  // the picture holds a view
   unsigned rearFrames = 0;
   bool EnsureRear() {
     if (rearTried) return rearFbo != 0;
@@ -690,21 +691,25 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     return viewProjection;
   };
 
-  // The mirrors' view first, into its own picture: from the rider's head, looking back
-  // level along the road, every few frames.
+  // The mirrors' view behind, into its own picture: from the rider's head, looking back
+  // level along the road, every few frames. It is drawn after the frame, for the next one
+  // to show: a picture sampled in the same frame it is drawn makes a software renderer
+  // wait for it (the mirrors lag one frame, which nobody sees). The very first one is
+  // drawn before, so the mirrors never show an empty picture.
   const bool liveMirrors = camera && camera->isActiveAndEnabled() &&
                            RenderSettings::liveMirrors && lists.rearViews > 0 && s.EnsureRear();
-  if (liveMirrors && s.rearFrames++ % std::max(1, RenderSettings::rearViewEvery) == 0) {
+  auto drawRearView = [&] {
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, s.rearFbo);
     glViewport(0, 0, Impl::kRearWidth, Impl::kRearHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const Transform& ct = camera->transform();
     Vector3 ahead = ct.forward();
     ahead.y = 0;
-    const float yaw =
-        glm::length(ahead) > 1e-4f ? std::atan2(ahead.x, ahead.z) : 0.0f;
+    const float yaw = glm::length(ahead) > 1e-4f ? std::atan2(ahead.x, ahead.z) : 0.0f;
     const glm::quat back = glm::angleAxis(yaw + glm::pi<float>(), Vector3(0, 1, 0)) *
                            glm::angleAxis(glm::radians(Impl::kRearPitch), Vector3(1, 0, 0));
     drawWorld(ct.position(), back, Impl::kRearFieldOfView,
@@ -712,7 +717,9 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
               std::min(camera->farClip, Impl::kRearFarClip));
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glViewport(0, 0, width, height);
-  }
+    s.rearDrawn = true;
+  };
+  if (liveMirrors && !s.rearDrawn) drawRearView();
 
   if (camera && camera->isActiveAndEnabled()) {
     const Transform& ct = camera->transform();
@@ -896,6 +903,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   }
   s.FlushFlat(stats_);
   glDisable(GL_SCISSOR_TEST);
+  if (liveMirrors && s.rearFrames++ % std::max(1, RenderSettings::rearViewEvery) == 0)
+    drawRearView();
   s.BindVao(0);
   // One look after the first frame: a driver that refuses something says so in the log
   // (asking every frame would stall the pipeline).
