@@ -6,6 +6,7 @@
 #include "Scripts/Bike.h"
 #include "Scripts/Game.h"
 #include "Scripts/PopupManager.h"
+#include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
 #include "Scripts/Translate.h"
 #include "platform/core/Debug.h"
@@ -55,9 +56,14 @@ Settings* ButtonsManager::FindSettings() {
 }
 
 void ButtonsManager::OnPointerDown(const PointerEventData&) {
+  const std::string& button = name();
+  // The debug button works wherever it is shown, with or without a bike in the scene.
+  if (button == "btTest") {
+    SceneControl::GoToScene("test");
+    return;
+  }
   Bike* bike = FindBike();
   if (!bike) return;
-  const std::string& button = name();
   if (button == "btAccelerate") bike->AccelerateDown();
   if (!Game::raceStart || Game::settingBts) return;
   if (button == "btWheelie")

@@ -1,5 +1,7 @@
 // Registers every game class with the engine: component types by the names scene data
 // uses, and the class-wide state that reports show and ResetProgramState restores.
+#include "Scripts/GameTypes.h"
+
 #include "Scripts/AchievementManager.h"
 #include "Scripts/AdmobManager.h"
 #include "Scripts/AudioManager.h"
@@ -26,11 +28,11 @@
 #include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
 #include "Scripts/SpeedView.h"
+#include "Scripts/TestScene.h"
 #include "Scripts/TiltChoice.h"
 #include "Scripts/TouchButtons.h"
 #include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
-#include "platform/app/GameEntry.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace motovia {
@@ -64,6 +66,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<PageSwiper>("PageSwiper");
   r.Add<Translate>("Translate");
   r.Add<AdmobManager>("AdmobManager");
+  r.Add<TestScene>("TestScene");
   DataManager::Register(r);
   BikesManager::Register(r);
 }

@@ -118,9 +118,9 @@ class HouseAdsTest : public EngineTest {
   void Tap(const std::string& name) {
     GameObject* object = engine->FindObject(name);
     ASSERT_TRUE(object) << "no active " << name;
-    const Vector2 at = engine->ui().ScreenRectOf(*object)->center();
-    engine->input().PushPointer({1, PointerAction::Down, at});
-    engine->input().PushPointer({1, PointerAction::Up, at});
+    const Vector2 at = engine->service<UiSystem>().ScreenRectOf(*object)->center();
+    engine->service<InputState>().PushPointer({1, PointerAction::Down, at});
+    engine->service<InputState>().PushPointer({1, PointerAction::Up, at});
     Frame();
   }
   std::string Countdown() const {
@@ -142,7 +142,7 @@ TEST_F(HouseAdsTest, TheRewardedCardCountsDownOnTheRealClockAndPaysOnceAtZero) {
   GameObject* card = engine->FindObject("adRewarded");
   ASSERT_TRUE(card);
   // The card lies over everything and takes the pointer anywhere on the screen.
-  GameObject* hit = engine->ui().TopmostAt({640, 100});
+  GameObject* hit = engine->service<UiSystem>().TopmostAt({640, 100});
   ASSERT_TRUE(hit);
   EXPECT_TRUE(hit->transform().IsChildOf(card->transform()));
   EXPECT_EQ(Countdown(), "REWARD IN 5");
@@ -193,7 +193,7 @@ TEST_F(HouseAdsTest, TheBannerIsAStripAtTheBottomWhileItLivesAndStaysAcrossScene
   const AdHandle ad = Loaded(AdKind::Banner);
   GameObject* strip = engine->FindObject("imgAdBanner");
   ASSERT_TRUE(strip);
-  const ScreenRect area = *engine->ui().ScreenRectOf(*strip);
+  const ScreenRect area = *engine->service<UiSystem>().ScreenRectOf(*strip);
   EXPECT_FLOAT_EQ(area.min.y, 0);
   EXPECT_FLOAT_EQ(area.center().x, 640);
   ASSERT_TRUE(engine->LoadSceneNow("small"));

@@ -56,9 +56,9 @@ class AdsRunTest : public EngineTest {
   void Tap(const std::string& name) {
     GameObject* object = engine->FindObject(name);
     ASSERT_TRUE(object) << "no active " << name;
-    const Vector2 at = engine->ui().ScreenRectOf(*object)->center();
-    engine->input().PushPointer({1, PointerAction::Down, at});
-    engine->input().PushPointer({1, PointerAction::Up, at});
+    const Vector2 at = engine->service<UiSystem>().ScreenRectOf(*object)->center();
+    engine->service<InputState>().PushPointer({1, PointerAction::Down, at});
+    engine->service<InputState>().PushPointer({1, PointerAction::Up, at});
     Seconds(1.0 / 60, 1.0f / 60);
   }
   bool Has(const std::string& name) const { return engine->FindObject(name) != nullptr; }
@@ -105,7 +105,7 @@ TEST_F(AdsRunTest, BannersInTheMenusAndAnInterstitialOnceEvery240CountedSeconds)
   EXPECT_TRUE(Has("imgLoading")) << "the loading overlay under the card";
   EXPECT_FALSE(Manager().bannerOn) << "no banner under a full-screen card";
   // The card is over everything, its clock is the real one and the game's stands still.
-  GameObject* top = engine->ui().TopmostAt({640, 360});
+  GameObject* top = engine->service<UiSystem>().TopmostAt({640, 360});
   ASSERT_TRUE(top);
   EXPECT_TRUE(top->transform().IsChildOf(engine->FindObject("adInterstitial")->transform()));
   EXPECT_EQ(Time::timeScale, 0);

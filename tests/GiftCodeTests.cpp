@@ -67,10 +67,10 @@ class GiftCodeTest : public EngineTest {
   void Tap(const std::string& name) {
     GameObject* object = engine->FindObject(name);
     ASSERT_TRUE(object) << "no active " << name;
-    const auto rect = engine->ui().ScreenRectOf(*object);
+    const auto rect = engine->service<UiSystem>().ScreenRectOf(*object);
     ASSERT_TRUE(rect.has_value());
-    engine->input().PushPointer({1, PointerAction::Down, rect->center()});
-    engine->input().PushPointer({1, PointerAction::Up, rect->center()});
+    engine->service<InputState>().PushPointer({1, PointerAction::Down, rect->center()});
+    engine->service<InputState>().PushPointer({1, PointerAction::Up, rect->center()});
     Run(1.0 / 60);
   }
   // Types a code into the open code popup and presses OK; the popup's message after it.

@@ -17,8 +17,9 @@
 #include "Scripts/PopupManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
-#include "platform/core/LaunchOptions.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/core/LaunchOptions.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
 #include "tests/EngineFixture.h"
@@ -40,16 +41,16 @@ class SceneFlowTest : public EngineTest {
   void Tap(const std::string& name) {
     GameObject* object = engine->FindObject(name);
     ASSERT_TRUE(object) << "no active " << name;
-    const auto rect = engine->ui().ScreenRectOf(*object);
+    const auto rect = engine->service<UiSystem>().ScreenRectOf(*object);
     ASSERT_TRUE(rect.has_value()) << name << " is not on a canvas";
-    engine->input().PushPointer({1, PointerAction::Down, rect->center()});
-    engine->input().PushPointer({1, PointerAction::Up, rect->center()});
+    engine->service<InputState>().PushPointer({1, PointerAction::Down, rect->center()});
+    engine->service<InputState>().PushPointer({1, PointerAction::Up, rect->center()});
     Settle();
   }
   void PressR() {
-    engine->input().SetKey(Key::R, true);
+    engine->service<InputState>().SetKey(Key::R, true);
     Frames(1);
-    engine->input().SetKey(Key::R, false);
+    engine->service<InputState>().SetKey(Key::R, false);
     Frames(2);
   }
   // The frame of an action, which is drawn with the loading overlay over the old scene; the
@@ -172,10 +173,10 @@ TEST_F(SceneFlowTest, AChangeToAnotherSceneShowsTheOverlayAndAReloadDoesNot) {
 
 TEST_F(SceneFlowTest, ATappedChangeKeepsTheOldSceneUnderTheOverlayForTheFrameThatAsked) {
   Open("intro");
-  const auto button = engine->ui().ScreenRectOf(*engine->FindObject("btLangPt"));
+  const auto button = engine->service<UiSystem>().ScreenRectOf(*engine->FindObject("btLangPt"));
   ASSERT_TRUE(button.has_value());
-  engine->input().PushPointer({1, PointerAction::Down, button->center()});
-  engine->input().PushPointer({1, PointerAction::Up, button->center()});
+  engine->service<InputState>().PushPointer({1, PointerAction::Down, button->center()});
+  engine->service<InputState>().PushPointer({1, PointerAction::Up, button->center()});
   Frames(1);
   // This frame is the one drawn next: the intro under the overlay.
   EXPECT_EQ(Scene(), "intro");

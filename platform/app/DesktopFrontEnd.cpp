@@ -28,7 +28,7 @@ class DesktopFrontEnd : public FrontEnd {
     engine.SetScreenSize(window_->pixelWidth(), window_->pixelHeight());
     std::string why;
     if (auto device = OpenAlAudioDevice::Open(&why))
-      engine.SetAudioDevice(std::move(device));
+      engine.SetService<AudioDevice>(std::move(device));
     else
       engine.Log("Sound: " + why + "; playing on without sound");
     renderer_ = GlRenderer::Create(engine.options().scenesDir / "resources" / "materials.json");
