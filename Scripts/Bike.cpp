@@ -15,6 +15,7 @@
 #include "Scripts/RoadManager.h"
 #include "Scripts/Settings.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/core/Collider.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Numbers.h"
@@ -684,6 +685,8 @@ void Bike::GetUp() {
   ShowBike();
   SetAngles({0, 0, 0});
   transform().SetPosition({0, 0, transform().position().z});
+  // Set back on the road, not ridden there: nothing on the way is touched.
+  if (BoxCollider* box = gameObject().GetComponent<BoxCollider>()) box->MarkPlaced();
   fell = false;
   if (BikeSound* sound = bikeSoundClass.Get()) sound->PlayEngine();
   braking = false;
