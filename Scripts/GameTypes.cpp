@@ -11,7 +11,10 @@
 #include "Scripts/Car.h"
 #include "Scripts/CarsManager.h"
 #include "Scripts/DataManager.h"
+#include "Scripts/DesktopControls.h"
+#include "Scripts/DragAndDrop.h"
 #include "Scripts/Game.h"
+#include "Scripts/LayoutManager.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/MixLevels.h"
@@ -44,6 +47,9 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<CarsManager>("CarsManager");
   r.Add<Car>("Car");
   r.Add<BtBike>("BtBike");
+  r.Add<LayoutManager>("LayoutManager");
+  r.Add<DragAndDrop>("DragAndDrop");
+  r.Add<DesktopControls>("DesktopControls");
   DataManager::Register(r);
   BikesManager::Register(r);
 }

@@ -4,6 +4,7 @@
 // continue popups only announce themselves in the status log until they are built.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/core/Behaviour.h"
@@ -42,6 +43,19 @@ class PopupManager : public Behaviour {
   void ClosePopupPause();
   void UpdateResultTexts();
 
+  // ==== pause, settings and button-layout popups (race controls) ====
+  TemplateRef popupPause{"popupPause"};          // "content" with the five pause buttons
+  TemplateRef popupConfig{"popupConfig"};        // the six setting toggles, "btOk", "btCancel"
+  TemplateRef popupConfigBts{"popupConfigBts"};  // save and reset of the player's layout
+  Ref<GameObject> btResume;                      // the pause popup's resume button
+  // Opened by ButtonsManager.PauseGame once the race stands still.
+  void CreatePopupPause();
+  // The settings, from the pause popup's "btConfig" or a menu's settings button.
+  void CreatePopupConfig();
+  // Closes the settings and lets the race buttons be dragged.
+  void CreatePopupConfigBts();
+  // ==== end of pause, settings and button-layout popups ====
+
   // Creates a copy of a template under "Canvas" at this manager's position and puts it at
   // a local position; null (with a log line) when the template or the canvas is missing.
   GameObject* CreateOnCanvas(const TemplateRef& templ, Vector3 localPosition);
@@ -49,6 +63,14 @@ class PopupManager : public Behaviour {
   static void SetLocalPosition(GameObject& element, Vector3 localPosition);
 
  private:
+  // ==== pause, settings and button-layout popups (race controls) ====
+  void SetBtsPause();
+  void SetBtsConfig();
+  // The pause popup's way out to a restart, the levels or the garage.
+  void BindPauseExits();
+  // Adds fn to the click of the button of that name under the open popup.
+  void OnClick(const std::string& button, std::function<void()> fn);
+  // ==== end of pause, settings and button-layout popups ====
   void ShowPopupConfigControlsContent();
   void CancelCountdown();
 };
