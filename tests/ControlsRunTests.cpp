@@ -24,6 +24,7 @@
 #include "platform/app/Script.h"
 #include "platform/app/ScriptPlayer.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/core/GameConfig.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/storage/AtomicFile.h"
@@ -312,6 +313,26 @@ TEST_F(ControlsRunTest, SettingsConfirmedDuringAContinuedRaceCreditItsMoneyOnlyA
   EXPECT_EQ(DataManager::allRaceFinishes, finishesAfterContinue + 1);
 }
 
+TEST_F(ControlsRunTest, ConfirmedSettingsShowTheGearButtonsAndAreKept) {
+  const Json report = RunBinary("--level 1", "settings_ok.txt", "player");
+  const Json& settings = *ComponentIn(report, "Settings", "Settings");
+  EXPECT_TRUE(settings["manualTransmission"]);
+  EXPECT_EQ(settings["controls"], 0);
+  EXPECT_FALSE(report["statics"]["Game"]["pause"]) << "OK resumes the race";
+  auto active = [&](const std::string& path) {
+    for (const Json& object : report["objects"])
+      if (object["path"] == path) return object["active"].get<bool>();
+    return false;
+  };
+  EXPECT_TRUE(active("Canvas/btsLeft/btGearUp"));
+  EXPECT_TRUE(active("Canvas/btsLeft/btGearDown"));
+  EXPECT_FALSE(active("Canvas/btsLeft/btLeft")) << "tilt steering needs no steering buttons";
+  EXPECT_TRUE(active("Canvas/btPause"));
+  const PreferenceStore store = StoreOf("player");
+  EXPECT_EQ(store.GetInt("manualTransmission", 0), 1);
+  EXPECT_EQ(store.GetInt("controls", 1), 0);
+}
+
 TEST_F(ControlsRunTest, DebugIsFlippedOnTheRecordItselfAndTheSettingsFoundInTheOpenPopup) {
   LaunchOptions::level = 1;
   ASSERT_TRUE(engine->LoadSceneNow("race"));
@@ -341,6 +362,9 @@ TEST_F(ControlsRunTest, DebugIsFlippedOnTheRecordItselfAndTheSettingsFoundInTheO
   sound->GetComponent<Toggle>()->SetIsOn(false);
   EXPECT_FALSE(settings->sound);
   EXPECT_TRUE(buttons->FindInPopup("btOk"));
+
+  buttons->OpenPolicy();
+  EXPECT_EQ(engine->logLines().back(), "Open link: " + GameConfig::Get("policyUrl"));
 }
 
 // ---------------------------------------------------------------- tilt
