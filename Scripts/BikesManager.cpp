@@ -3,14 +3,24 @@
 #include <charconv>
 #include <optional>
 
+#include "Scripts/AudioManager.h"
+#include "Scripts/BikeManager.h"
 #include "Scripts/BtBike.h"
 #include "Scripts/DataManager.h"
+#include "Scripts/PageSwiper.h"
+#include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GridLayout.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Rect.h"
 
 namespace motovia {
 
@@ -28,14 +38,6 @@ std::optional<int> StoredInt(const std::string& key) {
   const auto found = DataManager::dicBikes.find(key);
   if (found == DataManager::dicBikes.end()) return std::nullopt;
   return ParseInt(found->second);
-}
-
-// Translation of the two words of the description line. The translation dictionary takes
-// these over once it is in; until then the game's English and Portuguese words.
-std::string Word(const char* key, int lang) {
-  const bool english = lang == 0;
-  if (std::string_view(key) == "year") return english ? "Year" : "Ano";
-  return english ? "Cylinder" : "Cilindro";
 }
 
 }  // namespace
@@ -97,11 +99,9 @@ std::string BikesManager::SetBikeName(int bike) { return Entry(bike).name; }
 
 std::string BikesManager::SetBikeDescr(int bike) {
   const BikeEntry& entry = Entry(bike);
-  const Settings* settings = Settings::Live();
-  const int lang = settings ? settings->lang : Settings().lang;
   const std::string cylinders = entry.cylinders;
-  return Word("year", lang) + " " + entry.year + " - " + cylinders + " " + Word("cylinder", lang) +
-         (cylinders == "1" ? "" : "s");
+  return Translate::GetTranslation("year") + " " + entry.year + " - " + cylinders + " " +
+         Translate::GetTranslation("cylinder") + (cylinders == "1" ? "" : "s");
 }
 
 float BikesManager::GetUpgradePrice(int bike, const std::string& upgrade) {
@@ -117,10 +117,10 @@ void BikesManager::CheckBuyUpgrade(int bike, const std::string& upgrade, GameObj
     DataManager::allMoneySpent += price;
     curBike = bike;
     SaveUpgrade(bike, upgrade);
-    // The upgrade popup closes here once the menu popups are in.
+    PopupManager::ClosePopupUpgrade();
     if (GameObject* entry = FindObject("btBike" + std::to_string(GetBikeOrdened(bike))))
       if (BtBike* btBike = entry->GetComponent<BtBike>()) btBike->SetBikeSpecs();
-    // The sound "money" plays here once the audio manager is in.
+    AudioManager::Play("money", 1);
   } else if (label) {
     TxtAnimate::FlashText(*label, 50);
   }
@@ -156,7 +156,148 @@ void BikesManager::Describe(TypeBuilder<BikesManager>& b) {
       .Static("bikeOrdened", &bikeOrdened)
       .Static("allBikes", &allBikes)
       .Static("arrBikeOrdened", &arrBikeOrdened);
-  b.Method("SetArrBikeOrdened", &BikesManager::SetArrBikeOrdened);
+  b.Field("levelHolder", &BikesManager::levelHolder)
+      .Field("bikeIcon", &BikesManager::bikeIcon)
+      .Field("btNext", &BikesManager::btNext)
+      .Field("btPrev", &BikesManager::btPrev)
+      .Field("psClass", &BikesManager::psClass)
+      .Field("btIcon", &BikesManager::btIcon)
+      .Field("thisCanvas", &BikesManager::thisCanvas)
+      .Field("iconSpacing", &BikesManager::iconSpacing)
+      .Field("panelDimensions", &BikesManager::panelDimensions)
+      .Field("iconDimensions", &BikesManager::iconDimensions)
+      .Field("amountPerPage", &BikesManager::amountPerPage)
+      .Field("currentLevelCount", &BikesManager::currentLevelCount)
+      .Field("txtMoney", &BikesManager::txtMoney);
+  b.Method("SetArrBikeOrdened", &BikesManager::SetArrBikeOrdened)
+      .Method("ClickBtNext", &BikesManager::ClickBtNext)
+      .Method("ClickBtPrev", &BikesManager::ClickBtPrev);
+}
+
+// ---------------------------------------------------------------- the garage screen
+
+void BikesManager::Start() {
+  const BikeManager* manager = FindComponent<BikeManager>(true);
+  allBikes = manager ? static_cast<int>(manager->bikes.size()) : 0;
+  DataManager::LoadGame();
+  DataManager::SetBikes();
+  SetArrBikeOrdened();
+  bikeOrdened = GetBikeOrdened(curBike);
+  if (GameObject* money = FindObject("txtMoney")) txtMoney = money->GetComponent<Label>();
+  PageSwiper::currentPage = bikeOrdened;
+  SetPanelsIcons();
+  if (Button* next = btNext.Get())
+    next->onClick.AddListener([this] {
+      if (PageSwiper* swiper = psClass.Get()) swiper->GoToNextPage();
+    });
+  if (Button* prev = btPrev.Get())
+    prev->onClick.AddListener([this] {
+      if (PageSwiper* swiper = psClass.Get()) swiper->GoToPrevPage();
+    });
+  StartRoutine(LoadCurBike());
+  UpdateBtNext();
+  UpdateBtPrev();
+}
+
+Routine BikesManager::LoadCurBike() {
+  if (bikeOrdened <= 1) co_return;
+  co_await WaitSeconds(0.2f);
+  if (PageSwiper* swiper = psClass.Get()) swiper->GoToPage(bikeOrdened);
+}
+
+void BikesManager::Update() {
+  if (Label* money = txtMoney.Get()) money->text = "$ " + FloatToText(DataManager::m);
+}
+
+void BikesManager::ClickBtNext() {
+  if (PageSwiper* swiper = psClass.Get()) swiper->GoToNextPage();
+}
+
+void BikesManager::ClickBtPrev() {
+  if (PageSwiper* swiper = psClass.Get()) swiper->GoToPrevPage();
+}
+
+namespace {
+void SetOpacity(const Ref<Button>& button, float alpha) {
+  if (Button* b = button.Get())
+    if (Image* image = b->gameObject().GetComponent<Image>()) image->color.a = alpha;
+}
+}  // namespace
+
+void BikesManager::UpdateBtNext() {
+  const PageSwiper* swiper = psClass.Get();
+  SetOpacity(btNext, PageSwiper::currentPage == (swiper ? swiper->totalPages : 1) ? 0.5f : 1.0f);
+}
+
+void BikesManager::UpdateBtPrev() {
+  SetOpacity(btPrev, PageSwiper::currentPage == 1 ? 0.5f : 1.0f);
+}
+
+void BikesManager::SetPanelsIcons() {
+  btIcon = bikeIcon;
+  GameObject* holder = levelHolder.Get();
+  if (!holder) {
+    Debug::Log("BikesManager: no levelHolder in the garage");
+    return;
+  }
+  if (const Rect* rect = holder->GetComponent<Rect>()) panelDimensions = rect->size();
+  GameObject& probe = Engine::Current().CreateObject("bikeIconSize");
+  probe.SetActive(false);
+  if (GameObject* icon = Instantiate(btIcon, {}, {}, &probe.transform()))
+    if (const Rect* rect = icon->GetComponent<Rect>()) iconDimensions = rect->sizeDelta;
+  Destroy(probe);
+  const int perPage = std::max(amountPerPage, 1);
+  LoadPanels((allBikes + perPage - 1) / perPage);
+  psClass = holder->GetComponent<PageSwiper>();
+}
+
+void BikesManager::LoadPanels(int numberOfPanels) {
+  GameObject* holder = levelHolder.Get();
+  if (!holder || numberOfPanels < 1) return;
+  PageSwiper* swiper = holder->AddComponent<PageSwiper>();
+  swiper->totalPages = numberOfPanels;
+  for (int p = 1; p <= numberOfPanels; ++p) {
+    GameObject& page =
+        Engine::Current().CreateObject("page" + std::to_string(p), &holder->transform());
+    Rect* rect = page.AddComponent<Rect>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->sizeDelta = {0, 0};
+    rect->anchoredPosition = {panelDimensions.x * static_cast<float>(p - 1), 0};
+    SetUpGrid(page);
+    const int count = p == numberOfPanels ? allBikes - currentLevelCount : amountPerPage;
+    LoadIcons(count, page, p);
+  }
+}
+
+void BikesManager::SetUpGrid(GameObject& panel) {
+  GridLayout* grid = panel.AddComponent<GridLayout>();
+  grid->cellSize = iconDimensions;
+  grid->spacing = iconSpacing;
+  const int perPage = std::max(amountPerPage, 1);
+  grid->constraintCount = perPage;
+  // The page's entries in one row, centred.
+  const float width = static_cast<float>(perPage) * iconDimensions.x +
+                      static_cast<float>(perPage - 1) * iconSpacing.x;
+  const float sideX = std::max(0.0f, (panelDimensions.x - width) / 2);
+  const float sideY = std::max(0.0f, (panelDimensions.y - iconDimensions.y) / 2);
+  grid->padding = {sideX, sideX, sideY, sideY};
+}
+
+void BikesManager::LoadIcons(int numberOfIcons, GameObject& parentObject, int panelNumber) {
+  // Page p (from 1) holds the garage positions after the p - 1 pages before it.
+  const int first = (panelNumber - 1) * std::max(amountPerPage, 1) + 1;
+  for (int i = first; i < first + numberOfIcons; ++i) {
+    if (i < 1 || static_cast<std::size_t>(i) > arrBikeOrdened.size()) break;
+    GameObject* entry = Instantiate(btIcon, {}, {}, &parentObject.transform());
+    if (!entry) return;
+    ++currentLevelCount;
+    entry->SetName("btBike" + std::to_string(i));
+    if (BtBike* btBike = entry->GetComponent<BtBike>()) {
+      btBike->bikeOrdened = i;
+      btBike->bike = arrBikeOrdened[static_cast<std::size_t>(i - 1)];
+    }
+  }
 }
 
 void BikesManager::Register(TypeRegistry& r) { r.Add<BikesManager>("BikesManager"); }

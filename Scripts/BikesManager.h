@@ -9,12 +9,18 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/Math.h"
+#include "platform/core/Routine.h"
 
 namespace motovia {
 
 template <class T>
 class TypeBuilder;
+class Button;
 class GameObject;
+class Label;
+class PageSwiper;
 class TypeRegistry;
 
 // One line of the catalogue.
@@ -74,6 +80,35 @@ class BikesManager : public Behaviour {
   static const BikeEntry& Entry(int bike);  // the catalogue line; bike 1's for an unknown one
 
   static void Register(TypeRegistry& registry);
+
+  // --- the garage screen, per scene: one bike per page, in garage order ---
+  Ref<GameObject> levelHolder;  // scene: the strip of pages, one screen wide
+  TemplateRef bikeIcon;         // scene: the garage entry, carrying a BtBike
+  Ref<Button> btNext;
+  Ref<Button> btPrev;
+  Ref<PageSwiper> psClass;
+  TemplateRef btIcon;  // bikeIcon, once the garage starts
+  Ref<GameObject> thisCanvas;
+  Vector2 iconSpacing{0, 0};
+  Vector2 panelDimensions{0, 0};
+  Vector2 iconDimensions{0, 0};
+  int amountPerPage = 1;
+  int currentLevelCount = 0;
+  Ref<Label> txtMoney;
+
+  void Start() override;
+  void Update() override;
+  void ClickBtNext();
+  void ClickBtPrev();
+  void UpdateBtNext();
+  void UpdateBtPrev();
+  void SetPanelsIcons();
+  void LoadPanels(int numberOfPanels);
+  void SetUpGrid(GameObject& panel);
+  void LoadIcons(int numberOfIcons, GameObject& parentObject, int panelNumber);
+
+ private:
+  Routine LoadCurBike();
 };
 
 }  // namespace motovia

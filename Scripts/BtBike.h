@@ -1,14 +1,26 @@
-// A bike's entry in the garage, data side: which bike it is, its price, whether the player
-// owns it, and its driving values with the bought upgrades applied. The garage screen
-// creates one per bike and owns what it shows.
+// A bike's entry in the garage: which bike it is, its price, whether the player owns it,
+// its driving values with the bought upgrades applied, and what the page shows of it (the
+// picture, name and description, four specification sliders, the lock, the buy button
+// until it is owned, "go" once it is, and a button per upgrade not yet bought).
 #pragma once
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "platform/core/Behaviour.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/Math.h"
 
 namespace motovia {
 
 template <class T>
 class TypeBuilder;
+class BikeManager;
+class Button;
+class Image;
+class Label;
+class Slider;
 
 class BtBike : public Behaviour {
  public:
@@ -23,17 +35,38 @@ class BtBike : public Behaviour {
   float maxTopSpeed = 0, maxTorque = 0, maxBrakeRate = 0, maxTurnRate = 0, maxTurning = 0,
         maxHandling = 0;
 
-  void Start() override;
+  // --- what the page shows; set in the entry's template ---
+  Ref<Button> btBuy;
+  Ref<Label> txtBuy;
+  Ref<Button> btGo;
+  Vector2 btGoStartPosition{0, 0};
+  Ref<Button> btSpeedUp, btAccelUp, btBrakesUp, btHandUp;
+  int btSpeedUpListeners = 0, btAccelUpListeners = 0, btBrakesUpListeners = 0,
+      btHandUpListeners = 0;
+  Ref<Label> txtBikeName;
+  Ref<Label> txtBikeDescr;
+  Ref<Image> imgLock;
+  Ref<Image> bikeSprite;
+  Ref<Slider> sliderTopSpeed, sliderAcceleration, sliderHandling, sliderBrake;
+  Ref<BikeManager> bikeManagerClass;
 
-  // The template's driving values, then the bought upgrades on top.
+  void Start() override;
+  // The template's driving values, then the bought upgrades on top; then the page's
+  // upgrade buttons and sliders follow.
   void SetBikeSpecs();
   void SetUpgrades();
   // Bound to the entry's buy button: buys the bike when the money suffices.
   void CheckBuyBike();
   void CheckBikeUnlocked();
   void UnlockBike();
-  // Shows the entry as owned; the garage screen adds its buttons and lock.
+  // Owned: no lock, no buy button, "go" in its place. Not owned: the price on the buy
+  // button and "go" out of sight.
   void UpdateLockedUnlocked();
+  void SetUpgradeButtons();
+  void SetBikeSpecsUI();
+  void SetBikeSprite();
+  void ChooseBike();
+  void CreatePopupUpgrade(int bikeNumber, const std::string& upgrade);
 
   // The unupgraded driving values of a bike, read from its template in the live
   // BikeManager's list; false (logged) when there is no such template.
@@ -41,6 +74,10 @@ class BtBike : public Behaviour {
     float topSpeed = 0, torque = 0, brakeRate = 0, turnRate = 0, turningMax = 0;
   };
   static bool TemplateSpecs(int bike, Specs& specs);
+
+ private:
+  // Templates do not change during a run: each bike's values are read once.
+  static inline std::map<std::string, Specs> specsCache_;
 };
 
 }  // namespace motovia

@@ -17,6 +17,7 @@
 #include "Scripts/PopupManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameConfig.h"
@@ -206,7 +207,8 @@ void ButtonsManager::ChangeLang(int index) {
     settings->lang = index;
   else
     Debug::Log("ButtonsManager: no settings record to keep the language in");
-  // The translation dictionary is refilled here for the new language once it exists.
+  Translate::ResetDic();
+  Translate::SetDic();
 }
 
 void ButtonsManager::SetControls(int index) {

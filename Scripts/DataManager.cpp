@@ -245,17 +245,17 @@ void DataManager::UpdateAchievement(const std::string& id, int value) {
 
 // ---------------------------------------------------------------- initial dictionaries
 
+// Saves hold only what the player has done (the levels won, the bikes bought), so every
+// missing entry gets its initial value and the stored ones stay as they are.
 void DataManager::SetBikes() {
-  if (!dicBikes.empty()) return;
   for (int n = 1; n <= BikesManager::allBikes; ++n)
-    dicBikes["bike" + std::to_string(n) + "_unlocked"] = "0";
+    dicBikes.try_emplace("bike" + std::to_string(n) + "_unlocked", "0");
 }
 
 void DataManager::SetLevels() {
-  if (!dicLevels.empty()) return;
   for (int n = 1; n <= LevelManager::allLevels; ++n)
     for (int mode = 1; mode <= 3; ++mode)
-      dicLevels["level" + std::to_string(n) + "_score" + std::to_string(mode)] = "0";
+      dicLevels.try_emplace("level" + std::to_string(n) + "_score" + std::to_string(mode), "0");
 }
 
 void DataManager::Register(TypeRegistry& r) {

@@ -75,7 +75,7 @@ class DataManager {
   static void SaveGame(bool saveReward);
   // A new record filled from the global state; used by SaveGame.
   static SaveData CreateSaveData();
-  // Fill dicBikes / dicLevels with their initial entries, only when they are empty.
+  // Fill dicBikes / dicLevels with the initial value of every entry they do not hold yet.
   static void SetBikes();
   static void SetLevels();
   // Folds the race's counters into money and lifetime statistics.

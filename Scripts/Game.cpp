@@ -18,6 +18,7 @@
 #include "Scripts/Functions.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/PopupManager.h"
+#include "Scripts/Translate.h"
 #include "Scripts/Settings.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/core/Debug.h"
@@ -49,13 +50,6 @@ const Color kClockRed{1, 0, 0, 1};
 const Color kClockWhite{1, 1, 1, 1};
 
 bool IsTimedMode() { return LevelManager::gameMode != 1; }
-
-// The English text of the intro label's translation keys, until the dictionary exists.
-std::string IntroText(const std::string& key) {
-  if (key == "levelX") return "LEVEL " + std::to_string(LevelManager::level);
-  if (key == "start") return "START!";
-  return key;
-}
 
 void SetText(const Ref<Label>& label, std::string text) {
   if (Label* l = label.Get()) l->text = std::move(text);
@@ -225,7 +219,7 @@ GameObject* Game::CreateIntroLabel(const std::string& key) {
       Instantiate(txtAnimated, transform().position(), {}, canvas ? &canvas->transform() : nullptr);
   if (!label) return nullptr;
   PopupManager::SetLocalPosition(*label, kIntroPosition);
-  if (Label* text = label->GetComponent<Label>()) text->text = IntroText(key);
+  Translate::Apply(*label, key);
   return label;
 }
 

@@ -6,6 +6,7 @@
 #include "Scripts/BikeSound.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/BtBike.h"
+#include "Scripts/BtLevel.h"
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/CameraController.h"
 #include "Scripts/Car.h"
@@ -18,10 +19,12 @@
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/MixLevels.h"
+#include "Scripts/PageSwiper.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/RoadManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/app/GameEntry.h"
 #include "platform/core/TypeRegistry.h"
@@ -47,6 +50,9 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<CarsManager>("CarsManager");
   r.Add<Car>("Car");
   r.Add<BtBike>("BtBike");
+  r.Add<BtLevel>("BtLevel");
+  r.Add<PageSwiper>("PageSwiper");
+  r.Add<Translate>("Translate");
   r.Add<LayoutManager>("LayoutManager");
   r.Add<DragAndDrop>("DragAndDrop");
   r.Add<DesktopControls>("DesktopControls");

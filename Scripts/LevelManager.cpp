@@ -8,12 +8,23 @@
 #include <cmath>
 #include <limits>
 
+#include "Scripts/BtLevel.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
+#include "Scripts/PageSwiper.h"
 #include "Scripts/SceneControl.h"
+#include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
+#include "Scripts/TxtAnimate.h"
 #include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GridLayout.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Rect.h"
 
 namespace motovia {
 
@@ -42,8 +53,24 @@ void LevelManager::Describe(TypeBuilder<LevelManager>& b) {
       .Static("levelsTraffic", &levelsTraffic)
       .Static("levelDistance", &levelDistance)
       .Static("pctCompleted", &pctCompleted)
-      .Static("debug", &debug);
-  b.Method("GoToLevel", &LevelManager::GoToLevelFromButton);
+      .Static("debug", &debug)
+      .Field("levelHolder", &LevelManager::levelHolder)
+      .Field("levelIcon", &LevelManager::levelIcon)
+      .Field("btIcon", &LevelManager::btIcon)
+      .Field("btNext", &LevelManager::btNext)
+      .Field("btPrev", &LevelManager::btPrev)
+      .Field("btMode", &LevelManager::btMode)
+      .Field("txtModeDescr", &LevelManager::txtModeDescr)
+      .Field("thisCanvas", &LevelManager::thisCanvas)
+      .Field("iconSpacing", &LevelManager::iconSpacing)
+      .Field("panelDimensions", &LevelManager::panelDimensions)
+      .Field("iconDimensions", &LevelManager::iconDimensions)
+      .Field("currentLevelCount", &LevelManager::currentLevelCount)
+      .Field("psClass", &LevelManager::psClass);
+  b.Method("GoToLevel", &LevelManager::GoToLevelFromButton)
+      .Method("ChangeGameMode", &LevelManager::ChangeGameMode)
+      .Method("ClickBtNext", &LevelManager::ClickBtNext)
+      .Method("ClickBtPrev", &LevelManager::ClickBtPrev);
 }
 
 // ---------------------------------------------------------------- the tables
@@ -197,6 +224,167 @@ void LevelManager::UpdateCurrentPage(int lvl) {
   }
   levelPage = lvl / itemsPerPage + 1 - (lvl % itemsPerPage == 0 ? 1 : 0);
   // The page swiper of the level screen follows this page once it exists.
+}
+
+// ---------------------------------------------------------------- the screen
+
+void LevelManager::Start() {
+  if (const Settings* settings = FindComponent<Settings>(true)) debug = settings->debug;
+  DataManager::LoadGame();
+  DataManager::SetLevels();
+  // After the load: a save read by this very scene could otherwise bring an old level back.
+  if (allLevels > 0 && (level < 1 || level > allLevels)) {
+    const int kept = std::clamp(level, 1, allLevels);
+    Debug::Log("LevelManager: level " + std::to_string(level) + " does not exist; showing " +
+               std::to_string(kept));
+    level = kept;
+  }
+  UpdateCurrentPage(level);
+  PageSwiper::currentPage = levelPage;
+  SetPanelsIcons();
+  StartRoutine(LoadLevelPage());
+  UpdateBtNext();
+  UpdateBtPrev();
+  UpdateModeInterface();
+}
+
+Routine LevelManager::LoadLevelPage() {
+  if (levelPage <= 1) co_return;
+  co_await WaitSeconds(0.2f);
+  if (PageSwiper* swiper = psClass.Get()) {
+    swiper->ChangePage(levelPage);
+    swiper->MoveTo();
+  }
+}
+
+void LevelManager::SetPanelsIcons() {
+  btIcon = levelIcon;
+  GameObject* holder = levelHolder.Get();
+  if (!holder) {
+    Debug::Log("LevelManager: no levelHolder in the scene");
+    return;
+  }
+  if (const Rect* rect = holder->GetComponent<Rect>()) panelDimensions = rect->size();
+  // The button's size comes from its template, read once from a copy that never wakes.
+  GameObject& probe = Engine::Current().CreateObject("levelIconSize");
+  probe.SetActive(false);
+  if (GameObject* icon = Instantiate(btIcon, {}, {}, &probe.transform()))
+    if (const Rect* rect = icon->GetComponent<Rect>()) iconDimensions = rect->sizeDelta;
+  Destroy(probe);
+  LoadPanels(itemsPerPage > 0 ? allLevels / itemsPerPage : 1);
+  psClass = holder->GetComponent<PageSwiper>();
+}
+
+void LevelManager::LoadPanels(int numberOfPanels) {
+  GameObject* holder = levelHolder.Get();
+  if (!holder || numberOfPanels < 1) return;
+  PageSwiper* swiper = holder->AddComponent<PageSwiper>();
+  swiper->totalPages = numberOfPanels;
+  for (int i = 1; i <= numberOfPanels; ++i) {
+    // Each page is the holder's size, laid one page width further right than the last.
+    GameObject& page = Engine::Current().CreateObject("page" + std::to_string(i),
+                                                      &holder->transform());
+    Rect* rect = page.AddComponent<Rect>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 1};
+    rect->sizeDelta = {0, 0};
+    rect->anchoredPosition = {panelDimensions.x * static_cast<float>(i - 1), 0};
+    SetUpGrid(page);
+    const int count = i == numberOfPanels ? allLevels - currentLevelCount : itemsPerPage;
+    LoadIcons(count, page, i - 1);
+  }
+}
+
+void LevelManager::SetUpGrid(GameObject& panel) {
+  GridLayout* grid = panel.AddComponent<GridLayout>();
+  grid->cellSize = iconDimensions;
+  grid->spacing = iconSpacing;
+  // Two rows: as many columns as half a page's buttons, rounded up.
+  const int columns = std::max(1, (itemsPerPage + 1) / 2);
+  grid->constraintCount = columns;
+  // Centre the two rows in the page.
+  const float width = static_cast<float>(columns) * iconDimensions.x +
+                      static_cast<float>(columns - 1) * iconSpacing.x;
+  const float height = 2 * iconDimensions.y + iconSpacing.y;
+  const float sideX = std::max(0.0f, (panelDimensions.x - width) / 2);
+  const float sideY = std::max(0.0f, (panelDimensions.y - height) / 2);
+  grid->padding = {sideX, sideX, sideY, sideY};
+}
+
+void LevelManager::LoadIcons(int numberOfIcons, GameObject& parentObject, int panelNumber) {
+  for (int k = 0; k < numberOfIcons; ++k) {
+    // Made under its page; its start, next frame, sees the level set here.
+    GameObject* icon = Instantiate(btIcon, {}, {}, &parentObject.transform());
+    if (!icon) return;
+    ++currentLevelCount;
+    const int number = panelNumber * itemsPerPage + 1 + k;
+    icon->SetName("btLevel" + std::to_string(number));
+    if (BtLevel* button = icon->GetComponent<BtLevel>()) button->level = number;
+  }
+}
+
+bool LevelManager::IsLastPage() const {
+  const PageSwiper* swiper = psClass.Get();
+  return PageSwiper::currentPage == (swiper ? swiper->totalPages : 1);
+}
+
+bool LevelManager::IsFirstPage() const { return PageSwiper::currentPage == 1; }
+
+void LevelManager::ClickBtNext() {
+  if (!IsLastPage()) ++levelPage;
+  if (PageSwiper* swiper = psClass.Get()) swiper->GoToNextPage();
+}
+
+void LevelManager::ClickBtPrev() {
+  if (!IsFirstPage()) --levelPage;
+  if (PageSwiper* swiper = psClass.Get()) swiper->GoToPrevPage();
+}
+
+namespace {
+void SetOpacity(const Ref<Button>& button, float alpha) {
+  if (Button* b = button.Get())
+    if (Image* image = b->gameObject().GetComponent<Image>()) image->color.a = alpha;
+}
+}  // namespace
+
+void LevelManager::UpdateBtNext() { SetOpacity(btNext, IsLastPage() ? 0.5f : 1.0f); }
+void LevelManager::UpdateBtPrev() { SetOpacity(btPrev, IsFirstPage() ? 0.5f : 1.0f); }
+
+int LevelManager::ModePercent(int mode) const {
+  if (allLevels <= 0) return 0;
+  return RoundToEven(GetLevelsUnlocked(mode) / static_cast<float>(allLevels) * 100.0f);
+}
+
+void LevelManager::UpdateModeInterface() {
+  const Color current{255.0f / 255.0f, 70.0f / 255.0f, 0, 1};
+  if (gameMode >= 1 && gameMode <= static_cast<int>(btMode.size()))
+    if (Button* button = btMode[static_cast<std::size_t>(gameMode - 1)].Get())
+      if (Image* image = button->gameObject().GetComponent<Image>()) image->color = current;
+  pctCompleted = static_cast<float>(ModePercent(gameMode));
+  if (GameObject* descr = txtModeDescr.Get()) {
+    std::string key = "txtMode" + std::to_string(gameMode);
+    const bool locked = !IsModeUnlocked(gameMode);
+    if (locked) key += "Locked";
+    if (Translate* translate = descr->GetComponent<Translate>()) translate->id = key;
+    if (Label* label = descr->GetComponent<Label>()) label->text = Translate::GetTranslation(key);
+    if (locked) TxtAnimate::FlashText(*descr, 10);
+  }
+  for (int i = 1; i <= 3 && i <= static_cast<int>(btMode.size()); ++i) {
+    Button* button = btMode[static_cast<std::size_t>(i - 1)].Get();
+    if (!button) continue;
+    Transform* child = button->transform().Find("txtMode" + std::to_string(i));
+    Label* label = child ? child->gameObject().GetComponent<Label>() : nullptr;
+    if (!label) continue;
+    label->text = Translate::GetTranslation("mode" + std::to_string(i)) + " (" +
+                  std::to_string(ModePercent(i)) + "%)";
+  }
+}
+
+void LevelManager::ChangeGameMode(int mode) {
+  gameMode = mode;
+  level = GetLastLevelUnlocked(mode);
+  // The same scene again: the screen is rebuilt for the new mode.
+  SceneControl::GoToScene("levels");
 }
 
 void LevelManager::GoToLevel(int lvl) {

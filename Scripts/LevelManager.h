@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/Math.h"
+#include "platform/core/Routine.h"
 
 namespace motovia {
 
 template <class T>
 class TypeBuilder;
+class Button;
+class PageSwiper;
 
 class LevelManager : public Behaviour {
  public:
@@ -32,6 +37,35 @@ class LevelManager : public Behaviour {
   static inline float levelDistance = 0;
   static inline float pctCompleted = 0;
   static inline bool debug = false;
+
+  // --- the level selection screen, per scene ---
+  Ref<GameObject> levelHolder;  // scene: holds the pages; one screen wide
+  TemplateRef levelIcon;        // scene: the level button, carrying a BtLevel
+  TemplateRef btIcon;           // levelIcon, once the screen starts
+  Ref<Button> btNext;
+  Ref<Button> btPrev;
+  std::vector<Ref<Button>> btMode;  // modes 1 to 3; each with a label "txtMode" + number
+  Ref<GameObject> txtModeDescr;     // the mode's description, a label with a key
+  Ref<GameObject> thisCanvas;
+  Vector2 iconSpacing{24, 24};
+  Vector2 panelDimensions{0, 0};  // size of the holder, one page
+  Vector2 iconDimensions{0, 0};   // size of a level button
+  int currentLevelCount = 0;
+  Ref<PageSwiper> psClass;
+
+  void Start() override;
+  void ChangeGameMode(int mode);
+  void ClickBtNext();
+  void ClickBtPrev();
+  void UpdateBtNext();
+  void UpdateBtPrev();
+  bool IsFirstPage() const;
+  bool IsLastPage() const;
+  void UpdateModeInterface();
+  void SetPanelsIcons();
+  void LoadPanels(int numberOfPanels);
+  void SetUpGrid(GameObject& panel);
+  void LoadIcons(int numberOfIcons, GameObject& parentObject, int panelNumber);
 
   static void SetLevels();
   static void SetLevelsDistance();
@@ -59,6 +93,9 @@ class LevelManager : public Behaviour {
   static int CountFinishedLevels(int mode);
   // What a level button bound in scene data calls.
   void GoToLevelFromButton(int lvl) { GoToLevel(lvl); }
+  Routine LoadLevelPage();
+  // Rounded share of a mode's levels already won, in per cent.
+  int ModePercent(int mode) const;
 };
 
 }  // namespace motovia

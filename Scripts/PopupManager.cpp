@@ -4,17 +4,20 @@
 #include "Scripts/PopupManager.h"
 
 #include "Scripts/AudioManager.h"
+#include "Scripts/BikesManager.h"
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/Slider.h"
@@ -37,7 +40,9 @@ void PopupManager::Describe(TypeBuilder<PopupManager>& b) {
       .Field("countdown", &PopupManager::countdown)
       .Field("result", &PopupManager::result)
       .Field("btPause", &PopupManager::btPause)
+      .Field("popupUpgrade", &PopupManager::popupUpgrade)
       .Static("popupSmallInstance", &popupSmallInstance)
+      .Static("popupUpgradeInstance", &popupUpgradeInstance)
       .Method("ClosePopup", &PopupManager::ClosePopup)
       .Method("ClosePopupSmall", &PopupManager::ClosePopupSmall)
       .Method("ClosePopupPause", &PopupManager::ClosePopupPause)
@@ -151,6 +156,48 @@ void PopupManager::ClosePopupPause() {
 
 void PopupManager::ClosePopup() {
   if (GameObject* popup = popupInstance.Get()) Destroy(*popup);
+}
+
+// ---------------------------------------------------------------- the garage's upgrade popup
+
+void PopupManager::CreatePopupUpgrade(int bike, const std::string& upgrade) {
+  // One at a time: a second one would strand the first, which could then never close.
+  ClosePopupUpgrade();
+  GameObject* popup = CreateOnCanvas(popupUpgrade, {0, -120, 0});
+  popupUpgradeInstance = popup;
+  if (!popup) return;
+  const auto find = [popup](const char* path) -> GameObject* {
+    Transform* t = popup->transform().Find(path);
+    return t ? &t->gameObject() : nullptr;
+  };
+  if (GameObject* img = find("img"))
+    if (Image* image = img->GetComponent<Image>()) image->picture = "upgrade" + upgrade;
+  if (GameObject* txt = find("txtUpgrade"))
+    if (Label* label = txt->GetComponent<Label>())
+      label->text = Translate::GetTranslation("upgrade" + upgrade);
+  GameObject* price = find("btUpgrade/txt");
+  if (price)
+    if (Label* label = price->GetComponent<Label>())
+      label->text = Translate::GetTranslation("buyFor") +
+                    FloatToText(BikesManager::GetUpgradePrice(bike, upgrade));
+  if (GameObject* cancel = find("btCancel")) {
+    if (Label* label = cancel->GetComponentInChildren<Label>())
+      label->text = Translate::GetTranslation("cancel");
+    if (Button* button = cancel->GetComponent<Button>())
+      button->onClick.AddListener([] { ClosePopupUpgrade(); });
+  }
+  if (GameObject* buy = find("btUpgrade"))
+    if (Button* button = buy->GetComponent<Button>()) {
+      Ref<GameObject> priceLabel(price);
+      button->onClick.AddListener([bike, upgrade, priceLabel] {
+        BikesManager::CheckBuyUpgrade(bike, upgrade, priceLabel.Get());
+      });
+    }
+}
+
+void PopupManager::ClosePopupUpgrade() {
+  if (GameObject* popup = popupUpgradeInstance.Get()) Destroy(*popup);
+  popupUpgradeInstance.Reset();
 }
 
 // ==== pause, settings and button-layout popups (race controls) ====

@@ -43,6 +43,12 @@ class PopupManager : public Behaviour {
   void ClosePopupPause();
   void UpdateResultTexts();
 
+  // --- the garage's upgrade popup ---
+  TemplateRef popupUpgrade;  // scene
+  static inline Ref<GameObject> popupUpgradeInstance;
+  void CreatePopupUpgrade(int bike, const std::string& upgrade);
+  static void ClosePopupUpgrade();
+
   // ==== pause, settings and button-layout popups (race controls) ====
   TemplateRef popupPause{"popupPause"};          // "content" with the five pause buttons
   TemplateRef popupConfig{"popupConfig"};        // the six setting toggles, "btOk", "btCancel"

@@ -21,7 +21,10 @@
 #include "Scripts/LoadingManager.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
+#include "platform/core/Display.h"
 #include "platform/core/LaunchOptions.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
@@ -82,7 +85,10 @@ void SceneControl::Describe(TypeBuilder<SceneControl>& b) {
       .Method("ShowNotice", &SceneControl::ShowNotice);
 }
 
-std::string SceneControl::ApplicationVersion() { return "1.0"; }
+#ifndef MOTOVIA_VERSION
+#define MOTOVIA_VERSION "0.0.0"
+#endif
+std::string SceneControl::ApplicationVersion() { return MOTOVIA_VERSION; }
 
 GameObject* SceneControl::SceneCanvas() {
   // A root: a kept object's own inner canvas would not leave with the scene.
@@ -141,7 +147,7 @@ void SceneControl::Start() {
   SetDebug();
   Game::ResetFinishData();
   LevelManager::SetLevels();
-  // The translation dictionary is filled here once it exists.
+  Translate::SetDic();
   DataManager::LoadGame();
   ApplyLaunchOptions();
   CreateAchievementInstance();
@@ -210,7 +216,7 @@ void SceneControl::SetSceneSteps() {
     BindButtonToScene("btLangEn", "bikes");
     if (GameObject* object = FindObject("txtVersion"))
       if (Label* label = object->GetComponent<Label>()) label->text = "v " + ApplicationVersion();
-    // The screen resolution is set here once the device service offers it.
+    SetScreenResolution();
   } else if (scene == "bikes") {
     btBack = BindButtonToScene("btBack", "intro");
     AudioManager::Play("trilha", 1);
@@ -223,6 +229,17 @@ void SceneControl::SetSceneSteps() {
     if (Game* game = object ? object->GetComponent<Game>() : nullptr) game->SetRaceButtons();
     AudioManager::StopTrilha();
   }
+}
+
+void SceneControl::SetScreenResolution() {
+  // A desktop window stays as the player sized it: the game does not force full screen.
+  // What the display offers goes to the debug overlay.
+  GameObject* object = FindObject("txtDebug");
+  Label* label = object ? object->GetComponent<Label>() : nullptr;
+  if (!label) return;
+  const DisplayInfo& display = Display::main;
+  label->text += "\n" + std::to_string(display.nativeWidth) + " x " +
+                 std::to_string(display.nativeHeight) + ", " + FloatToText(display.dpi);
 }
 
 void SceneControl::SetBtGift() {

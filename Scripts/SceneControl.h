@@ -64,6 +64,7 @@ class SceneControl : public Behaviour {
   void SetAspectRatio();
   void SetSceneSteps();
   void SetBtGift();
+  void SetScreenResolution();
 
   // --- every frame ---
   void OnInput();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "content/Content.h"
 #include "platform/app/GameEntry.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Collider.h"
@@ -75,6 +76,7 @@ BENCHMARK(BM_LoadSceneOf1000Objects)->Unit(benchmark::kMillisecond);
 }  // namespace motovia
 
 int main(int argc, char** argv) {
+  motovia::RegisterContent();
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterGameTypes);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterBenchTypes);
   benchmark::Initialize(&argc, argv);

@@ -14,12 +14,12 @@
 #include <thread>
 
 #include "EngineFixture.h"
+#include "content/Sounds.h"
 #include "Scripts/AudioManager.h"
 #include "Scripts/BikeSound.h"
 #include "Scripts/DataManager.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/OpenAlAudioDevice.h"
-#include "platform/audio/OpenAlClips.h"
 #include "platform/input/Input.h"
 #include "tests/RaceWorldFixture.h"
 

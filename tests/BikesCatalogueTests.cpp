@@ -10,10 +10,12 @@
 #include "Scripts/BtBike.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/NrbfSaveRecord.h"
+#include "platform/ui/Label.h"
 #include "tests/EngineFixture.h"
 
 namespace motovia {
@@ -103,6 +105,8 @@ TEST_F(CatalogueTest, TheDescriptionLineInBothLanguages) {
   };
   for (const Case& c : cases) {
     Settings::Live()->lang = c.lang;
+    Translate::ResetDic();
+    Translate::SetDic();
     EXPECT_EQ(BikesManager::SetBikeDescr(c.bike), c.line);
   }
 }
@@ -146,8 +150,10 @@ class GarageTest : public CatalogueTest {
       GameObject& entry =
           engine->CreateObject("btBike" + std::to_string(BikesManager::GetBikeOrdened(bike)));
       GameObject& buy = engine->CreateObject("btBuy", &entry.transform());
-      engine->CreateObject("txtPrice", &buy.transform());
-      entry.AddComponent<BtBike>()->bike = bike;
+      GameObject& price = engine->CreateObject("txtPrice", &buy.transform());
+      BtBike* btBike = entry.AddComponent<BtBike>();
+      btBike->bike = bike;
+      btBike->txtBuy = price.AddComponent<Label>();
     }
     Frames(1);
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "OffscreenFixture.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/Car.h"
 #include "platform/core/Engine.h"
@@ -80,44 +81,18 @@ TEST(ContentPictures, EachBikeHasItsOwnPictureAndSameNamesPaintTheSame) {
     }
 }
 
-// Counts the pixels of a frame that pass a test.
-template <class Test>
-size_t Count(const std::vector<uint8_t>& rgba, Test test) {
-  size_t n = 0;
-  for (size_t i = 0; i + 3 < rgba.size(); i += 4) n += test(rgba[i], rgba[i + 1], rgba[i + 2]);
-  return n;
-}
-
 // Real frames of a small showroom: a car seen from behind, and the two signs of a pair,
 // turned the way the road turns them, seen from the road.
-class ShowroomTest : public EngineTest {
+class ShowroomTest : public OffscreenRenderTest {
  protected:
-  ShowroomTest() : EngineTest(Build()) {
-    // Mesa's drivers stay loaded so the leak check can name (and pass over) what they keep.
-    for (const char* name : {"swrast_dri.so", "kms_swrast_dri.so"})
-      dlopen((std::string("/usr/lib/x86_64-linux-gnu/dri/") + name).c_str(),
-             RTLD_LAZY | RTLD_NODELETE);
-    std::string why;
-    context_ = OffscreenContext::Open(&why);
-    if (context_) {
-      target_ = GlOffscreenTarget::Create(kWidth, kHeight);
-      renderer_ = GlRenderer::Create(fs::path(MOTOVIA_SCENES_DIR) / "resources" / "materials.json");
-    }
-    if (!context_ || !target_ || !renderer_) skip_ = "no offscreen GL context: " + why;
-  }
+  ShowroomTest() : OffscreenRenderTest(Build(), kWidth, kHeight) {}
   ~ShowroomTest() override {
-    renderer_.reset();
-    target_.reset();
-    context_.reset();
     engine.reset();
     std::error_code ignored;
     fs::remove_all(Dir(), ignored);
   }
   static fs::path Dir() {
     return fs::path(testing::TempDir()) / ("showroom_" + std::to_string(getpid()));
-  }
-  void SetUp() override {
-    if (!skip_.empty()) GTEST_SKIP() << skip_;
   }
   static std::string Build() {
     const fs::path dir = Dir();
@@ -149,17 +124,7 @@ class ShowroomTest : public EngineTest {
     }
     return dir.string();
   }
-  std::vector<uint8_t> Draw() {
-    target_->Bind();
-    renderer_->Draw(*engine, kWidth, kHeight);
-    std::vector<uint8_t> px = renderer_->ReadPixels(kWidth, kHeight);
-    return px;
-  }
   static constexpr int kWidth = 320, kHeight = 180;
-  std::unique_ptr<OffscreenContext> context_;
-  std::unique_ptr<GlOffscreenTarget> target_;
-  std::unique_ptr<GlRenderer> renderer_;
-  std::string skip_;
 };
 
 TEST_F(ShowroomTest, ABrakingCarLightsUpRedBehindAndItsSignalShowsAmber) {
@@ -169,13 +134,13 @@ TEST_F(ShowroomTest, ABrakingCarLightsUpRedBehindAndItsSignalShowsAmber) {
   sedan->GetComponent<Car>()->enabled = false;  // parked
   auto lit = [](int r, int g, int b) { return r > 200 && g < 90 && b < 90; };
   auto amber = [](int r, int g, int b) { return r > 200 && g > 100 && g < 235 && b < 90; };
-  const std::vector<uint8_t> dark = Draw();
+  const Frame dark = Draw();
   sedan->transform().Find("tailLights")->gameObject().SetActive(true);
-  const std::vector<uint8_t> braking = Draw();
+  const Frame braking = Draw();
   sedan->transform().Find("turnSignals")->gameObject().SetActive(true);
-  const std::vector<uint8_t> signalling = Draw();
-  EXPECT_GT(Count(braking, lit), Count(dark, lit) + 100);
-  EXPECT_GT(Count(signalling, amber), Count(braking, amber) + 10);
+  const Frame signalling = Draw();
+  EXPECT_GT(braking.Count(lit), dark.Count(lit) + 100);
+  EXPECT_GT(signalling.Count(amber), braking.Count(amber) + 10);
 }
 
 TEST_F(ShowroomTest, BothSignsOfAPairShowTheLimitToTheRoad) {
@@ -183,13 +148,13 @@ TEST_F(ShowroomTest, BothSignsOfAPairShowTheLimitToTheRoad) {
     SCOPED_TRACE(scene);
     ASSERT_TRUE(engine->LoadSceneNow(scene));
     Frames(1);
-    const std::vector<uint8_t> frame = Draw();
-    const size_t white = Count(frame, [](int r, int g, int b) {
+    const Frame frame = Draw();
+    const size_t white = frame.Count([](int r, int g, int b) {
       return std::min({r, g, b}) > 200;
     });
-    const size_t black = Count(frame, [](int r, int g, int b) { return std::max({r, g, b}) < 50; });
+    const size_t black = frame.Count([](int r, int g, int b) { return std::max({r, g, b}) < 50; });
     const size_t red =
-        Count(frame, [](int r, int g, int b) { return r > 120 && g < 60 && b < 60; });
+        frame.Count([](int r, int g, int b) { return r > 120 && g < 60 && b < 60; });
     EXPECT_GT(white, 100u);
     EXPECT_GT(black, 30u);
     EXPECT_GT(red, 50u);

@@ -170,7 +170,7 @@ TEST_F(RaceRunTest, FirstRideOfLevelOneThroughTheBinaryIsWonAndTheBikeStops) {
   const Json& first = run.trace.front();
   const Json* intro = ComponentIn(first, "txtAnimated", "Label");
   ASSERT_TRUE(intro);
-  EXPECT_EQ((*intro)["text"], "LEVEL 1");
+  EXPECT_EQ((*intro)["text"], "FASE 1");
   EXPECT_TRUE(ObjectIn(first, "popupConfigControls"));
   EXPECT_FALSE(first["statics"]["Game"]["raceStart"]);
 
@@ -186,6 +186,27 @@ TEST_F(RaceRunTest, FirstRideOfLevelOneThroughTheBinaryIsWonAndTheBikeStops) {
   EXPECT_EQ(ObjectIn(end, "popupConfigControls"), nullptr) << "the choice closes once made";
 }
 
+TEST_F(RaceRunTest, TheLanguageFlagPicksTheRaceTexts) {
+  const struct {
+    const char* args;
+    const char* intro;
+    const char* choice;
+  } rows[] = {{"--level 7 --lang 0", "LEVEL 7", "CHOOSE STEER CONTROLS"},
+              {"--level 7 --lang 1", "FASE 7", "ESCOLHA OS CONTROLES DE DIREÇÃO"},
+              {"--level 7", "FASE 7", "ESCOLHA OS CONTROLES DE DIREÇÃO"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args);
+    const BinaryRun run = RunBinary(row.args, "look_around.txt", Trace{.every = 0.6, .to = 0.6});
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.trace.size(), 1u);
+    const Json* intro = ComponentIn(run.trace[0], "txtAnimated", "Label");
+    const Json* choice = ComponentIn(run.trace[0], "txtTitle", "Label");
+    ASSERT_TRUE(intro && choice);
+    EXPECT_EQ((*intro)["text"], row.intro);
+    EXPECT_EQ((*choice)["text"], row.choice);
+  }
+}
+
 TEST_F(RaceRunTest, FirstRideOfLevelOneFrameByFrame) {
   double tapped = -1, started = -1, throttle = -1, firstGear = -1, won = -1;
   bool introShown = false, choiceOffered = false;
@@ -199,14 +220,14 @@ TEST_F(RaceRunTest, FirstRideOfLevelOneFrameByFrame) {
     Bike* bike = TheBike();
     ASSERT_TRUE(bike);
     if (Now() < 0.6) {
-      if (Label* intro = LabelOf("txtAnimated")) introShown |= intro->text == "LEVEL 1";
+      if (Label* intro = LabelOf("txtAnimated")) introShown |= intro->text == "FASE 1";
       choiceOffered |= engine->FindObject("popupConfigControls") != nullptr;
     }
     if (tapped < 0 && !engine->FindObject("popupConfigControls")) tapped = Now();
     if (started < 0 && Game::raceStart) {
       started = Now();
       Label* start = LabelOf("txtAnimated");
-      EXPECT_TRUE(start && start->text == "START!");
+      EXPECT_TRUE(start && start->text == "COMEÇOU!");
     }
     if (throttle < 0 && bike->accelerating) throttle = Now();
 

@@ -118,24 +118,24 @@ TEST_F(RaceTest, FirstRideOffersTheSteeringChoiceAndWaitsForIt) {
   ASSERT_NE(popup.transform().Find("content"), nullptr);
   EXPECT_FALSE(popup.transform().Find("content")->gameObject().activeSelf());
   ASSERT_NE(Text("txtAnimated"), nullptr);
-  EXPECT_EQ(Text("txtAnimated")->text, "LEVEL 1");
+  EXPECT_EQ(Text("txtAnimated")->text, "FASE 1");
 
   Seconds(10);
   EXPECT_FALSE(Game::raceStart);
   EXPECT_TRUE(popup.transform().Find("content")->gameObject().activeSelf());
   ASSERT_NE(Text("txtAnimated"), nullptr);
-  EXPECT_EQ(Text("txtAnimated")->text, "LEVEL 1");
+  EXPECT_EQ(Text("txtAnimated")->text, "FASE 1");
 
   Tap("btButtons");
   EXPECT_EQ(engine->FindObject("popupConfigControls"), nullptr);
   EXPECT_EQ(settings->controls, 1);
   Seconds(2.9f);
   EXPECT_FALSE(Game::raceStart);
-  EXPECT_EQ(Text("txtAnimated")->text, "LEVEL 1");
+  EXPECT_EQ(Text("txtAnimated")->text, "FASE 1");
   Seconds(0.2f);
   EXPECT_TRUE(Game::raceStart);
   ASSERT_NE(Text("txtAnimated"), nullptr);
-  EXPECT_EQ(Text("txtAnimated")->text, "START!");
+  EXPECT_EQ(Text("txtAnimated")->text, "COMEÇOU!");
   // The start text grows from the level label's size to four times, then goes.
   Seconds(1);
   EXPECT_EQ(engine->FindObject("txtAnimated"), nullptr);

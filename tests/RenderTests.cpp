@@ -19,6 +19,7 @@
 #include <set>
 
 #include "EngineFixture.h"
+#include "OffscreenFixture.h"
 #include "Scripts/LevelManager.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/OffscreenContext.h"
@@ -254,92 +255,12 @@ TEST_F(TextLayoutTest, PortugueseLettersHaveTheirOwnGlyphs) {
 
 // ---------------------------------------------------------------- real frames
 
-struct Frame {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;
-  glm::ivec3 At(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2]};
-  }
-  // How many distinct colours, counting each channel's top five bits.
-  size_t DistinctColours() const {
-    std::set<int> seen;
-    for (size_t i = 0; i < rgba.size(); i += 4)
-      seen.insert((rgba[i] >> 3) << 10 | (rgba[i + 1] >> 3) << 5 | (rgba[i + 2] >> 3));
-    return seen.size();
-  }
-  double MeanDifference(const Frame& other) const {
-    double sum = 0;
-    for (size_t i = 0; i < rgba.size(); ++i) sum += std::abs(rgba[i] - other.rgba[i]);
-    return sum / static_cast<double>(rgba.size());
-  }
-};
-
-// With MOTOVIA_RENDER_SHOTS set to a folder, the frames the tests look at are kept there
-// as PNGs, for a person to look at too.
-void Keep(const Frame& f, const std::string& name) {
-  const char* dir = std::getenv("MOTOVIA_RENDER_SHOTS");
-  if (!dir || !*dir) return;
-  std::string error;
-  EXPECT_TRUE(
-      WritePng(fs::path(dir) / (name + ".png"), RgbaImage{f.width, f.height, f.rgba}, &error))
-      << error;
-}
-
-int ColourDistance(glm::ivec3 a, glm::ivec3 b) {
-  const glm::ivec3 d = glm::abs(a - b);
-  return std::max({d.x, d.y, d.z});
-}
-
-// Mesa's drivers keep a few allocations until the process ends and are unloaded before
-// the leak check runs, which then cannot say whose they were. Keeping the drivers loaded
-// lets the check name them, and the suppressions below leave them out.
-void KeepGlDriversLoaded() {
-  static const bool kept = [] {
-    for (const char* name : {"swrast_dri.so", "kms_swrast_dri.so"}) {
-      const std::string path = std::string("/usr/lib/x86_64-linux-gnu/dri/") + name;
-      dlopen(path.c_str(), RTLD_LAZY | RTLD_NODELETE);
-    }
-    return true;
-  }();
-  (void)kept;
-}
-
-class RenderFrameTest : public EngineTest {
+class RenderFrameTest : public OffscreenRenderTest {
  protected:
-  explicit RenderFrameTest(std::string scenes = kScenes.string()) : EngineTest(std::move(scenes)) {
-    KeepGlDriversLoaded();
-    std::string why;
-    context_ = OffscreenContext::Open(&why);
-    if (!context_) {
-      skipReason_ = "no offscreen GL context: " + why;
-      return;
-    }
-    target_ = GlOffscreenTarget::Create(kWidth, kHeight);
-    renderer_ = GlRenderer::Create(kScenes / "resources" / "materials.json");
-    if (!target_ || !renderer_) skipReason_ = "the GL context cannot render offscreen";
-  }
-  ~RenderFrameTest() override {
-    renderer_.reset();
-    target_.reset();
-    context_.reset();
-  }
-  void SetUp() override {
-    if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
-  }
-  Frame Draw() {
-    target_->Bind();
-    renderer_->Draw(*engine, kWidth, kHeight);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the frame broke a GL rule";
-    return Frame{kWidth, kHeight, renderer_->ReadPixels(kWidth, kHeight)};
-  }
-  const RenderStats& stats() const { return renderer_->lastFrame(); }
+  explicit RenderFrameTest(std::string scenes = kScenes.string())
+      : OffscreenRenderTest(std::move(scenes), kWidth, kHeight) {}
 
   static constexpr int kWidth = 1280, kHeight = 720;
-  std::unique_ptr<OffscreenContext> context_;
-  std::unique_ptr<GlOffscreenTarget> target_;
-  std::unique_ptr<GlRenderer> renderer_;
-  std::string skipReason_;
 };
 
 TEST_F(RenderFrameTest, DemoWidgetsAreDrawnWhereTheLayoutPutsThem) {

@@ -91,7 +91,7 @@ TEST_F(SaveTest, AFirstRunStartsFromTheInitialValues) {
   EXPECT_EQ(DataManager::btBrakeY, -202);
   EXPECT_EQ(DataManager::btGearDownY, -35);
 
-  // The garage and the level screen fill their dictionaries once, when empty.
+  // The garage and the level screen fill in every entry a save does not hold.
   BikesManager::allBikes = 26;
   DataManager::SetBikes();
   DataManager::SetLevels();
@@ -99,9 +99,11 @@ TEST_F(SaveTest, AFirstRunStartsFromTheInitialValues) {
   EXPECT_EQ(DataManager::dicBikes["bike26_unlocked"], "0");
   EXPECT_EQ(DataManager::dicLevels.size(), 210u);
   EXPECT_EQ(DataManager::dicLevels["level70_score3"], "0");
-  DataManager::dicBikes = {{"bike1_unlocked", "1"}};
+  DataManager::dicBikes = {{"bike1_unlocked", "1"}, {"bike1_Speed", "1"}};
   DataManager::SetBikes();
-  EXPECT_EQ(DataManager::dicBikes.size(), 1u) << "a dictionary with entries is left alone";
+  EXPECT_EQ(DataManager::dicBikes.size(), 27u) << "the missing bikes are filled in";
+  EXPECT_EQ(DataManager::dicBikes["bike1_unlocked"], "1") << "what the save holds stays";
+  EXPECT_EQ(DataManager::dicBikes["bike1_Speed"], "1");
   EXPECT_FALSE(fs::exists(File("gamesave.save"))) << "loading writes nothing";
 }
 

@@ -9,6 +9,7 @@
 
 #include "Scripts/Bike.h"
 #include "Scripts/BikeManager.h"
+#include "Scripts/BikesManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
@@ -94,12 +95,15 @@ TEST_F(SceneFlowTest, TheGameWalksThroughAllFourScenesAndKeepsItsSingleInstances
       LoadingManager::instance ? &LoadingManager::instance->gameObject() : nullptr;
   ASSERT_TRUE(loading);
 
+  // The player owns the garage's first bike, so its "go" leads on.
+  DataManager::dicBikes[BikesManager::UnlockedKey(4)] = "1";
   Tap("btLangPt");
   EXPECT_EQ(Scene(), "bikes");
   EXPECT_FALSE(SceneControl::sameScene);
   ASSERT_EQ(CountNamed("BikeManager"), 1);
   ExpectControllerFoundThePopupManager();
   const GameObject* firstGarageManager = engine->FindObject("BikeManager");
+  Frames(1);  // the garage's entries start
 
   Tap("btGo");
   EXPECT_EQ(Scene(), "levels");
@@ -110,8 +114,10 @@ TEST_F(SceneFlowTest, TheGameWalksThroughAllFourScenesAndKeepsItsSingleInstances
   EXPECT_EQ(Scene(), "bikes");
   ASSERT_EQ(CountNamed("BikeManager"), 1);
   EXPECT_NE(engine->FindObject("BikeManager"), firstGarageManager);
+  Frames(1);
 
   Tap("btGo");
+  Frames(1);  // the level buttons start
   Tap("btLevel1");
   EXPECT_EQ(Scene(), "race");
   EXPECT_EQ(LevelManager::level, 1);

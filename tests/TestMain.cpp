@@ -2,12 +2,14 @@
 // test's fixture resets the class-wide state (see EngineFixture.h).
 #include <gtest/gtest.h>
 
+#include "content/Content.h"
 #include "platform/app/Demo.h"
 #include "platform/app/GameEntry.h"
 #include "platform/core/TypeRegistry.h"
 #include "tests/TestTypes.h"
 
 int main(int argc, char** argv) {
+  motovia::RegisterContent();
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterGameTypes);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterTestTypes);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterDemoTypes);

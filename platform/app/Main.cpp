@@ -1,5 +1,6 @@
 // The game binary: the runner with the engine's demo types and the game's, shown in the
 // desktop window unless --headless is given.
+#include "content/Content.h"
 #include "platform/app/Demo.h"
 #include "platform/app/DesktopFrontEnd.h"
 #include "platform/app/GameEntry.h"
@@ -7,6 +8,7 @@
 #include "platform/core/TypeRegistry.h"
 
 int main(int argc, char** argv) {
+  motovia::RegisterContent();
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterDemoTypes);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterGameTypes);
   return motovia::RunMotovia(argc, argv, &motovia::OpenDesktopFrontEnd);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/OpenAlClips.h"
+#include "platform/audio/ClipLibrary.h"
 #include "platform/core/Engine.h"
 
 namespace motovia {
@@ -73,7 +73,8 @@ struct OpenAlAudioDevice::Impl {
 
   const Clip& ClipFor(const std::string& name) const {
     if (auto it = clips.find(name); it != clips.end()) return it->second;
-    const ClipSamples samples = SynthesizeClip(name);
+    ClipSamples samples = MakeClip(name);
+    if (samples.samples.empty()) samples.samples.push_back(0);  // a clip nobody makes: silence
     Clip c;
     alGenBuffers(1, &c.buffer);
     alBufferData(c.buffer, AL_FORMAT_MONO16, samples.samples.data(),

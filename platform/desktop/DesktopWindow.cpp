@@ -1,5 +1,7 @@
 #include "platform/desktop/DesktopWindow.h"
 
+#include "platform/core/Display.h"
+
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
@@ -127,6 +129,13 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& o, std::
       w->impl_->accelerometer = SDL_SensorOpen(i);
       if (w->impl_->accelerometer) break;
     }
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+    Display::main.nativeWidth = mode.w;
+    Display::main.nativeHeight = mode.h;
+  }
+  float dpi = 0;
+  if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0) Display::main.dpi = dpi;
   w->RefreshSize();
   return w;
 }
@@ -201,6 +210,13 @@ bool DesktopWindow::PollEvents(Engine& engine) {
         input.PushPointer({kMousePointerId, s.mouseDown ? PointerAction::Down : PointerAction::Up,
                            mouseAt(e.button.x, e.button.y)});
         break;
+      case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        input.PushScroll(Vector2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)) *
+                         flip);
+        break;
+      }
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         input.PushPointer({kMousePointerId, PointerAction::Move, mouseAt(e.motion.x, e.motion.y)});

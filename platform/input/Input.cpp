@@ -50,6 +50,8 @@ void InputState::BeginFrame() {
   held_ |= pressed_ & released_ & ~nextHeld_;
   nextPressed_.reset();
   nextReleased_.reset();
+  scroll_ = nextScroll_;
+  nextScroll_ = Vector2(0, 0);
 }
 
 std::vector<PointerInput> InputState::TakePointerEvents() {
@@ -69,5 +71,6 @@ bool Input::GetKeyDown(Key key) { return Engine::Current().input().GetKeyDown(ke
 bool Input::GetKeyUp(Key key) { return Engine::Current().input().GetKeyUp(key); }
 Vector3 Input::acceleration() { return Engine::Current().input().acceleration(); }
 bool Input::hasAccelerometer() { return Engine::Current().input().hasAccelerometer(); }
+Vector2 Input::mouseScrollDelta() { return Engine::Current().input().mouseScrollDelta(); }
 
 }  // namespace motovia

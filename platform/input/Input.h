@@ -46,6 +46,8 @@ class InputState {
   void SetHasAccelerometer(bool has) { hasAccelerometer_ = has; }
   // Text typed since the last frame (for the focused input field).
   void PushText(std::string_view text) { typed_ += text; }
+  // Mouse wheel notches since the last frame (y up, x right).
+  void PushScroll(Vector2 notches) { nextScroll_ += notches; }
 
   // --- step 1 ---
   void BeginFrame();
@@ -58,6 +60,7 @@ class InputState {
   bool GetKeyUp(Key key) const { return released_[Index(key)]; }
   Vector3 acceleration() const { return acceleration_; }
   bool hasAccelerometer() const { return hasAccelerometer_; }
+  Vector2 mouseScrollDelta() const { return scroll_; }
 
  private:
   static size_t Index(Key k) { return static_cast<size_t>(k); }
@@ -66,6 +69,7 @@ class InputState {
   std::bitset<kKeys> nextHeld_, nextPressed_, nextReleased_;
   std::vector<PointerInput> pointerQueue_;
   std::string typed_;
+  Vector2 scroll_{0, 0}, nextScroll_{0, 0};
   Vector3 acceleration_{0, 0, 0};
   bool hasAccelerometer_ = false;
 };
@@ -80,6 +84,7 @@ struct Input {
   static bool GetKeyUp(std::string_view name) { return GetKeyUp(KeyFromName(name)); }
   static Vector3 acceleration();
   static bool hasAccelerometer();
+  static Vector2 mouseScrollDelta();
 };
 
 }  // namespace motovia

@@ -1,5 +1,6 @@
-// The game's meshes, made in code from a few solids and kept by name. Pure data: the GL
-// renderer uploads them, tests and tools read them without a GPU.
+// The meshes the renderer draws, kept by name. The engine holds no shapes of its own: the
+// game's content registers a maker per name at start-up, and a mesh is made on first use.
+// Pure data: the GL renderer uploads them, tests and tools read them without a GPU.
 //
 // Conventions: metres, y up, z forward. Things that stand on the ground (trees, houses,
 // posts) have their base at y = 0 and a footprint of one unit centred on the origin, so a
@@ -9,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +35,14 @@ struct MeshData {
   Vector3 boundsMax{0, 0, 0};
 };
 
+using MeshMaker = std::function<MeshData()>;
+
+// Gives the library a maker for that name (replacing one registered before).
+void RegisterMesh(std::string name, MeshMaker maker);
+
 // The mesh of that name, made on first use and kept for the program's life. A name the
-// library does not know gives the cube, with one log line per name.
+// library does not know gives the "cube" (a unit cube when none is registered), with one
+// log line per name.
 const MeshData& BuiltInMesh(std::string_view name);
 bool IsBuiltInMeshName(std::string_view name);
 

@@ -1,12 +1,10 @@
-// The game's pictures, painted in code and kept by name: surface textures for the
-// materials (asphalt with lane markings, grass, sand, sky gradients, ...) and the cockpit's
-// pictures (panel, needles, rev stripes, hands, mirrors). Pure data, like the meshes.
-//
-// Surface textures are mostly light grey detail that the material's colour tints; the
-// road and the cockpit carry their own colours and are meant to be tinted white.
+// The pictures the renderer draws, kept by name: surface textures for the materials and the
+// pictures of the canvas. The game's content registers a painter per name at start-up;
+// a picture is painted on first use. Pure data, like the meshes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +17,11 @@ struct Picture {
   std::vector<uint8_t> rgba;  // rows bottom up, as GL reads them
   bool repeat = true;         // surface textures tile; pictures are clamped at their edges
 };
+
+using PictureMaker = std::function<Picture()>;
+
+// Gives the library a painter for that name (replacing one registered before).
+void RegisterPicture(std::string name, PictureMaker maker);
 
 // The picture of that name, painted on first use and kept for the program's life. A
 // name the library does not know gives a plain white picture, with one log line per name.

@@ -1,4 +1,6 @@
-#include "platform/audio/OpenAlClips.h"
+#include "content/Sounds.h"
+
+#include "content/Content.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +94,12 @@ ClipSamples SynthesizeClip(std::string_view name) {
   if (has("music") || has("Music") || has("menu") || has("victory"))
     return Music(seed, has("victory"));
   return Beep(seed);
+}
+
+void RegisterSounds() {
+  AddClipMaker([](std::string_view name) -> std::optional<ClipSamples> {
+    return SynthesizeClip(name);
+  });
 }
 
 }  // namespace motovia

@@ -1,0 +1,17 @@
+#include "content/Content.h"
+
+#include <mutex>
+
+namespace motovia {
+
+void RegisterContent() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterMeshes();
+    RegisterPictures();
+    RegisterMenuPictures();
+    RegisterSounds();
+  });
+}
+
+}  // namespace motovia

@@ -1,0 +1,17 @@
+// The game's own art, made in code: meshes, pictures, sounds and music. RegisterContent
+// fills the engine's libraries with them; the game binary, the tests and the benchmarks
+// call it once at start-up, before anything is drawn or played.
+#pragma once
+
+namespace motovia {
+
+// Safe to call more than once: the libraries are filled the first time only.
+void RegisterContent();
+
+// The parts, for RegisterContent.
+void RegisterMeshes();
+void RegisterPictures();
+void RegisterSounds();
+void RegisterMenuPictures();
+
+}  // namespace motovia

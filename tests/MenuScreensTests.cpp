@@ -1,0 +1,319 @@
+// The garage and the level selection screen as a player meets them, headless through the
+// frame loop: the page each opens on, turning pages by drag, buttons and keys, buying a
+// bike and an upgrade, the mode buttons, and the walk from the intro to a race and back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Scripts/BikesManager.h"
+#include "Scripts/BtBike.h"
+#include "Scripts/BtLevel.h"
+#include "Scripts/DataManager.h"
+#include "Scripts/LevelManager.h"
+#include "Scripts/PageSwiper.h"
+#include "Scripts/PopupManager.h"
+#include "Scripts/Settings.h"
+#include "Scripts/TxtAnimate.h"
+#include "platform/core/LaunchOptions.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Rect.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/UiSystem.h"
+#include "tests/EngineFixture.h"
+
+namespace motovia {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MenuScreensTest : public EngineTest {
+ protected:
+  MenuScreensTest() : EngineTest(MOTOVIA_SCENES_DIR) {
+    std::string pattern = (fs::temp_directory_path() / "motovia-menus-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+    LaunchOptions::dataDir = dir;
+    LaunchOptions::language = 0;
+  }
+  ~MenuScreensTest() override { fs::remove_all(dir); }
+
+  void Open(const std::string& scene) {
+    ASSERT_TRUE(engine->LoadSceneNow(scene));
+    Frames(1);
+  }
+  // Frames until the named scene runs (a scene change may take a frame or two), then one
+  // more, in which its objects have started.
+  void UntilScene(const std::string& scene) {
+    for (int i = 0; i < 10 && engine->activeSceneName() != scene; ++i) Frames(1);
+    ASSERT_EQ(engine->activeSceneName(), scene);
+    Frames(1);
+  }
+  // "btBike1/btBuy": the first active object of the first name, then the path under it.
+  GameObject* At(const std::string& path) const {
+    const size_t slash = path.find('/');
+    GameObject* first = engine->FindObject(path.substr(0, slash));
+    if (!first || slash == std::string::npos) return first;
+    Transform* under = first->transform().Find(path.substr(slash + 1));
+    return under && under->gameObject().activeInHierarchy() && !under->gameObject().destroying()
+               ? &under->gameObject()
+               : nullptr;
+  }
+  Vector2 CentreOf(const std::string& name) {
+    GameObject* object = At(name);
+    EXPECT_TRUE(object) << "no active " << name;
+    if (!object) return {0, 0};
+    const auto rect = engine->ui().ScreenRectOf(*object);
+    EXPECT_TRUE(rect.has_value()) << name << " is not on a canvas";
+    return rect ? rect->center() : Vector2(0, 0);
+  }
+  void Tap(const std::string& name) {
+    const Vector2 at = CentreOf(name);
+    engine->input().PushPointer({1, PointerAction::Down, at});
+    engine->input().PushPointer({1, PointerAction::Up, at});
+    Frames(1);
+  }
+  // A finger drag from the middle of the screen, in steps, then lifted.
+  void Drag(float dx) {
+    const Vector2 from(640, 360);
+    engine->input().PushPointer({7, PointerAction::Down, from});
+    Frames(1);
+    for (int i = 1; i <= 4; ++i) {
+      engine->input().PushPointer({7, PointerAction::Move, from + Vector2(dx * i / 4.0f, 0)});
+      Frames(1);
+    }
+    engine->input().PushPointer({7, PointerAction::Up, from + Vector2(dx, 0)});
+    Frames(1);
+  }
+  void Key(enum Key key) {
+    engine->input().SetKey(key, true);
+    Frames(1);
+    engine->input().SetKey(key, false);
+    Frames(1);
+  }
+  template <class T>
+  T* On(const std::string& name) const {
+    GameObject* object = At(name);
+    return object ? object->GetComponent<T>() : nullptr;
+  }
+  std::string TextOf(const std::string& name) const {
+    const Label* label = On<Label>(name);
+    return label ? label->text : "<no label " + name + ">";
+  }
+  float OpacityOf(const std::string& name) const {
+    const Image* image = On<Image>(name);
+    return image ? image->color.a : -1;
+  }
+  float HolderX() const {
+    const PageSwiper* swiper = On<PageSwiper>("levelHolder");
+    return swiper ? swiper->position().x : -1;
+  }
+  bool Played(const std::string& sound) const {
+    for (const std::string& line : engine->logLines())
+      if (line == "sound " + sound + " 1") return true;
+    return false;
+  }
+  void WinLevels(int mode, int count) {
+    for (int n = 1; n <= count; ++n) DataManager::dicLevels[LevelManager::ScoreKey(n, mode)] = "100";
+    DataManager::gameLoaded = true;
+  }
+
+  fs::path dir;
+};
+
+// ---------------------------------------------------------------- the garage
+
+TEST_F(MenuScreensTest, AFreshGarageSellsTheFirstAffordableBikeAndItsUpgrades) {
+  Open("bikes");
+  Frames(20);
+  EXPECT_EQ(PageSwiper::currentPage, 1);
+  EXPECT_EQ(TextOf("txtMoney"), "$ 2500");
+  ASSERT_EQ(DataManager::m, 2500);
+
+  // Position 1 is the Street 110 at 2000: locked, priced, and its "go" out of sight.
+  BtBike* entry = On<BtBike>("btBike1");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->bike, 4);
+  EXPECT_TRUE(At("btBike1/imgLock"));
+  EXPECT_EQ(TextOf("btBike1/btBuy/txtBuy"), "UNLOCK\nFOR $ 2000");
+  const Rect* go = At("btBike1/btGo")->GetComponent<Rect>();
+  EXPECT_EQ(go->anchoredPosition, Vector2(0, 999));
+  for (const char* button : {"btSpeedUp", "btAccelUp", "btBrakesUp", "btHandUp"})
+    EXPECT_FALSE(At(std::string("btBike1/") + button)) << button;
+  // The sliders measure against the strongest bike with room for its upgrade.
+  const Slider* speed = On<Slider>("btBike1/sliderTopSpeedRow/sliderTopSpeed");
+  ASSERT_TRUE(speed);
+  EXPECT_FLOAT_EQ(speed->maxValue, entry->maxTopSpeed);
+  EXPECT_FLOAT_EQ(speed->value, entry->topSpeed);
+
+  Tap("btBike1/btBuy");
+  Frames(1);
+  EXPECT_EQ(DataManager::m, 500);
+  EXPECT_TRUE(Played("money"));
+  EXPECT_TRUE(BikesManager::IsUnlocked(4));
+  EXPECT_FALSE(At("btBike1/btBuy"));
+  EXPECT_FALSE(At("btBike1/imgLock"));
+  EXPECT_NE(go->anchoredPosition, Vector2(0, 999));
+  for (const char* button : {"btSpeedUp", "btAccelUp", "btBrakesUp", "btHandUp"})
+    EXPECT_TRUE(At(std::string("btBike1/") + button)) << button;
+  EXPECT_EQ(TextOf("txtMoney"), "$ 500");
+
+  // An upgrade at a tenth of the price: its popup, then the purchase.
+  Tap("btBike1/btBrakesUp");
+  ASSERT_TRUE(PopupManager::popupUpgradeInstance);
+  EXPECT_EQ(On<Image>("popupUpgrade/img")->picture, "upgradeBrakes");
+  EXPECT_EQ(TextOf("popupUpgrade/btUpgrade/txt"), "BUY FOR $ 200");
+  // A second popup replaces the first instead of stranding it.
+  Tap("btBike1/btSpeedUp");
+  Frames(1);
+  int popups = 0;
+  for (Transform* child : engine->FindObject("Canvas")->transform().children())
+    popups += child->gameObject().name() == "popupUpgrade" && !child->gameObject().destroying();
+  EXPECT_EQ(popups, 1);
+  Tap("popupUpgrade/btUpgrade");
+  Frames(1);
+  EXPECT_EQ(DataManager::m, 300);
+  EXPECT_TRUE(BikesManager::BikeHasUpgrade(4, "Speed"));
+  EXPECT_FALSE(PopupManager::popupUpgradeInstance);
+  EXPECT_FALSE(At("btBike1/btSpeedUp"));
+  EXPECT_FLOAT_EQ(speed->value, entry->topSpeed);
+
+  // Not enough money for the next one: the price flashes and nothing else changes.
+  Tap("btBike1/btAccelUp");
+  DataManager::ChangeMoney(-250);
+  Tap("popupUpgrade/btUpgrade");
+  EXPECT_EQ(DataManager::m, 50);
+  EXPECT_FALSE(BikesManager::BikeHasUpgrade(4, "Acceleration"));
+  EXPECT_TRUE(TxtAnimate::flashObj);
+
+  Tap("popupUpgrade/btCancel");
+  EXPECT_FALSE(PopupManager::popupUpgradeInstance);
+  Tap("btBike1/btGo");
+  UntilScene("levels");
+  EXPECT_EQ(BikesManager::curBike, 4);
+}
+
+TEST_F(MenuScreensTest, TheGarageOpensOnTheCurrentBikesPage) {
+  DataManager::LoadGame();
+  BikesManager::curBike = 20;  // the last of the garage order
+  Open("bikes");
+  EXPECT_EQ(HolderX(), 0);
+  Frames(10);  // 0.2 s, then the slide
+  Frames(20);
+  EXPECT_EQ(PageSwiper::currentPage, 26);
+  EXPECT_FLOAT_EQ(HolderX(), -25 * 1280.0f);
+  EXPECT_FLOAT_EQ(OpacityOf("btNext"), 0.5f);
+  EXPECT_FLOAT_EQ(OpacityOf("btPrev"), 1);
+  Key(Key::Right);
+  EXPECT_EQ(PageSwiper::currentPage, 26) << "no page past the last";
+  Key(Key::Left);
+  EXPECT_EQ(PageSwiper::currentPage, 25);
+  EXPECT_FLOAT_EQ(OpacityOf("btNext"), 1);
+}
+
+// ---------------------------------------------------------------- the level screen
+
+TEST_F(MenuScreensTest, TheLevelScreenOpensOnTheCurrentLevelsPage) {
+  LevelManager::level = 23;
+  Open("levels");
+  EXPECT_EQ(PageSwiper::currentPage, 3);
+  EXPECT_EQ(HolderX(), 0) << "the slide waits 0.2 s";
+  Frames(40);
+  EXPECT_FLOAT_EQ(HolderX(), -2 * 1280.0f);
+  EXPECT_TRUE(engine->FindObject("btLevel70")) << "seven pages of ten";
+  EXPECT_FALSE(engine->FindObject("btLevel71"));
+}
+
+TEST_F(MenuScreensTest, PagesTurnByADragOfAFifthOfTheScreenByButtonsAndByKeys) {
+  LevelManager::level = 7;
+  Open("levels");
+  Frames(40);
+  EXPECT_EQ(PageSwiper::currentPage, 1);
+  EXPECT_EQ(HolderX(), 0);
+  EXPECT_FLOAT_EQ(OpacityOf("btPrev"), 0.5f);
+
+  Drag(-0.19f * 1280);  // slides back
+  Frames(20);
+  EXPECT_EQ(PageSwiper::currentPage, 1);
+  EXPECT_FLOAT_EQ(HolderX(), 0);
+  Drag(-0.2f * 1280);  // turns the page
+  Frames(20);
+  EXPECT_EQ(PageSwiper::currentPage, 2);
+  EXPECT_FLOAT_EQ(HolderX(), -1280);
+  EXPECT_FLOAT_EQ(OpacityOf("btPrev"), 1);
+  Drag(0.3f * 1280);  // and back
+  Frames(20);
+  EXPECT_EQ(PageSwiper::currentPage, 1);
+  Drag(0.3f * 1280);  // no page before the first: it slides back
+  Frames(20);
+  EXPECT_EQ(PageSwiper::currentPage, 1);
+  EXPECT_FLOAT_EQ(HolderX(), 0);
+
+  Key(Key::Right);
+  Frames(20);
+  EXPECT_EQ(PageSwiper::currentPage, 2);
+  EXPECT_FLOAT_EQ(HolderX(), -1280);
+  Tap("btNext");
+  Frames(20);
+  EXPECT_EQ(PageSwiper::currentPage, 3);
+  EXPECT_EQ(LevelManager::levelPage, 2) << "the page buttons count on their own";
+  engine->input().PushScroll({0, 1});
+  Frames(20);
+  EXPECT_EQ(PageSwiper::currentPage, 2) << "a wheel notch up turns back";
+}
+
+TEST_F(MenuScreensTest, LevelButtonsShowTheirScoreLockLandscapeAndRoad) {
+  WinLevels(1, 7);
+  DataManager::dicLevels[LevelManager::ScoreKey(3, 1)] = "1234";
+  LevelManager::level = 12;
+  Open("levels");
+  Frames(40);
+  EXPECT_EQ(TextOf("txtMode1"), "EASY MODE (10%)");
+  EXPECT_EQ(TextOf("btLevel3/txtScore"), "1234");
+  EXPECT_FALSE(At("btLevel8/imgLock")) << "the level after a win is open";
+  EXPECT_TRUE(At("btLevel9/imgLock"));
+  EXPECT_EQ(TextOf("btLevel9/txtScore"), "");
+  EXPECT_FLOAT_EQ(On<Label>("btLevel9/txtLevel")->color.a, 100.0f / 255.0f);
+
+  // Level 12: two ways, the second landscape.
+  EXPECT_TRUE(At("btLevel12/ico2way"));
+  EXPECT_FALSE(At("btLevel12/ico1way"));
+  EXPECT_EQ(On<Image>("btLevel12/levelSprite")->picture, "btLevel2");
+  EXPECT_TRUE(At("btLevel11/ico1way"));
+
+  // A locked level does nothing; an open one starts its race.
+  Tap("btLevel9");
+  Frames(2);
+  EXPECT_EQ(engine->activeSceneName(), "levels");
+  Tap("btLevel8");
+  UntilScene("race");
+  EXPECT_EQ(LevelManager::level, 8);
+}
+
+TEST_F(MenuScreensTest, ALockedModeReloadsTheScreenWithEveryLevelLocked) {
+  WinLevels(1, 7);
+  Open("levels");
+  Tap("btMode2");
+  UntilScene("levels");
+  Frames(2);
+  EXPECT_EQ(LevelManager::gameMode, 2);
+  EXPECT_EQ(LevelManager::level, 1);
+  for (int n : {1, 2, 10})
+    EXPECT_TRUE(At("btLevel" + std::to_string(n) + "/imgLock")) << n;
+  EXPECT_EQ(TextOf("txtModeDescr").find("{completed}"), std::string::npos);
+  ASSERT_TRUE(TxtAnimate::flashObj);
+  EXPECT_EQ(TxtAnimate::flashObj->name(), "txtModeDescr") << "the locked description flashes";
+}
+
+TEST_F(MenuScreensTest, TheLevelsOfAnOldSaveAreFilledInAroundIt) {
+  // A save from before every level had an entry: only the levels won.
+  DataManager::dicLevels = {{LevelManager::ScoreKey(1, 1), "300"}};
+  DataManager::gameLoaded = true;
+  DataManager::SetLevels();
+  EXPECT_EQ(DataManager::dicLevels.size(), 210u);
+  EXPECT_EQ(DataManager::dicLevels[LevelManager::ScoreKey(1, 1)], "300");
+  EXPECT_EQ(LevelManager().GetLastLevelUnlocked(1), 2);
+}
+
+}  // namespace
+}  // namespace motovia

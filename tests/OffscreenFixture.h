@@ -1,0 +1,126 @@
+// Real frames drawn offscreen through Mesa (a GL context without a display), for tests
+// that look at what the renderer draws pixel by pixel. With MOTOVIA_RENDER_SHOTS set to a
+// folder, the frames the tests look at are kept there as PNGs, for a person to look at too.
+#pragma once
+
+#include <dlfcn.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/desktop/OffscreenContext.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/PngFile.h"
+#include "tests/EngineFixture.h"
+
+namespace motovia {
+
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // rows bottom up
+  glm::ivec3 At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+  }
+  // How many distinct colours, counting each channel's top five bits.
+  size_t DistinctColours() const {
+    std::set<int> seen;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+      seen.insert((rgba[i] >> 3) << 10 | (rgba[i + 1] >> 3) << 5 | (rgba[i + 2] >> 3));
+    return seen.size();
+  }
+  double MeanDifference(const Frame& other) const {
+    double sum = 0;
+    for (size_t i = 0; i < rgba.size(); ++i) sum += std::abs(rgba[i] - other.rgba[i]);
+    return sum / static_cast<double>(rgba.size());
+  }
+  // How many pixels pass a test of their red, green and blue.
+  template <class Test>
+  size_t Count(Test test) const {
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) n += test(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return n;
+  }
+};
+
+inline void Keep(const Frame& f, const std::string& name) {
+  const char* dir = std::getenv("MOTOVIA_RENDER_SHOTS");
+  if (!dir || !*dir) return;
+  std::string error;
+  EXPECT_TRUE(WritePng(std::filesystem::path(dir) / (name + ".png"),
+                       RgbaImage{f.width, f.height, f.rgba}, &error))
+      << error;
+}
+
+inline int ColourDistance(glm::ivec3 a, glm::ivec3 b) {
+  const glm::ivec3 d = glm::abs(a - b);
+  return std::max({d.x, d.y, d.z});
+}
+
+// Mesa's drivers keep a few allocations until the process ends and are unloaded before
+// the leak check runs, which then cannot say whose they were. Keeping the drivers loaded
+// lets the check name them, and the suppressions leave them out.
+inline void KeepGlDriversLoaded() {
+  static const bool kept = [] {
+    for (const char* name : {"swrast_dri.so", "kms_swrast_dri.so"}) {
+      const std::string path = std::string("/usr/lib/x86_64-linux-gnu/dri/") + name;
+      dlopen(path.c_str(), RTLD_LAZY | RTLD_NODELETE);
+    }
+    return true;
+  }();
+  (void)kept;
+}
+
+// An engine on a scenes folder and a GL renderer drawing its frames into an offscreen
+// target of the given size; the test is skipped where this machine cannot draw offscreen.
+class OffscreenRenderTest : public EngineTest {
+ protected:
+  OffscreenRenderTest(std::string scenes, int width, int height)
+      : EngineTest(std::move(scenes)), width_(width), height_(height) {
+    KeepGlDriversLoaded();
+    std::string why;
+    context_ = OffscreenContext::Open(&why);
+    if (!context_) {
+      skipReason_ = "no offscreen GL context: " + why;
+      return;
+    }
+    target_ = GlOffscreenTarget::Create(width, height);
+    renderer_ = GlRenderer::Create(std::filesystem::path(MOTOVIA_SCENES_DIR) / "resources" /
+                                   "materials.json");
+    if (!target_ || !renderer_) skipReason_ = "the GL context cannot render offscreen";
+  }
+  ~OffscreenRenderTest() override {
+    renderer_.reset();
+    target_.reset();
+    context_.reset();
+  }
+  void SetUp() override {
+    if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
+  }
+  // The engine's frame as the renderer draws it now, at the target's size or a smaller one
+  // (read from the bottom left of the target).
+  Frame Draw() { return Draw(width_, height_); }
+  Frame Draw(int width, int height) {
+    target_->Bind();
+    renderer_->Draw(*engine, width, height);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the frame broke a GL rule";
+    return Frame{width_, height_, renderer_->ReadPixels(width_, height_)};
+  }
+  const RenderStats& stats() const { return renderer_->lastFrame(); }
+
+  int width_, height_;
+  std::unique_ptr<OffscreenContext> context_;
+  std::unique_ptr<GlOffscreenTarget> target_;
+  std::unique_ptr<GlRenderer> renderer_;
+  std::string skipReason_;
+};
+
+}  // namespace motovia
