@@ -102,6 +102,7 @@ void Game::Describe(TypeBuilder<Game>& b) {
       .Static("finishBonus", &finishBonus)
       .Static("itemBonus", &itemBonus)
       .Static("totalBonus", &totalBonus)
+      .Static("rewardPaid", &rewardPaid)
       .Method("Continue", &Game::Continue)
       .Method("CancelContinue", &Game::CancelContinue)
       .Method("CallInitRace", &Game::CallInitRace)
@@ -122,6 +123,7 @@ void Game::ResetFinishData() {
   wheelingPoints = totalPoints = itemsMoneyGot = 0;
   distanceBonus = closeOvertakesBonus = wheelingBonus = topSpeedBonus = 0;
   finishBonus = itemBonus = totalBonus = 0;
+  rewardPaid = false;
   SetContinuesLeft();
   cristalsRequired = 1;
 }
@@ -517,6 +519,12 @@ void Game::CalculateFinishBonus() {
 }
 
 void Game::GiveRewardMoney() {
+  // An advertisement service may report a reward twice; one result pays once.
+  if (rewardPaid) {
+    Debug::Log("Game: the reward of this result is paid already");
+    return;
+  }
+  rewardPaid = true;
   const float extra = static_cast<float>(RoundToEven(totalBonus * 0.5f));
   totalBonus += extra;
   if (PopupManager* popups = Popups()) popups->UpdateResultTexts();

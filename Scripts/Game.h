@@ -41,6 +41,9 @@ class Game : public Behaviour {
   static inline float wheelingPoints = 0, totalPoints = 0, itemsMoneyGot = 0, distanceBonus = 0,
                       closeOvertakesBonus = 0, wheelingBonus = 0, topSpeedBonus = 0,
                       finishBonus = 0, itemBonus = 0, totalBonus = 0;  // reset
+  // The rewarded advertisement's money of the shown result is paid; reset, and cleared by
+  // each new result popup.
+  static inline bool rewardPaid = false;
 
   static void ResetFinishData();
   static void SetContinuesLeft();

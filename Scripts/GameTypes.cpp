@@ -1,5 +1,6 @@
 // Registers every game class with the engine: component types by the names scene data
 // uses, and the class-wide state that reports show and ResetProgramState restores.
+#include "Scripts/AdmobManager.h"
 #include "Scripts/AudioManager.h"
 #include "Scripts/Bike.h"
 #include "Scripts/BikeManager.h"
@@ -53,6 +54,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<BtLevel>("BtLevel");
   r.Add<PageSwiper>("PageSwiper");
   r.Add<Translate>("Translate");
+  r.Add<AdmobManager>("AdmobManager");
   r.Add<LayoutManager>("LayoutManager");
   r.Add<DragAndDrop>("DragAndDrop");
   r.Add<DesktopControls>("DesktopControls");

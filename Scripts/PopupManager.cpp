@@ -1,13 +1,15 @@
 // Popups of the race scene. Every popup is made from a template under "Canvas" and found
-// again by its children's names; the result and continue popups are still to come, so
-// their operations only write what they would show to the status log.
+// again by its children's names. The result and continue popups only present what the race
+// decided and computed; their buttons lead back into the race's own operations.
 #include "Scripts/PopupManager.h"
 
+#include "Scripts/AdmobManager.h"
 #include "Scripts/AudioManager.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
+#include "Scripts/LevelManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
 #include "Scripts/Translate.h"
@@ -29,13 +31,49 @@ namespace {
 constexpr float kContentDelay = 0.5f;   // the popup's buttons appear after its frame
 constexpr float kContinueSeconds = 6;   // the continue offer's countdown when idle
 constexpr float kItemTextSpeed = 1.5f;  // floating texts grow from 0.1 to 1.6 in a second
+const Vector3 kTitlePosition{0, 195, 0};
 const Color kItemTextColor{1, 1, 0, 1};
+// The race's touch buttons go when a result is shown, so nothing drives the bike under it.
+constexpr const char* kRaceButtons[] = {"btLeft",       "btRight",   "btBrake",
+                                        "btAccelerate", "btWheelie", "btClose"};
+
+// "pt" for 0 and 1 (and anything up to 1), "pts" above.
+std::string Points(float value) { return FloatToText(value) + (value > 1 ? " pts" : " pt"); }
+std::string Money(float value) { return "$ " + FloatToText(value); }
+
+// The first object of that name under root, shown or hidden.
+GameObject* FindInTree(Transform& root, const std::string& name) {
+  for (Transform* child : root.children()) {
+    if (child->gameObject().name() == name) return &child->gameObject();
+    if (GameObject* found = FindInTree(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+SceneControl* SceneController() {
+  GameObject* holder = FindObject("SceneControl");
+  return holder ? holder->GetComponent<SceneControl>() : nullptr;
+}
+
+Game* RaceGame() {
+  GameObject* holder = FindObject("Game");
+  return holder ? holder->GetComponent<Game>() : nullptr;
+}
 }  // namespace
 
 void PopupManager::Describe(TypeBuilder<PopupManager>& b) {
-  b.Field("txtAnimated", &PopupManager::txtAnimated)
-      .Field("popupConfigControls", &PopupManager::popupConfigControls)
+  b.Field("btNext", &PopupManager::btNext)
+      .Field("btRestart", &PopupManager::btRestart)
+      .Field("btLevels", &PopupManager::btLevels)
+      .Field("btGarage", &PopupManager::btGarage)
+      .Field("txtAnimated", &PopupManager::txtAnimated)
       .Field("txtClose", &PopupManager::txtClose)
+      .Field("txtLeft", &PopupManager::txtLeft)
+      .Field("txtCenter", &PopupManager::txtCenter)
+      .Field("txtRight", &PopupManager::txtRight)
+      .Field("popup", &PopupManager::popup)
+      .Field("popupSmall", &PopupManager::popupSmall)
+      .Field("popupConfigControls", &PopupManager::popupConfigControls)
       .Field("popupInstance", &PopupManager::popupInstance)
       .Field("countdown", &PopupManager::countdown)
       .Field("result", &PopupManager::result)
@@ -56,6 +94,8 @@ void PopupManager::Describe(TypeBuilder<PopupManager>& b) {
       .Method("CreatePopupConfig", &PopupManager::CreatePopupConfig)
       .Method("CreatePopupConfigBts", &PopupManager::CreatePopupConfigBts);
 }
+
+// ---------------------------------------------------------------- helpers
 
 void PopupManager::SetLocalPosition(GameObject& element, Vector3 localPosition) {
   element.transform().SetLocalPosition(localPosition);
@@ -78,24 +118,257 @@ GameObject* PopupManager::CreateOnCanvas(const TemplateRef& templ, Vector3 local
   return made;
 }
 
-void PopupManager::CreatePopup(const std::string& subject) {
-  result = subject == "LevelFinished" ? "win" : "lose";
-  Debug::Log("popup " + subject);
+GameObject* PopupManager::CreateFromTemplate(const TemplateRef& templ) {
+  GameObject* made = CreateOnCanvas(templ, {0, 0, 0});
+  ShowContent(made, false);
+  return made;
 }
 
+GameObject* PopupManager::FindChild(GameObject* popup, const std::string& path) {
+  if (!popup) return nullptr;
+  Transform* child = popup->transform().Find(path);
+  if (!child) {
+    Debug::Log("PopupManager: " + popup->name() + " has no \"" + path + "\"");
+    return nullptr;
+  }
+  return &child->gameObject();
+}
+
+void PopupManager::ShowContent(GameObject* popup, bool shown) {
+  if (!popup) return;
+  Transform* content = popup->transform().Find("content");
+  if (!content) return;
+  content->gameObject().SetActive(shown);
+  if (shown) Translate::TranslateUnder(content->gameObject());
+}
+
+Button* PopupManager::BindButton(GameObject* popup, const std::string& path,
+                                 std::function<void()> action) {
+  Button* button = FindChildComponent<Button>(popup, path);
+  if (button) button->onClick.AddListener(std::move(action));
+  return button;
+}
+
+// ---------------------------------------------------------------- result popup
+
+void PopupManager::CreatePopup(const std::string& subject) {
+  GameObject* made = CreateFromTemplate(popup);
+  popupInstance = made;
+  txtLeft = FindChildComponent<Label>(made, "content/txtLeft");
+  txtCenter = FindChildComponent<Label>(made, "content/txtCenter");
+  txtRight = FindChildComponent<Label>(made, "content/txtRight");
+  // A new result may be rewarded once.
+  Game::rewardPaid = false;
+  if (subject == "LevelFinished")
+    PopupLevelFinished();
+  else if (subject == "Lose")
+    PopupLose();
+  else
+    Debug::Log("PopupManager: unknown result popup \"" + subject + "\"");
+}
+
+void PopupManager::PopupLevelFinished() {
+  DestroyLevelFinishedButtons();
+  CreateTxtFinish("levelFinished", popupInstance.Get());
+  result = "win";
+  CallLater(kContentDelay, &PopupManager::ShowPopupContent);
+  SetResultTexts();
+  AudioManager::Play("whoosh", 1);
+}
+
+void PopupManager::PopupLose() {
+  DestroyLevelFinishedButtons();
+  CreateTxtFinish("lose", popupInstance.Get());
+  result = "lose";
+  CallLater(kContentDelay, &PopupManager::ShowPopupContent);
+  SetResultTexts();
+  AudioManager::Play("whoosh", 1);
+}
+
+void PopupManager::DestroyLevelFinishedButtons() {
+  // Steering by tilt hides the arrow buttons, so hidden ones are looked for too.
+  for (GameObject* root : Engine::Current().roots())
+    for (const char* name : kRaceButtons) {
+      GameObject* button = root->name() == name ? root : FindInTree(root->transform(), name);
+      if (button && !button->destroying()) Destroy(*button);
+    }
+}
+
+GameObject* PopupManager::CreateTxtFinish(const std::string& id, GameObject* parent) {
+  if (!parent) return nullptr;
+  GameObject* title = Instantiate(txtAnimated, transform().position(), {}, &parent->transform());
+  if (!title) return nullptr;
+  SetLocalPosition(*title, kTitlePosition);
+  if (TxtAnimate* anim = title->GetComponent<TxtAnimate>()) anim->fadeIn = true;
+  Translate::Apply(*title, id);
+  return title;
+}
+
+void PopupManager::ShowPopupContent() {
+  GameObject* shown = popupInstance.Get();
+  if (!shown) return;
+  ShowContent(shown, true);
+  SetBtRestart();
+  SetBtLevels();
+  SetBtNext();
+  SetBtRewarded();
+  if (result == "win") AudioManager::Play("trilha2", 1);
+}
+
+void PopupManager::SetResultTexts() {
+  std::string centre, right;
+  const auto line = [&](const std::string& middle, float bonus) {
+    centre += middle + "\n";
+    right += Money(bonus) + "\n";
+  };
+  line(FloatToText(Game::distance) + " m", Game::distanceBonus);
+  line(Points(static_cast<float>(Game::levelPoints)), Game::finishBonus);
+  line(Points(static_cast<float>(Game::closeOvertakesPoints)), Game::closeOvertakesBonus);
+  line(Points(Game::wheelingPoints), Game::wheelingBonus);
+  line(std::to_string(RoundToEven(Game::topSpeed)) + " km/h", Game::topSpeedBonus);
+  const bool items = Game::itemsMoneyGot > 0;
+  if (items) line(std::to_string(RoundToEven(Game::itemsMoneyGot)), Game::itemBonus);
+  line(Points(Game::totalPoints), Game::totalBonus);
+  // The left column is its translation: the labels of these lines, one per line.
+  if (Label* left = txtLeft.Get())
+    if (Translate* translate = left->gameObject().GetComponent<Translate>())
+      translate->id = items ? "txtFinishStats" : "txtFinishStatsNoItem";
+  if (Label* label = txtCenter.Get()) label->text = centre;
+  if (Label* label = txtRight.Get()) label->text = right;
+}
+
+void PopupManager::UpdateResultTexts() {
+  AudioManager::Play("money", 1);
+  SetResultTexts();
+  if (GameObject* rewarded = FindChild(popupInstance.Get(), "content/btRewarded"))
+    rewarded->SetActive(false);
+}
+
+void PopupManager::SetBtRestart() {
+  btRestart = BindButton(popupInstance.Get(), "content/btRestart", [] {
+    if (SceneControl* control = SceneController()) control->Restart();
+    AudioManager::Stop("trilha2");
+  });
+}
+
+void PopupManager::SetBtLevels() {
+  btLevels = BindButton(popupInstance.Get(), "content/btLevels", [] {
+    SceneControl::GoToScene("levels");
+    AudioManager::Stop("trilha2");
+  });
+}
+
+void PopupManager::SetBtGarage() {
+  btGarage = BindButton(popupInstance.Get(), "content/btGarage", [] {
+    SceneControl::GoToScene("bikes");
+    AudioManager::Stop("trilha2");
+  });
+}
+
+void PopupManager::SetBtNext() {
+  GameObject* next = FindChild(popupInstance.Get(), "content/btNext");
+  if (!next) return;
+  // No next level after a lost race, nor after the last level.
+  if (result == "lose" || LevelManager::level >= LevelManager::allLevels) {
+    Destroy(*next);
+    return;
+  }
+  btNext = BindButton(popupInstance.Get(), "content/btNext", [] {
+    LevelManager::GoToLevel(LevelManager::level + 1);
+    AudioManager::Stop("trilha2");
+  });
+}
+
+void PopupManager::SetBtRewarded() {
+  Ref<PopupManager> self = this;
+  BindButton(popupInstance.Get(), "content/btRewarded", [self] {
+    if (AdmobManager* ads = AdmobManager::instance.Get()) ads->ShowRewardedAd();
+    if (PopupManager* popups = self.Get()) popups->UpdateBtRewarded();
+  });
+}
+
+void PopupManager::UpdateBtRewarded() {
+  Label* label = FindChildComponent<Label>(popupInstance.Get(), "content/btRewarded/txtRewarded");
+  if (!label) return;
+  label->text =
+      Translate::GetTranslation(AdmobManager::rewardedLoaded ? "loadingVideo" : "internetNotFound");
+}
+
+void PopupManager::ClosePopup() {
+  if (GameObject* shown = popupInstance.Get()) Destroy(*shown);
+}
+
+// ---------------------------------------------------------------- continue offer
+
 void PopupManager::CreatePopupSmall(const std::string& subject) {
-  Debug::Log("popup small " + subject);
+  GameObject* made = CreateFromTemplate(popupSmall);
+  popupSmallInstance = made;
+  if (subject == "Fell")
+    PopupSmallFell();
+  else if (subject == "TimesUp")
+    PopupSmallTimesUp();
+  else
+    Debug::Log("PopupManager: unknown continue popup \"" + subject + "\"");
+  // The second continue of a ride costs two.
+  if (Game::cristalsRequired >= 2)
+    if (Translate* price = FindChildComponent<Translate>(made, "content/txtCenter"))
+      price->id = "continueForCristals";
+}
+
+void PopupManager::PopupSmallFell() {
+  CreateTxtFinish("fell", popupSmallInstance.Get());
+  CallLater(kContentDelay, &PopupManager::ShowPopupSmallContent);
+  AudioManager::Play("whoosh", 1);
+}
+
+void PopupManager::PopupSmallTimesUp() {
+  CreateTxtFinish("timesUp", popupSmallInstance.Get());
+  CallLater(kContentDelay, &PopupManager::ShowPopupSmallContent);
+  AudioManager::Play("whoosh", 1);
+}
+
+void PopupManager::ShowPopupSmallContent() {
+  GameObject* shown = popupSmallInstance.Get();
+  if (!shown) return;
+  ShowContent(shown, true);
+  AddBtContinueAction();
+  CallEvery(0.0f, 1.0f, &PopupManager::ContinueCountdown);
+}
+
+void PopupManager::AddBtContinueAction() {
+  GameObject* shown = popupSmallInstance.Get();
+  BindButton(shown, "content/btContinue", [] {
+    if (Game* game = RaceGame()) game->Continue();
+  });
+  BindButton(shown, "content/btCancel", [] {
+    if (Game* game = RaceGame()) game->CancelContinue();
+  });
+}
+
+void PopupManager::ContinueCountdown() {
+  if (countdown >= 0) countdown -= 1;
+  if (Label* label = FindChildComponent<Label>(popupSmallInstance.Get(), "content/txtCountdown"))
+    label->text = std::to_string(RoundToEven(countdown));
+  if (countdown < 0) {
+    // The offer ran out: the ride is lost.
+    Game::raceFinish = true;
+    CreatePopup("Lose");
+    ClosePopupSmall();
+  }
 }
 
 void PopupManager::ClosePopupSmall() {
-  if (GameObject* popup = popupSmallInstance.Get()) Destroy(*popup);
+  if (GameObject* shown = popupSmallInstance.Get()) Destroy(*shown);
   popupSmallInstance.Reset();
   CancelCountdown();
 }
 
-void PopupManager::CancelCountdown() { countdown = kContinueSeconds; }
+void PopupManager::CancelCountdown() {
+  CancelCalls(&PopupManager::ContinueCountdown);
+  countdown = kContinueSeconds;
+}
 
-void PopupManager::UpdateResultTexts() { Debug::Log("popup result texts"); }
+// ---------------------------------------------------------------- floating race texts
 
 void PopupManager::CreateTxtItem(const std::string& item, float value) {
   Debug::Log("popup txt " + item + " " + FloatToText(value));
@@ -120,6 +393,8 @@ void PopupManager::CreateTxtItem(const std::string& item, float value) {
 void PopupManager::CreateTxtClose(float x, int points) {
   GameObject* txt = CreateOnCanvas(txtClose, {x, 100, 0});
   if (!txt) return;
+  // Its own key's text from the first frame it is drawn.
+  if (Translate* translate = txt->GetComponent<Translate>()) translate->TranslateText();
   if (TxtAnimate* anim = txt->GetComponent<TxtAnimate>()) {
     anim->fadeOut = true;
     anim->animSpeed = kItemTextSpeed;
@@ -134,28 +409,17 @@ void PopupManager::CreateTxtClose(float x, int points) {
     }
 }
 
+// ---------------------------------------------------------------- first ride
+
 void PopupManager::CreatePopupConfigControls() {
-  GameObject* popup = CreateOnCanvas(popupConfigControls, {0, 0, 0});
-  popupInstance = popup;
-  if (!popup) return;
-  if (Transform* content = popup->transform().Find("content"))
-    content->gameObject().SetActive(false);
-  CallLater(kContentDelay, &PopupManager::ShowPopupConfigControlsContent);
+  popupInstance = CreateFromTemplate(popupConfigControls);
+  if (popupInstance) CallLater(kContentDelay, &PopupManager::ShowPopupConfigControlsContent);
 }
 
-void PopupManager::ShowPopupConfigControlsContent() {
-  GameObject* popup = popupInstance.Get();
-  if (!popup) return;
-  if (Transform* content = popup->transform().Find("content"))
-    content->gameObject().SetActive(true);
-}
+void PopupManager::ShowPopupConfigControlsContent() { ShowContent(popupInstance.Get(), true); }
 
 void PopupManager::ClosePopupPause() {
-  if (GameObject* popup = popupInstance.Get()) Destroy(*popup);
-}
-
-void PopupManager::ClosePopup() {
-  if (GameObject* popup = popupInstance.Get()) Destroy(*popup);
+  if (GameObject* shown = popupInstance.Get()) Destroy(*shown);
 }
 
 // ---------------------------------------------------------------- the garage's upgrade popup
@@ -163,11 +427,11 @@ void PopupManager::ClosePopup() {
 void PopupManager::CreatePopupUpgrade(int bike, const std::string& upgrade) {
   // One at a time: a second one would strand the first, which could then never close.
   ClosePopupUpgrade();
-  GameObject* popup = CreateOnCanvas(popupUpgrade, {0, -120, 0});
-  popupUpgradeInstance = popup;
-  if (!popup) return;
-  const auto find = [popup](const char* path) -> GameObject* {
-    Transform* t = popup->transform().Find(path);
+  GameObject* upgradePopup = CreateOnCanvas(popupUpgrade, {0, -120, 0});
+  popupUpgradeInstance = upgradePopup;
+  if (!upgradePopup) return;
+  const auto find = [upgradePopup](const char* path) -> GameObject* {
+    Transform* t = upgradePopup->transform().Find(path);
     return t ? &t->gameObject() : nullptr;
   };
   if (GameObject* img = find("img"))
@@ -223,8 +487,8 @@ GameObject* FindUnder(GameObject& root, const std::string& name) {
 }  // namespace
 
 void PopupManager::OnClick(const std::string& buttonName, std::function<void()> fn) {
-  GameObject* popup = popupInstance.Get();
-  GameObject* object = popup ? FindUnder(*popup, buttonName) : nullptr;
+  GameObject* opened = popupInstance.Get();
+  GameObject* object = opened ? FindUnder(*opened, buttonName) : nullptr;
   Button* button = object ? object->GetComponent<Button>() : nullptr;
   if (!button) {
     Debug::Log("PopupManager: no button \"" + buttonName + "\" in the popup");
@@ -236,30 +500,16 @@ void PopupManager::OnClick(const std::string& buttonName, std::function<void()> 
 void PopupManager::CreatePopupPause() {
   popupInstance = CreateOnCanvas(popupPause, {0, 0, 0});
   if (!popupInstance) return;
-  BindPauseExits();
+  SetBtRestart();
+  SetBtLevels();
+  SetBtGarage();
   SetBtsPause();
 }
 
-void PopupManager::BindPauseExits() {
-  OnClick("btRestart", [] {
-    if (GameObject* holder = FindObject("SceneControl"))
-      if (SceneControl* control = holder->GetComponent<SceneControl>()) control->Restart();
-    AudioManager::Stop("trilha2");
-  });
-  OnClick("btLevels", [] {
-    SceneControl::GoToScene("levels");
-    AudioManager::Stop("trilha2");
-  });
-  OnClick("btGarage", [] {
-    SceneControl::GoToScene("bikes");
-    AudioManager::Stop("trilha2");
-  });
-}
-
 void PopupManager::SetBtsPause() {
-  GameObject* popup = popupInstance.Get();
-  if (!popup) return;
-  Transform* content = popup->transform().Find("content");
+  GameObject* opened = popupInstance.Get();
+  if (!opened) return;
+  Transform* content = opened->transform().Find("content");
   if (Transform* resume = content ? content->Find("btResume") : nullptr)
     btResume = &resume->gameObject();
   // After the buttons' own actions: every way out of the pause lets the race run again.
@@ -285,11 +535,11 @@ void PopupManager::CreatePopupConfig() {
 
 void PopupManager::SetBtsConfig() {
   Debug::Log("SetBtsConfig()");
-  GameObject* popup = popupInstance.Get();
-  if (!popup) return;
+  GameObject* opened = popupInstance.Get();
+  if (!opened) return;
   // Everything is looked up in the popup just made: other popups have an "btOk" too.
-  auto toggle = [popup](const char* name) -> Toggle* {
-    GameObject* object = FindUnder(*popup, name);
+  auto toggle = [opened](const char* name) -> Toggle* {
+    GameObject* object = FindUnder(*opened, name);
     return object ? object->GetComponent<Toggle>() : nullptr;
   };
   const Settings fallback;
@@ -304,7 +554,7 @@ void PopupManager::SetBtsConfig() {
   if (Toggle* t = toggle("ToggleMusic")) t->SetIsOnWithoutNotify(settings.music);
   if (Toggle* t = toggle("ToggleTransmission")) t->SetIsOnWithoutNotify(settings.manualTransmission);
   if (Toggle* t = toggle("ToggleBts")) t->SetIsOnWithoutNotify(settings.customBts);
-  if (GameObject* object = FindUnder(*popup, "SliderTilt"))
+  if (GameObject* object = FindUnder(*opened, "SliderTilt"))
     if (Slider* slider = object->GetComponent<Slider>())
       slider->SetValueWithoutNotify(settings.tiltSensitivity);
   // The two steering toggles are one choice: switching one on switches the other off,
@@ -338,7 +588,7 @@ void PopupManager::SetBtsConfig() {
   // The garage has no race buttons to arrange.
   if (DataManager::scene == "bikes") {
     for (const char* name : {"ToggleBts", "btConfigBts"})
-      if (GameObject* object = FindUnder(*popup, name))
+      if (GameObject* object = FindUnder(*opened, name))
         object->transform().SetPosition({0, 9999, 0});
   }
 }

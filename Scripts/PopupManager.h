@@ -1,7 +1,8 @@
-// The scene's popups, on the scene object "PopupManager": result and continue popups,
-// the menu popups and the floating race texts, all created under "Canvas". For now it
-// builds the first-ride steering choice and the floating item text; the result and
-// continue popups only announce themselves in the status log until they are built.
+// The scene's popups, on the scene object "PopupManager": the race's result and continue
+// popups, the first-ride steering choice and the floating race texts, all made from
+// templates under "Canvas" and found again by their children's names. The menu popups
+// join the same way: a template field, a Create… operation built on CreateFromTemplate,
+// and their buttons bound with BindButton.
 #pragma once
 
 #include <functional>
@@ -15,33 +16,48 @@ namespace motovia {
 
 template <class T>
 class TypeBuilder;
+class Button;
+class Label;
 
 class PopupManager : public Behaviour {
  public:
   static void Describe(TypeBuilder<PopupManager>& b);
 
   // --- fields, in the game's declaration order (those in use so far) ---
-  TemplateRef txtAnimated;          // scene: the big animated title and floating texts
-  TemplateRef popupConfigControls;  // scene: the first-ride steering choice
-  Ref<GameObject> popupInstance;    // the current large popup
+  Ref<Button> btNext;     // the result popup's buttons, once bound
+  Ref<Button> btRestart;  // result or pause popup
+  Ref<Button> btLevels;   // result or pause popup
+  Ref<Button> btGarage;   // pause popup
+  TemplateRef txtAnimated;  // scene: the big animated title and floating texts
+  // The floating close-overtake text, with a child label "points".
+  TemplateRef txtClose{"txtClose"};
+  Ref<Label> txtLeft, txtCenter, txtRight;  // the result popup's three columns
+  TemplateRef popup{"popup"};               // scene: the result popup
+  TemplateRef popupSmall{"popupSmall"};     // scene: the continue popup
+  TemplateRef popupConfigControls;          // scene: the first-ride steering choice
+  Ref<GameObject> popupInstance;            // the current large popup
   static inline Ref<GameObject> popupSmallInstance;  // the current continue popup
   float countdown = 6;                               // seconds left on the continue offer
   std::string result;                                // "win" or "lose" once a result popup is shown
   Ref<GameObject> btPause;                           // scene: the race's pause button
-  // The floating close-overtake text, with a child label "points".
-  TemplateRef txtClose{"txtClose"};
 
-  // --- called by the race ---
+  // --- race popups: result ---
   void CreatePopup(const std::string& subject);
+  void UpdateResultTexts();
+  void SetBtRestart();
+  void SetBtLevels();
+  void SetBtGarage();
+  void ClosePopup();
+  // --- race popups: continue offer ---
   void CreatePopupSmall(const std::string& subject);
   void ClosePopupSmall();
+  // --- floating race texts ---
   void CreateTxtItem(const std::string& item, float value);
   void CreateTxtClose(float x, int points);
+  // --- first ride ---
   void CreatePopupConfigControls();
-  void ClosePopup();
   // Closes the pause popup when the race resumes.
   void ClosePopupPause();
-  void UpdateResultTexts();
 
   // --- the garage's upgrade popup ---
   TemplateRef popupUpgrade;  // scene
@@ -62,23 +78,53 @@ class PopupManager : public Behaviour {
   void CreatePopupConfigBts();
   // ==== end of pause, settings and button-layout popups ====
 
+  // --- helpers for every popup ---
   // Creates a copy of a template under "Canvas" at this manager's position and puts it at
   // a local position; null (with a log line) when the template or the canvas is missing.
   GameObject* CreateOnCanvas(const TemplateRef& templ, Vector3 localPosition);
+  // A popup made from its template at the canvas centre, its "content" hidden until
+  // ShowContent; null when it cannot be made.
+  GameObject* CreateFromTemplate(const TemplateRef& templ);
+  // A child of a popup by name or path ("content/txtLeft"), shown or hidden; null (with a
+  // log line naming it) when the popup has none.
+  static GameObject* FindChild(GameObject* popup, const std::string& path);
+  template <class T>
+  static T* FindChildComponent(GameObject* popup, const std::string& path) {
+    GameObject* child = FindChild(popup, path);
+    return child ? child->GetComponent<T>() : nullptr;
+  }
+  static void ShowContent(GameObject* popup, bool shown);
+  // Binds a popup's button (found by path) to one action; returns the button or null.
+  static Button* BindButton(GameObject* popup, const std::string& path, std::function<void()> action);
   // Local position of an element; under a canvas its rectangle follows too.
   static void SetLocalPosition(GameObject& element, Vector3 localPosition);
 
  private:
+  // Result popup steps.
+  void PopupLevelFinished();
+  void PopupLose();
+  void DestroyLevelFinishedButtons();
+  GameObject* CreateTxtFinish(const std::string& id, GameObject* parent);
+  void ShowPopupContent();
+  void SetResultTexts();
+  void SetBtNext();
+  void SetBtRewarded();
+  void UpdateBtRewarded();
+  // Continue offer steps.
+  void PopupSmallFell();
+  void PopupSmallTimesUp();
+  void ShowPopupSmallContent();
+  void AddBtContinueAction();
+  void ContinueCountdown();
   // ==== pause, settings and button-layout popups (race controls) ====
   void SetBtsPause();
   void SetBtsConfig();
-  // The pause popup's way out to a restart, the levels or the garage.
-  void BindPauseExits();
   // Adds fn to the click of the button of that name under the open popup.
   void OnClick(const std::string& button, std::function<void()> fn);
   // ==== end of pause, settings and button-layout popups ====
-  void ShowPopupConfigControlsContent();
   void CancelCountdown();
+
+  void ShowPopupConfigControlsContent();
 };
 
 }  // namespace motovia

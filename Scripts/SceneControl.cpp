@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "Scripts/AdmobManager.h"
 #include "Scripts/AudioManager.h"
 #include "Scripts/BikeManager.h"
 #include "Scripts/BikeSound.h"
@@ -71,6 +72,7 @@ void SceneControl::Describe(TypeBuilder<SceneControl>& b) {
       .Field("achievManager", &SceneControl::achievManager)
       .Field("bikeManager", &SceneControl::bikeManager)
       .Field("settingsClass", &SceneControl::settingsClass)
+      .Field("adClass", &SceneControl::adClass)
       .Field("debug", &SceneControl::debug)
       .Field("txtDebug", &SceneControl::txtDebug)
       .Field("txtFps", &SceneControl::txtFps)
@@ -101,7 +103,7 @@ GameObject* SceneControl::SceneCanvas() {
 
 void SceneControl::Awake() {
   CreateSettingsInstance();
-  // The ad manager joins here, in the same way, once it exists.
+  AdmobManager::CreateSelfInstance();
   SetSceneName();
   CreateBikeManagerInstance();
 }
@@ -142,7 +144,7 @@ void SceneControl::Start() {
   settingsClass = FindComponent<Settings>(true);
   if (GameObject* holder = FindObject("PopupManager"))
     popupManagerClass = holder->GetComponent<PopupManager>();
-  // The ad manager is looked up here once it exists.
+  adClass = AdmobManager::instance;
   debug = settingsClass && settingsClass->debug;
   SetDebug();
   Game::ResetFinishData();
@@ -151,7 +153,7 @@ void SceneControl::Start() {
   DataManager::LoadGame();
   ApplyLaunchOptions();
   CreateAchievementInstance();
-  // The advertising checks run here once the ad manager exists.
+  SetAds();
   SetAspectRatio();
   SetSceneSteps();
 }
@@ -191,6 +193,18 @@ void SceneControl::CreateAchievementInstance() {
   // The achievements manager keeps itself across scenes, so one made earlier is found.
   if (FindObject("AchievementManager") || achievManager.empty()) return;
   if (GameObject* object = Instantiate(achievManager)) object->SetName("AchievementManager");
+}
+
+void SceneControl::SetAds() {
+  AdmobManager* ads = adClass.Get();
+  if (!ads) return;
+  ads->CheckLoadInterstitial();
+  ads->CheckLoadRewarded();
+  ads->CheckShowBanner();
+  ads->CheckDestroyBanner();
+  // A full-screen advertisement may come with every change of scene and every race start,
+  // never with a reload of the same menu.
+  if (!sameScene || scene == "race") ads->CheckShowInterstitial();
 }
 
 void SceneControl::SetAspectRatio() {

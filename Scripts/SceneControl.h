@@ -61,6 +61,7 @@ class SceneControl : public Behaviour {
   void CreateBikeManagerInstance();
   void SetDebug();
   void CreateAchievementInstance();
+  void SetAds();
   void SetAspectRatio();
   void SetSceneSteps();
   void SetBtGift();

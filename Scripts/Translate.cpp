@@ -3,6 +3,7 @@
 #include "Scripts/Translate.h"
 
 #include <string_view>
+#include <vector>
 
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
@@ -400,10 +401,20 @@ void Translate::Apply(GameObject& obj, const std::string& key) {
   translate->TranslateText();
 }
 
-void Translate::Start() { TranslateText(); }
+void Translate::TranslateUnder(GameObject& root) {
+  std::vector<Translate*> labels;
+  root.GetComponentsInChildren<Translate>(labels);
+  for (Translate* label : labels)
+    if (!label->translated_) label->TranslateText();
+}
+
+void Translate::Start() {
+  if (!translated_) TranslateText();
+}
 
 void Translate::TranslateText() {
   if (id.empty() || !set) return;
+  translated_ = true;
   // Plain, rich-text and 3D text are all one label kind here.
   const std::string text = GetTranslation(id);
   if (Label* label = gameObject().GetComponent<Label>()) label->text = text;

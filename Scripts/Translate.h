@@ -46,9 +46,17 @@ class Translate : public Behaviour {
   // once, so a label made during a frame is never drawn blank.
   static void Apply(GameObject& obj, const std::string& key);
 
+  // Gives every shown label under root not yet translated its text now: a popup
+  // shows its content in the middle of a frame, and the content must not be drawn with
+  // the template's own words first.
+  static void TranslateUnder(GameObject& root);
+
   void Start() override;
   // Sets every label kind on this object to the text of id.
   void TranslateText();
+
+ private:
+  bool translated_ = false;  // a label takes its key's text once
 };
 
 }  // namespace motovia

@@ -218,5 +218,24 @@ BENCHMARK(BM_RaceFrameWithFullTraffic)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// A menu screen from its scene change to its first drawn frame: the scene is built, its
+// objects start (the garage makes its 26 pages, the level screen its 70 buttons) and the
+// frame is drawn. The first iteration also paints the screen's pictures.
+void BM_OpenMenuScreen(benchmark::State& state, const char* scene) {
+  ResetProgramState();
+  Engine engine({fs::path(MOTOVIA_SCENES_DIR)});
+  Gl gl;
+  if (!gl.Open(state)) return;
+  for (auto _ : state) {
+    engine.LoadSceneNow(scene);
+    engine.Step(1.0f / 60);  // the controller and the screen start and make their pages
+    engine.Step(1.0f / 60);  // the entries and buttons start
+    gl.Frame(engine, state);
+  }
+  state.counters["objects"] = static_cast<double>(engine.liveObjectCount());
+}
+BENCHMARK_CAPTURE(BM_OpenMenuScreen, garage, "bikes")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenMenuScreen, levels, "levels")->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace motovia

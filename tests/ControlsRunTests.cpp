@@ -285,12 +285,9 @@ TEST_F(ControlsRunTest, SettingsConfirmedDuringAContinuedRaceCreditItsMoneyOnlyA
   float moneyAfterContinue = -1;
   int finishesAfterContinue = -1, saves = 0, oks = 0;
   double won = -1;
-  size_t linesSeen = 0;
   Ride("win_after_settings.txt", 3, [&](double t) {
-    bool offered = false;
-    for (; linesSeen < engine->logLines().size(); ++linesSeen)
-      offered |= engine->logLines()[linesSeen] == "popup small Fell";
-    if (moneyAfterContinue < 0 && offered) {
+    // The continue offer is up.
+    if (moneyAfterContinue < 0 && PopupManager::popupSmallInstance) {
       engine->FindObject("Game")->GetComponent<Game>()->Continue();
       moneyAfterContinue = DataManager::m;
       finishesAfterContinue = DataManager::allRaceFinishes;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -19,13 +20,16 @@
 #include "Scripts/Functions.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
+#include "Scripts/PopupManager.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/app/Script.h"
 #include "platform/app/ScriptPlayer.h"
 #include "platform/core/Numbers.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/UiSystem.h"
 #include "tests/EngineFixture.h"
+#include "tests/PopupProbe.h"
 
 namespace motovia {
 namespace {
@@ -100,6 +104,12 @@ class RaceRunTest : public EngineTest {
     for (const Json& component : (*object)["components"])
       if (component["type"] == type) return &component;
     return nullptr;
+  }
+  static bool PopupIn(const Json& report, const std::string& words) {
+    return ShownPopups(report).find(words) != std::string::npos;
+  }
+  bool PopupShown(const std::string& words) const {
+    return ShownPopups(*engine).find(words) != std::string::npos;
   }
   static bool LogOf(const Json& report, const std::string& line) {
     for (const Json& entry : report["log"])
@@ -178,8 +188,8 @@ TEST_F(RaceRunTest, FirstRideOfLevelOneThroughTheBinaryIsWonAndTheBikeStops) {
   EXPECT_EQ(end["statics"]["Game"]["raceFinishes"], 1);
   EXPECT_EQ(end["statics"]["Game"]["distance"], 500);
   EXPECT_TRUE(end["statics"]["Game"]["raceFinish"]);
-  EXPECT_TRUE(LogOf(end, "popup LevelFinished"));
-  EXPECT_FALSE(LogOf(end, "popup Lose"));
+  EXPECT_TRUE(PopupIn(end, "popup LevelFinished"));
+  EXPECT_FALSE(PopupIn(end, "popup Lose"));
   const Json* bike = ComponentIn(end, "bike", "Bike");
   ASSERT_TRUE(bike);
   EXPECT_EQ((*bike)["speed"], 0) << "the bike brakes to a standstill after the finish";
@@ -260,7 +270,7 @@ TEST_F(RaceRunTest, FirstRideOfLevelOneFrameByFrame) {
       wonSpeed = bike->speed;
       EXPECT_EQ(Game::distance, 500);
       EXPECT_EQ(Game::raceFinishes, 1);
-      EXPECT_TRUE(LogLine("popup LevelFinished")) << "the popup comes in the frame of the finish";
+      EXPECT_TRUE(PopupShown("popup LevelFinished")) << "the popup comes in the frame of the finish";
     }
     // The bike sees the end of the race on its own next tick and brakes from there.
     if (won >= 0 && bike->raceFinish) speedsAfterWin.push_back(bike->speed);
@@ -332,8 +342,8 @@ TEST_F(RaceRunTest, TimeModeClockRunsOutThroughTheBinary) {
   ASSERT_TRUE(game);
   EXPECT_TRUE((*game)["timesUp"]);
   // A fresh game has no cristals, so no continue is offered.
-  EXPECT_TRUE(LogOf(end, "popup Lose"));
-  EXPECT_FALSE(LogOf(end, "popup small TimesUp"));
+  EXPECT_TRUE(PopupIn(end, "popup Lose"));
+  EXPECT_FALSE(PopupIn(end, "popup small TimesUp"));
   EXPECT_EQ(end["statics"]["Game"]["raceFinishes"], 0);
 }
 
@@ -376,7 +386,7 @@ TEST_F(RaceRunTest, TimeModeClockFrameByFrameAndTheOfferComesLater) {
         EXPECT_EQ(Game::levelTime, 0);
         EXPECT_EQ(clock->text, "00:00:00");
       }
-      if (decided < 0 && LogLine(row.decision)) decided = Now();
+      if (decided < 0 && PopupShown(row.decision)) decided = Now();
     });
     ASSERT_GT(timeUp, 0);
     EXPECT_NEAR(timeUp - started, 60, 2 * kFrame);
@@ -410,8 +420,8 @@ TEST_F(RaceRunTest, WheelieThenOffTheRoadEndsInAFallThroughTheBinary) {
   EXPECT_TRUE((*ComponentIn(end, "bike", "Bike"))["fell"]);
   EXPECT_EQ(end["statics"]["Game"]["falls"], 1);
   EXPECT_EQ(end["statics"]["Game"]["raceFinishes"], 0);
-  EXPECT_TRUE(LogOf(end, "popup Lose"));
-  EXPECT_FALSE(LogOf(end, "popup LevelFinished"));
+  EXPECT_TRUE(PopupIn(end, "popup Lose"));
+  EXPECT_FALSE(PopupIn(end, "popup LevelFinished"));
 }
 
 TEST_F(RaceRunTest, OffTheRoadOnEitherSideDrainsTheBalanceIntoAFall) {
@@ -447,7 +457,7 @@ TEST_F(RaceRunTest, OffTheRoadOnEitherSideDrainsTheBalanceIntoAFall) {
         EXPECT_LE(bike->balance, 0);
         EXPECT_EQ(Game::falls, 1);
       }
-      if (offered < 0 && LogLine("popup small Fell")) offered = Now();
+      if (offered < 0 && PopupShown("popup small Fell")) offered = Now();
     });
     EXPECT_TRUE(drained);
     ASSERT_GT(fell, 0);
@@ -464,7 +474,7 @@ TEST_F(RaceRunTest, AContinueGetsTheRiderUpAndTheRaceIsWonAfterAll) {
   Ride("continue_after_fall.txt", {.level = 3}, [&] {
     Bike* bike = TheBike();
     ASSERT_TRUE(bike);
-    if (offered < 0 && LogLine("popup small Fell")) {
+    if (offered < 0 && PopupShown("popup small Fell")) {
       offered = Now();
       engine->FindObject("Game")->GetComponent<Game>()->Continue();
       continued = Now();
@@ -486,7 +496,7 @@ TEST_F(RaceRunTest, AContinueGetsTheRiderUpAndTheRaceIsWonAfterAll) {
   EXPECT_EQ(Game::raceFinishes, 1);
   EXPECT_EQ(Game::falls, 1);
   EXPECT_EQ(Game::distance, 700);
-  EXPECT_TRUE(LogLine("popup LevelFinished"));
+  EXPECT_TRUE(PopupShown("popup LevelFinished"));
   int saves = 0;
   for (const std::string& line : engine->logLines()) saves += line.starts_with("Game Saved.");
   EXPECT_EQ(saves, 2) << "credited at the fall and again at the win";
@@ -559,6 +569,209 @@ TEST_F(RaceRunTest, LevelsPickTheirThemeThroughTheBinary) {
           (std::vector<float>{c.r, c.g, c.b, c.a}));
     }
   }
+}
+
+// ---------------------------------------------------------------- the result popup
+
+// The result's centre and right columns as the race's figures in the report read.
+std::pair<std::string, std::string> ResultColumns(const Json& game) {
+  const auto points = [](float v) { return FloatToText(v) + (v > 1 ? " pts" : " pt"); };
+  const auto money = [](const Json& v) { return "$ " + FloatToText(v.get<float>()) + "\n"; };
+  std::string centre = FloatToText(game["distance"].get<float>()) + " m\n" +
+                       points(game["levelPoints"].get<float>()) + "\n" +
+                       points(game["closeOvertakesPoints"].get<float>()) + "\n" +
+                       points(game["wheelingPoints"].get<float>()) + "\n" +
+                       std::to_string(RoundToEven(game["topSpeed"].get<float>())) + " km/h\n" +
+                       points(game["totalPoints"].get<float>()) + "\n";
+  std::string right = money(game["distanceBonus"]) + money(game["finishBonus"]) +
+                      money(game["closeOvertakesBonus"]) + money(game["wheelingBonus"]) +
+                      money(game["topSpeedBonus"]) + money(game["totalBonus"]);
+  return {centre, right};
+}
+const Json* Field(const Json* component, const char* name) {
+  return component && component->contains(name) ? &(*component)[name] : nullptr;
+}
+
+TEST_F(RaceRunTest, AWonLevelShowsItsResultAndLeadsToTheNextLevelThroughTheBinary) {
+  const struct {
+    const char* lang;
+    const char* title;
+  } rows[] = {{"0", "LEVEL 3 FINISHED"}, {"1", "FASE 3 FINALIZADA"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.title);
+    const BinaryRun run = RunBinary(std::string("--level 3 --mode 1 --lang ") + row.lang,
+                                    "win_level3_next.txt", Trace{.every = 0.1, .from = 35});
+    ASSERT_EQ(run.exitCode, 0);
+    const Json *won = nullptr, *content = nullptr;
+    double wonAt = 0;
+    for (const Json& line : run.trace) {
+      if (!won && line["statics"]["Game"]["raceFinish"] == true) {
+        won = &line;
+        wonAt = line["time"];
+      }
+      // The first line at least half a second after the finish.
+      if (won && !content && line["time"].get<double>() >= wonAt + 0.5 - 1e-6) content = &line;
+    }
+    ASSERT_TRUE(won && content) << "the race was not won before 36.6 s";
+    const Json& game = (*won)["statics"]["Game"];
+    ASSERT_EQ(game["itemsMoneyGot"], 0);
+    ASSERT_EQ(game["falls"], 0);
+    // The popup's frame comes with the finish: its title, and its content still hidden.
+    const Json* title = ComponentIn(*won, "txtAnimated", "Label");
+    ASSERT_TRUE(title);
+    EXPECT_EQ((*title)["text"], row.title);
+    EXPECT_TRUE(PopupIn(*won, "popup LevelFinished"));
+    const Json* hidden = ObjectIn(*won, "content");
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE((*hidden)["active"]);
+    if (std::string(row.lang) == "1") continue;  // the figures are the same in either language
+
+    // Half a second later the columns: six lines each, the race's own figures.
+    EXPECT_TRUE((*ObjectIn(*content, "content"))["active"]);
+    const Json* left = ComponentIn(*content, "txtLeft", "Translate");
+    EXPECT_EQ(*Field(left, "id"), "txtFinishStatsNoItem");
+    const auto [centre, right] = ResultColumns((*content)["statics"]["Game"]);
+    EXPECT_EQ(*Field(ComponentIn(*content, "txtCenter", "Label"), "text"), centre);
+    EXPECT_EQ(*Field(ComponentIn(*content, "txtRight", "Label"), "text"), right);
+    EXPECT_EQ(*Field(ComponentIn(*content, "txtLeft", "Label"), "text"),
+              "Distance Traveled\nLevel\nClose Overtakes\nWheeling\nTop Speed\nTOTAL\n");
+    EXPECT_EQ(std::count(centre.begin(), centre.end(), '\n'), 6);
+    EXPECT_TRUE(ObjectIn(*content, "btNext"));
+    EXPECT_TRUE(ObjectIn(*content, "btRewarded"));
+
+    // "btNext" starts the race of level 4.
+    const Json& end = run.report;
+    EXPECT_EQ(end["scene"], "race");
+    EXPECT_EQ(end["statics"]["LevelManager"]["level"], 4);
+    EXPECT_FALSE(end["statics"]["Game"]["raceFinish"]);
+    EXPECT_EQ(end["statics"]["Game"]["distance"], 0);
+    EXPECT_EQ(ObjectIn(end, "popup"), nullptr);
+    const Json* intro = ComponentIn(end, "txtAnimated", "Label");
+    ASSERT_TRUE(intro);
+    EXPECT_EQ((*intro)["text"], "LEVEL 4");
+  }
+}
+
+// ---------------------------------------------------------------- the continue offer
+
+TEST_F(RaceRunTest, AFallOffersAContinueThatCountsDownIntoTheLostPopup) {
+  DataManager::cristal = 1;
+  double fell = -1, titled = -1, offered = -1, lost = -1;
+  std::vector<std::pair<double, std::string>> counts;  // each new countdown text and when
+  int popupsAtLoss = -1;
+  std::string price, title;
+  Ride("fall_level3.txt", {.level = 3}, [&] {
+    if (fell < 0 && Game::raceFinish) fell = Now();
+    if (titled < 0 && PopupShown("popup small Fell")) {
+      titled = Now();
+      title = LabelOf("txtAnimated")->text;
+    }
+    if (Label* countdown = LabelOf("txtCountdown")) {
+      if (offered < 0) {
+        offered = Now();
+        price = LabelOf("txtCenter")->text;
+      }
+      if (counts.empty() || counts.back().second != countdown->text)
+        counts.emplace_back(Now(), countdown->text);
+    }
+    if (lost < 0 && PopupShown("popup Lose")) {
+      lost = Now();
+      EXPECT_TRUE(Game::raceFinish);
+      popupsAtLoss = static_cast<int>(std::ranges::count(ShownPopups(*engine), ';'));
+    }
+  });
+  ASSERT_GT(fell, 0);
+  EXPECT_NEAR(titled - fell, 0.9, kFrame + 1e-6);
+  EXPECT_EQ(title, "CAIU");
+  EXPECT_NEAR(offered - titled, 0.5, kFrame + 1e-6);
+  EXPECT_EQ(price, "Continuar por 1 cristal?");
+  ASSERT_EQ(counts.size(), 6u);
+  for (size_t i = 0; i < counts.size(); ++i) {
+    EXPECT_EQ(counts[i].second, std::to_string(5 - static_cast<int>(i)));
+    EXPECT_NEAR(counts[i].first - offered, static_cast<double>(i), kFrame + 1e-6) << i;
+  }
+  EXPECT_NEAR(lost - offered, 6.0, kFrame + 1e-6);
+  // In the frame of the loss the offer is on its way out; a frame later only the result.
+  EXPECT_LE(popupsAtLoss, 2);
+  EXPECT_EQ(ShownPopups(*engine), "popup Lose;");
+  EXPECT_TRUE(Game::raceFinish);
+  EXPECT_EQ(DataManager::cristal, 1);
+  ASSERT_TRUE(engine->FindObject("PopupManager"));
+  EXPECT_EQ(engine->FindObject("PopupManager")->GetComponent<PopupManager>()->countdown, 6);
+}
+
+TEST_F(RaceRunTest, TakingTheContinueAtThreeGetsTheRiderUpAndTheNextOfferStartsAtFive) {
+  // Travel mode: two continues, for one cristal and then two.
+  DataManager::cristal = 3;
+  double tapped = -1, continued = -1, refell = -1;
+  bool blinked = false;
+  std::vector<std::string> secondCounts;
+  std::string secondPrice;
+  int offers = 0;
+  Ride("fall_level3.txt", {.level = 3, .mode = 3}, [&] {
+    Bike* bike = TheBike();
+    ASSERT_TRUE(bike);
+    Label* countdown = LabelOf("txtCountdown");
+    if (countdown && (secondCounts.empty() || offers == 1) && tapped < 0 &&
+        countdown->text == "3") {
+      // A finger on "btContinue", delivered with the next frame.
+      const auto rect = engine->ui().ScreenRectOf(*engine->FindObject("btContinue"));
+      ASSERT_TRUE(rect);
+      engine->input().PushPointer({1, PointerAction::Down, rect->center()});
+      engine->input().PushPointer({1, PointerAction::Up, rect->center()});
+      tapped = Now();
+      offers = 1;
+    }
+    if (tapped > 0 && continued < 0 && !Game::raceFinish) {
+      continued = Now();
+      EXPECT_FALSE(bike->fell);
+      EXPECT_EQ(DataManager::cristal, 2);
+      EXPECT_EQ(engine->FindObject("PopupManager")->GetComponent<PopupManager>()->countdown, 6);
+    }
+    if (continued > 0 && refell < 0) {
+      blinked |= bike->hide;
+      // Once the blinking is over the rider goes down again.
+      if (Now() - continued > 3.2) {
+        bike->Fall();
+        refell = Now();
+      }
+    }
+    if (refell > 0 && countdown) {
+      if (secondPrice.empty()) secondPrice = LabelOf("txtCenter")->text;
+      if (secondCounts.empty() || secondCounts.back() != countdown->text)
+        secondCounts.push_back(countdown->text);
+    }
+  });
+  ASSERT_GT(tapped, 0);
+  ASSERT_GT(continued, 0);
+  EXPECT_NEAR(continued - tapped, kFrame, kFrame + 1e-6);
+  EXPECT_TRUE(blinked) << "the rider blinks after getting up";
+  ASSERT_GT(refell, 0);
+  ASSERT_FALSE(secondCounts.empty());
+  EXPECT_EQ(secondCounts.front(), "5");
+  EXPECT_EQ(secondPrice, "Continuar por 2 cristais?");
+}
+
+
+TEST_F(RaceRunTest, ALostRaceSaysTryAgainOffersNoNextLevelAndNoAdvertisementPaysNothing) {
+  const BinaryRun run = RunBinary("--level 3 --mode 1 --lang 0", "lose_level3_rewarded.txt",
+                                  Trace{.every = 0.5, .from = 23.5, .to = 23.5});
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.trace.size(), 1u);
+  const Json& before = run.trace[0];
+  const Json& end = run.report;
+  EXPECT_EQ(ShownPopups(end), "popup Lose;");
+  EXPECT_EQ(*Field(ComponentIn(end, "txtAnimated", "Label"), "text"), "TRY AGAIN");
+  EXPECT_TRUE(ObjectIn(end, "btRestart"));
+  EXPECT_TRUE(ObjectIn(end, "btLevels"));
+  EXPECT_EQ(ObjectIn(end, "btNext"), nullptr);
+  // Without an advertisement to show the button says so, and the money stays as it was.
+  EXPECT_EQ(*Field(ComponentIn(end, "txtRewarded", "Label"), "text"), "INTERNET NOT FOUND");
+  EXPECT_EQ(end["statics"]["DataManager"]["m"], before["statics"]["DataManager"]["m"]);
+  EXPECT_EQ(end["statics"]["Game"]["totalBonus"], before["statics"]["Game"]["totalBonus"]);
+  EXPECT_FALSE(end["statics"]["Game"]["rewardPaid"]);
+  // Lost: no level points, nor a finish part, on the lost popup's lines.
+  EXPECT_EQ(end["statics"]["Game"]["levelPoints"], 0);
 }
 
 }  // namespace

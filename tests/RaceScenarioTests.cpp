@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "Scripts/Bike.h"
@@ -12,11 +13,14 @@
 #include "Scripts/LevelManager.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/UiSystem.h"
 #include "tests/EngineFixture.h"
+#include "tests/FakeAdProvider.h"
+#include "tests/PopupProbe.h"
 
 namespace motovia {
 namespace {
@@ -27,6 +31,9 @@ constexpr Color kRed{1, 0, 0, 1};
 
 class RaceTest : public EngineTest {
  protected:
+  bool PopupShown(const std::string& words) const {
+    return ShownPopups(*engine).find(words) != std::string::npos;
+  }
   RaceTest() : EngineTest(MOTOVIA_SCENES_DIR) {}
 
   // Loads the race as the level screen would, with the settings record an earlier scene
@@ -197,7 +204,7 @@ TEST_F(RaceTest, ReachingTheLevelsLengthWinsTheRace) {
   EXPECT_TRUE(Game::raceFinish);
   EXPECT_EQ(Game::raceFinishes, 1);
   EXPECT_EQ(Game::falls, 0);
-  EXPECT_TRUE(LogHas("popup LevelFinished"));
+  EXPECT_TRUE(PopupShown("popup LevelFinished"));
   EXPECT_TRUE(LogHas("Game Saved."));
   // Easy mode level 1: 500 m plus 100 level points; a first win pays the whole finish part.
   EXPECT_EQ(Game::levelPoints, 100);
@@ -209,8 +216,8 @@ TEST_F(RaceTest, ReachingTheLevelsLengthWinsTheRace) {
   // Nothing ends the race a second time.
   bike().fell = true;
   Seconds(2);
-  EXPECT_FALSE(LogHas("popup Lose"));
-  EXPECT_FALSE(LogHas("popup small"));
+  EXPECT_FALSE(PopupShown("popup Lose"));
+  EXPECT_FALSE(PopupShown("popup small"));
   EXPECT_EQ(Game::falls, 0);
 }
 
@@ -223,9 +230,9 @@ TEST_F(RaceTest, AFinishAndAFallInTheSameFrameIsAWinOnly) {
   Seconds(2);
   EXPECT_EQ(Game::raceFinishes, 1);
   EXPECT_EQ(Game::falls, 0);
-  EXPECT_TRUE(LogHas("popup LevelFinished"));
-  EXPECT_FALSE(LogHas("popup small Fell"));
-  EXPECT_FALSE(LogHas("popup Lose"));
+  EXPECT_TRUE(PopupShown("popup LevelFinished"));
+  EXPECT_FALSE(PopupShown("popup small Fell"));
+  EXPECT_FALSE(PopupShown("popup Lose"));
 }
 
 TEST_F(RaceTest, EasyModeHasNoClockAndCannotRunOutOfTime) {
@@ -261,12 +268,12 @@ TEST_F(RaceTest, TimeModeClockCountsDownTurnsRedAndEndsTheRace) {
   // A race lost by time scores its figures but neither level points nor the finish part.
   EXPECT_EQ(Game::levelPoints, 0);
   EXPECT_EQ(Game::finishBonus, 0);
-  EXPECT_FALSE(LogHas("popup Lose"));
+  EXPECT_FALSE(PopupShown("popup Lose"));
   Seconds(0.85f);
-  EXPECT_FALSE(LogHas("popup Lose"));
+  EXPECT_FALSE(PopupShown("popup Lose"));
   Seconds(0.1f);
-  EXPECT_TRUE(LogHas("popup Lose"));
-  EXPECT_FALSE(LogHas("popup small TimesUp"));
+  EXPECT_TRUE(PopupShown("popup Lose"));
+  EXPECT_FALSE(PopupShown("popup small TimesUp"));
   Seconds(3);
   EXPECT_EQ(clock->text, "00:00:00");
 }
@@ -295,7 +302,7 @@ TEST_F(RaceTest, TheEndOfARaceOffersAContinueOnlyWhenThePlayerCanPay) {
     ASSERT_TRUE(Game::raceFinish);
     EXPECT_EQ(Game::falls, c.byFall ? 1 : 0);
     Seconds(1);
-    EXPECT_TRUE(LogHas(c.offer));
+    EXPECT_TRUE(PopupShown(c.offer));
     EXPECT_EQ(DataManager::cristal, c.cristals);
   }
 }
@@ -305,7 +312,7 @@ TEST_F(RaceTest, AContinueAfterTimeUpAddsThirtySecondsAndRestartsTheClock) {
   StartRace(1, 2);
   RunClockOut();
   Seconds(1);
-  ASSERT_TRUE(LogHas("popup small TimesUp"));
+  ASSERT_TRUE(PopupShown("popup small TimesUp"));
 
   game().Continue();
   EXPECT_FALSE(Game::raceFinish);
@@ -324,7 +331,7 @@ TEST_F(RaceTest, AContinueAfterTimeUpAddsThirtySecondsAndRestartsTheClock) {
   RunClockOut();
   Seconds(1);
   EXPECT_EQ(DataManager::cristal, 2);
-  EXPECT_TRUE(LogHas("popup Lose"));
+  EXPECT_TRUE(PopupShown("popup Lose"));
 }
 
 TEST_F(RaceTest, TravelModeAllowsTwoContinuesAtRisingPrices) {
@@ -345,10 +352,10 @@ TEST_F(RaceTest, TravelModeAllowsTwoContinuesAtRisingPrices) {
     EXPECT_FALSE(Game::raceFinish);
   }
   EXPECT_EQ(DataManager::cristal, 7);
-  EXPECT_FALSE(LogHas("popup Lose"));
+  EXPECT_FALSE(PopupShown("popup Lose"));
   bike().fell = true;
   Seconds(1);
-  EXPECT_TRUE(LogHas("popup Lose"));
+  EXPECT_TRUE(PopupShown("popup Lose"));
 }
 
 TEST_F(RaceTest, AContinueInEasyModeAddsNoTime) {
@@ -392,10 +399,10 @@ TEST_F(RaceTest, CancellingTheOfferLosesTheRace) {
   StartRace(1, 1);
   bike().fell = true;
   Seconds(1);
-  ASSERT_TRUE(LogHas("popup small Fell"));
+  ASSERT_TRUE(PopupShown("popup small Fell"));
   game().CancelContinue();
   EXPECT_TRUE(Game::raceFinish);
-  EXPECT_TRUE(LogHas("popup Lose"));
+  EXPECT_TRUE(PopupShown("popup Lose"));
   EXPECT_EQ(DataManager::cristal, 1);
   EXPECT_EQ(Game::continuesLeft, 1);
 }
@@ -478,6 +485,132 @@ TEST_F(RaceTest, GearButtonsShowWithTheManualGearbox) {
     EXPECT_EQ(game().btGearUp->activeSelf(), c.manual);
     EXPECT_EQ(game().btGearDown->activeSelf(), c.manual);
   }
+}
+
+TEST_F(RaceTest, TheLastLevelsResultHasNoNextLevel) {
+  StartRace(70, 1);
+  PlaceBikeAt(LevelManager::levelDistance);
+  Frames(1);
+  ASSERT_TRUE(PopupShown("popup LevelFinished"));
+  Seconds(0.6f);
+  EXPECT_TRUE(engine->FindObject("btRestart"));
+  EXPECT_TRUE(engine->FindObject("btLevels"));
+  EXPECT_EQ(engine->FindObject("btNext"), nullptr);
+}
+
+TEST_F(RaceTest, TheResultPopupTakesTheRaceButtonsAwayAndShowsItsFigures) {
+  struct Case {
+    const char* name;
+    float items;
+    float topSpeed;
+    int levelPoints;
+    const char* leftKey;
+    const char* speedLine;
+    const char* levelLine;
+  };
+  for (const Case c : {Case{"no items", 0, 120.5f, 1, "txtFinishStatsNoItem", "120 km/h", "1 pt"},
+                       Case{"items", 2.5f, 121.5f, 2, "txtFinishStats", "122 km/h", "2 pts"}}) {
+    SCOPED_TRACE(c.name);
+    FreshRun();
+    StartRace(1, 1);
+    GameObject& holder = Find("PopupManager");
+    PopupManager& popups = *holder.GetComponent<PopupManager>();
+    Game::distance = 321;
+    Game::levelPoints = c.levelPoints;
+    Game::closeOvertakesPoints = 0;
+    Game::wheelingPoints = 1.5f;
+    Game::topSpeed = c.topSpeed;
+    Game::itemsMoneyGot = c.items;
+    Game::totalPoints = 446;
+    Game::distanceBonus = 16;
+    Game::itemBonus = 25;
+    Game::totalBonus = 12.5f;
+    popups.CreatePopup("LevelFinished");
+    Frames(1);
+    EXPECT_EQ(engine->FindObject("btAccelerate"), nullptr);
+    EXPECT_EQ(engine->FindObject("btLeft"), nullptr);
+    Seconds(0.5f);
+    const std::string items = c.items > 0 ? "2\n" : "";
+    EXPECT_EQ(popups.txtCenter->text, std::string("321 m\n") + c.levelLine + "\n0 pt\n1.5 pts\n" +
+                                          c.speedLine + "\n" + items + "446 pts\n");
+    EXPECT_EQ(popups.txtRight->text, std::string("$ 16\n$ 0\n$ 0\n$ 0\n$ 0\n") +
+                                         (c.items > 0 ? "$ 25\n" : "") + "$ 12.5\n");
+    Translate* left = popups.txtLeft->gameObject().GetComponent<Translate>();
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->id, c.leftKey);
+    EXPECT_EQ(popups.txtLeft->text, Translate::GetTranslation(c.leftKey));
+  }
+}
+
+TEST_F(RaceTest, APaidRewardRaisesTheResultOnceAndTakesTheButtonAway) {
+  StartRace(1, 1);
+  PlaceBikeAt(500);
+  Frames(1);
+  Seconds(0.6f);
+  ASSERT_TRUE(engine->FindObject("btRewarded"));
+  EXPECT_EQ(Text("txtRewarded")->text, "ASSISTA AO ANÚNCIO E GANHE $ 53 DE BÔNUS");
+  const float money = DataManager::m;
+  game().GiveRewardMoney();
+  game().GiveRewardMoney();  // a second reward event for the same result
+  EXPECT_EQ(Game::totalBonus, 53);
+  EXPECT_EQ(DataManager::m, money + 18);
+  EXPECT_TRUE(LogHas("sound money"));
+  Frames(1);
+  EXPECT_EQ(engine->FindObject("btRewarded"), nullptr);
+  GameObject& holder = Find("PopupManager");
+  EXPECT_TRUE(holder.GetComponent<PopupManager>()->txtRight->text.ends_with("$ 53\n"));
+}
+
+TEST_F(RaceTest, CloseOvertakeTextsAreYellowUpTo39AndOrangeFrom40) {
+  StartRace(1, 1);
+  PopupManager& popups = *Find("PopupManager").GetComponent<PopupManager>();
+  for (const int points : {39, 40}) {
+    SCOPED_TRACE(points);
+    popups.CreateTxtClose(0, points);
+    GameObject* txt = nullptr;
+    for (Transform* child : Find("Canvas").transform().children())
+      if (child->gameObject().name() == "txtClose") txt = &child->gameObject();
+    ASSERT_TRUE(txt);
+    const Color colour = txt->GetComponent<Label>()->color;
+    EXPECT_EQ(txt->GetComponent<Label>()->text, "PERTO!");
+    EXPECT_EQ(colour.g, points < 40 ? 1.0f : 120.0f / 255.0f);
+    EXPECT_EQ(txt->transform().Find("points")->gameObject().GetComponent<Label>()->text,
+              "+" + std::to_string(points) + " pts");
+    Destroy(*txt);
+    Frames(1);
+  }
+}
+
+TEST_F(RaceTest, TheRewardedButtonShowsTheAdvertisementAndItsRewardIsPaidOnce) {
+  auto provider = std::make_unique<FakeAdProvider>();
+  FakeAdProvider& ads = *provider;
+  SetAdProvider(std::move(provider));
+  struct Restore {
+    ~Restore() { SetAdProvider(nullptr); }
+  } restore;
+  StartRace(1, 1);
+  const AdHandle rewarded = ads.Last(AdKind::Rewarded);
+  ASSERT_NE(rewarded, 0u) << "the race's start-up asks for one";
+  ads.FinishLoad(rewarded, true);
+  ads.Advance(0);
+  PlaceBikeAt(500);
+  Frames(1);
+  Seconds(0.6f);
+  const float money = DataManager::m;
+  Tap("btRewarded");
+  EXPECT_EQ(Text("txtRewarded")->text, "CARREGANDO ANÚNCIO...");
+  ads.Advance(0);  // opened: the game's clock stands still under it
+  EXPECT_EQ(Time::timeScale, 0);
+  ads.Reward(rewarded);
+  ads.Reward(rewarded);  // a service that reports the reward twice
+  ads.Close(rewarded);
+  ads.Advance(0);
+  EXPECT_EQ(Time::timeScale, 1);
+  EXPECT_EQ(DataManager::m, money + 18);
+  EXPECT_EQ(Game::totalBonus, 53);
+  EXPECT_TRUE(LogHas("Game: the reward of this result is paid already"));
+  Frames(1);
+  EXPECT_EQ(engine->FindObject("btRewarded"), nullptr);
 }
 
 }  // namespace

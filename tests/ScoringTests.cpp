@@ -2,6 +2,7 @@
 // replayed level, a loss, and wins after a continue, with the rewarded top-up.
 #include <gtest/gtest.h>
 
+#include "tests/PopupProbe.h"
 #include "tests/RaceWorldFixture.h"
 
 namespace motovia {
@@ -9,6 +10,9 @@ namespace {
 
 class ScoringTest : public RaceWorldTest {
  protected:
+  bool PopupShown(const std::string& words) const {
+    return ShownPopups(*engine).find(words) != std::string::npos;
+  }
   // Time mode level 5, the race under way, with the figures of the worked example but
   // the distance: 6 close overtakes of 40, 320 wheelie points, 187.4 km/h, 3 money items.
   void StartExampleRace() {
@@ -101,7 +105,7 @@ TEST_F(ScoringTest, EveryEndOfTheRaceIsScoredIncludingThoseAfterAContinue) {
     EXPECT_EQ(Game::falls, c.byTime ? 0 : 1);
     EXPECT_EQ(Saves(), 1);
     Seconds(1);
-    EXPECT_TRUE(LogHas(c.byTime ? "popup small TimesUp" : "popup small Fell"));
+    EXPECT_TRUE(PopupShown(c.byTime ? "popup small TimesUp" : "popup small Fell"));
 
     game().Continue();
     EXPECT_FALSE(Game::raceFinish);
@@ -128,7 +132,7 @@ TEST_F(ScoringTest, WithoutCristalsALostRaceEndsThereWithItsPartialScore) {
   EXPECT_EQ(Game::totalPoints, 1000 + 240 + 320 + 187 + 3);
   EXPECT_EQ(Game::totalBonus, 50 + 24 + 32 + 19 + 30);
   Seconds(1);
-  EXPECT_TRUE(LogHas("popup Lose"));
+  EXPECT_TRUE(PopupShown("popup Lose"));
   EXPECT_EQ(LevelManager::GetSavedScore(5, 2), 0);
 }
 

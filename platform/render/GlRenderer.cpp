@@ -727,10 +727,14 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     if (!object.activeSelf()) return;
     const Rect* rect = object.GetComponent<Rect>();
     const ScreenRect area = rect ? rect->screenRect() : ScreenRect{};
+    // An element wholly off the screen (the other pages of a swiped strip) draws nothing
+    // of its own; its children may still reach the screen, so they are still visited.
+    const bool offScreen = rect && (area.max.x < 0 || area.min.x > static_cast<float>(width) ||
+                                    area.max.y < 0 || area.min.y > static_cast<float>(height));
     Color tint{1, 1, 1, 1};
     if (const Selectable* sel = object.GetComponent<Selectable>()) tint = sel->tint();
     for (const auto& c : object.components()) {
-      if (!c->enabled) continue;
+      if (!c->enabled || offScreen) continue;
       if (auto* image = dynamic_cast<const Image*>(c.get())) {
         if (!rect) continue;
         const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
