@@ -21,6 +21,7 @@
 #include "Scripts/Game.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "platform/app/Script.h"
 #include "platform/app/ScriptPlayer.h"
 #include "platform/audio/AudioDevice.h"
@@ -359,6 +360,12 @@ TEST_F(ControlsRunTest, DebugIsFlippedOnTheRecordItselfAndTheSettingsFoundInTheO
   sound->GetComponent<Toggle>()->SetIsOn(false);
   EXPECT_FALSE(settings->sound);
   EXPECT_TRUE(buttons->FindInPopup("btOk"));
+
+  // A language button refills the dictionary at once.
+  buttons->ChangeLang(0);
+  EXPECT_EQ(Translate::GetTranslation("paused"), "PAUSED");
+  buttons->ChangeLang(1);
+  EXPECT_EQ(Translate::GetTranslation("paused"), "PAUSADO");
 
   buttons->OpenPolicy();
   EXPECT_EQ(engine->logLines().back(), "Open link: " + GameConfig::Get("policyUrl"));
