@@ -66,7 +66,8 @@ void ButtonsManager::Describe(TypeBuilder<ButtonsManager>& b) {
       .Method("PauseGame", &ButtonsManager::PauseGame)
       .Method("ResumeGame", &ButtonsManager::ResumeGame)
       .Method("ChangeLang", &ButtonsManager::ChangeLang)
-      .Method("SetControls", static_cast<void (ButtonsManager::*)(int)>(&ButtonsManager::SetControls))
+      .Method("SetControls",
+              static_cast<void (ButtonsManager::*)(int)>(&ButtonsManager::SetControls))
       .Method("SetFirstControls", &ButtonsManager::SetFirstControls)
       .Method("ChangeSettings", &ButtonsManager::ChangeSettings)
       .Method("ConfigGame", &ButtonsManager::ConfigGame)
@@ -314,8 +315,8 @@ void ButtonsManager::CalibrateTilt() {
     Debug::Log("Tilt: no accelerometer or stick to calibrate");
     return;
   }
-  settings->tiltNeutral =
-      std::clamp(Input::acceleration().x, -Settings::kTiltNeutralLimit, Settings::kTiltNeutralLimit);
+  settings->tiltNeutral = std::clamp(Input::acceleration().x, -Settings::kTiltNeutralLimit,
+                                     Settings::kTiltNeutralLimit);
   Debug::Log("Tilt neutral: " + FloatToText(settings->tiltNeutral));
 }
 

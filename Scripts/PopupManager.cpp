@@ -552,7 +552,8 @@ void PopupManager::SetBtsConfig() {
   if (buttons) buttons->SetIsOnWithoutNotify(settings.controls == 1);
   if (Toggle* t = toggle("ToggleSound")) t->SetIsOnWithoutNotify(settings.sound);
   if (Toggle* t = toggle("ToggleMusic")) t->SetIsOnWithoutNotify(settings.music);
-  if (Toggle* t = toggle("ToggleTransmission")) t->SetIsOnWithoutNotify(settings.manualTransmission);
+  if (Toggle* t = toggle("ToggleTransmission"))
+    t->SetIsOnWithoutNotify(settings.manualTransmission);
   if (Toggle* t = toggle("ToggleBts")) t->SetIsOnWithoutNotify(settings.customBts);
   if (GameObject* object = FindUnder(*opened, "SliderTilt"))
     if (Slider* slider = object->GetComponent<Slider>())

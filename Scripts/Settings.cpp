@@ -55,8 +55,7 @@ std::optional<float> StoredInRange(const PreferenceStore& prefs, const char* key
   }
   if (value < low || value > high) {
     Debug::Log(std::string("Preferences: \"") + key + "\" = " + FloatToText(value) +
-               " is out of range (" + FloatToText(low) + " to " + FloatToText(high) +
-               "); ignored");
+               " is out of range (" + FloatToText(low) + " to " + FloatToText(high) + "); ignored");
     return std::nullopt;
   }
   return value;
@@ -67,8 +66,7 @@ std::optional<float> StoredInRange(const PreferenceStore& prefs, const char* key
 void Settings::LoadTiltPrefs(const PreferenceStore& prefs) {
   if (auto v = StoredInRange(prefs, kTiltNeutralKey, -kTiltNeutralLimit, kTiltNeutralLimit))
     tiltNeutral = *v;
-  if (auto v =
-          StoredInRange(prefs, kTiltSensitivityKey, kTiltSensitivityMin, kTiltSensitivityMax))
+  if (auto v = StoredInRange(prefs, kTiltSensitivityKey, kTiltSensitivityMin, kTiltSensitivityMax))
     tiltSensitivity = *v;
 }
 

@@ -22,7 +22,7 @@ class Settings : public Behaviour {
   int lang = 1;      // 1 Portuguese, 0 English; every run starts in Portuguese
   int controls = 1;  // 1 on-screen buttons, 0 tilting the phone
   bool manualTransmission = false;
-  bool customBts = false;                // the race buttons have the player's own layout
+  bool customBts = false;  // the race buttons have the player's own layout
   // Tilt steering: the reading (in g) that counts as upright, and how strongly the rest
   // steers. At 0 and 1 the tilt steers as it always has. Kept in the preference store.
   float tiltNeutral = 0;
@@ -39,9 +39,7 @@ class Settings : public Behaviour {
 
   // The accelerometer's x reading as the steering sees it: from the calibrated upright,
   // scaled by the sensitivity.
-  float SteeringTilt(float readingX) const {
-    return (readingX - tiltNeutral) * tiltSensitivity;
-  }
+  float SteeringTilt(float readingX) const { return (readingX - tiltNeutral) * tiltSensitivity; }
 
   // The tilt calibration's own preference keys; a stored value that is not a number or out
   // of range is ignored (one log line) and the present value kept.

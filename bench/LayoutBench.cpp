@@ -30,7 +30,8 @@ void BM_SaveButtonLayout(benchmark::State& state) {
   for (int n = 1; n <= 70; ++n)
     for (int mode = 1; mode <= 3; ++mode)
       DataManager::dicLevels[LevelManager::ScoreKey(n, mode)] = std::to_string(1000 + n);
-  for (int n = 1; n <= 26; ++n) DataManager::dicBikes["bike" + std::to_string(n) + "_unlocked"] = "1";
+  for (int n = 1; n <= 26; ++n)
+    DataManager::dicBikes["bike" + std::to_string(n) + "_unlocked"] = "1";
   LevelManager::level = 1;
   if (!engine.LoadSceneNow("race")) std::abort();
   for (int frame = 0; frame < 5; ++frame) engine.Step(1.0f / 60);

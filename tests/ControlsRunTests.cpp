@@ -45,10 +45,10 @@ namespace fs = std::filesystem;
 const fs::path kScripts = fs::path(MOTOVIA_TEST_DATA_DIR) / "controls";
 constexpr double kFrame = 1.0 / 60.0;
 // The fourteen preference keys of the button layout.
-const char* const kPositionKeys[] = {
-    "btWheelieX", "btWheelieY", "btAccelerateX", "btAccelerateY", "btBrakeX",
-    "btBrakeY",   "btLeftX",    "btLeftY",       "btRightX",      "btRightY",
-    "btGearUpX",  "btGearUpY",  "btGearDownX",   "btGearDownY"};
+const char* const kPositionKeys[] = {"btWheelieX",  "btWheelieY", "btAccelerateX", "btAccelerateY",
+                                     "btBrakeX",    "btBrakeY",   "btLeftX",       "btLeftY",
+                                     "btRightX",    "btRightY",   "btGearUpX",     "btGearUpY",
+                                     "btGearDownX", "btGearDownY"};
 
 class ControlsRunTest : public EngineTest {
  protected:
@@ -62,11 +62,10 @@ class ControlsRunTest : public EngineTest {
   Json RunBinary(const std::string& args, const std::string& script, const std::string& data) {
     const fs::path report = dir / "report.json";
     fs::remove(report);
-    const std::string command = "MOTOVIA_SCENES='" MOTOVIA_SCENES_DIR "' '" MOTOVIA_RUNNER
-                                "' --headless --scene race " +
-                                args + " --data-dir '" + (dir / data).string() + "' --script '" +
-                                (kScripts / script).string() + "' --report '" + report.string() +
-                                "' 2>/dev/null";
+    const std::string command =
+        "MOTOVIA_SCENES='" MOTOVIA_SCENES_DIR "' '" MOTOVIA_RUNNER "' --headless --scene race " +
+        args + " --data-dir '" + (dir / data).string() + "' --script '" +
+        (kScripts / script).string() + "' --report '" + report.string() + "' 2>/dev/null";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     auto text = ReadWholeFile(report);
@@ -496,8 +495,7 @@ TEST_F(ControlsRunTest, WindowEventsReachTheBikeInTheNextFrameAndCloseQuitsWhile
   push(key);
   EXPECT_EQ(framesUntil([&] { return !bike.accelerating; }), 1);
 
-  const Vector2 throttle =
-      engine->ui().ScreenRectOf(*engine->FindObject("btAccelerate"))->center();
+  const Vector2 throttle = engine->ui().ScreenRectOf(*engine->FindObject("btAccelerate"))->center();
   SDL_Event finger{};
   finger.type = SDL_FINGERDOWN;
   finger.tfinger.fingerId = 3;
