@@ -464,8 +464,11 @@ void Bike::ShockAbsAnimate() {
   if (acted) SetPitch(p);
 }
 
+// Without an accelerometer tilting cannot steer, so the keys steer whatever the scheme.
+bool Bike::KeysSteer() const { return ControlScheme() == 1 || !Input::hasAccelerometer(); }
+
 void Bike::UpdateTurning() {
-  if (ControlScheme() != 1) return;
+  if (!KeysSteer()) return;
   const float dt = Time::deltaTime;
   float t = turning;
   // Steering quickens with the lean.
@@ -511,7 +514,7 @@ void Bike::KeyboardControls() {
 }
 
 void Bike::AccelerometerControls() {
-  if (ControlScheme() == 0 && !raceFinish && Game::raceStart) {
+  if (!KeysSteer() && !raceFinish && Game::raceStart) {
     // The player's calibration; at its defaults the reading passes through unchanged.
     const Settings* s = settingsClass.Get();
     const float reading = s ? s->SteeringTilt(Input::acceleration().x) : Input::acceleration().x;

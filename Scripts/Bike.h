@@ -144,6 +144,7 @@ class Bike : public Behaviour {
   float Pitch() const { return Angles().x; }
   void SetPitch(float pitch);
   // The settings the bike follows; the record's defaults when there is none.
+  bool KeysSteer() const;
   int ControlScheme() const;
   bool ManualTransmission() const;
   // The bike's own sound output, if it has one.

@@ -208,6 +208,8 @@ void ButtonsManager::ChangeLang(int index) {
     settings->lang = index;
   else
     Debug::Log("ButtonsManager: no settings record to keep the language in");
+  // Labels already on screen keep their words; everything that starts later speaks the
+  // new language.
   Translate::ResetDic();
   Translate::SetDic();
 }

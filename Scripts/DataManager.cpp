@@ -13,6 +13,7 @@
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFile.h"
@@ -113,6 +114,14 @@ void DataManager::LoadGame() {
   if (file) loaded = file->Load();
   if (loaded.record) {
     CopyFromSave(*loaded.record);
+    if (!MoneyIsIntact()) {
+      // The check guards the balance while the game runs. A file whose check another writer
+      // made (an earlier version of the game, the C# tools, a change of the digest) is a
+      // file, not a change in memory: its balance is taken and sealed, so later saves land.
+      Debug::Log("The save's money check was not made by this game; its balance of " +
+                 FloatToText(m) + " is taken as it stands");
+      mCheck = MoneyCheck(m);
+    }
     gameLoaded = true;
     Debug::Log("Game Loaded.");
   } else {
@@ -162,14 +171,10 @@ void DataManager::SaveGame(bool saveReward) {
   }
   const SaveData data = CreateSaveData();
   std::optional<SaveFile> file = TheSaveFile();
-  if (!file) {
-    SavePrefs();
-    Debug::Log("Game Saved. (no data directory: kept in memory only)");
-    return;
-  }
-  const bool written = file->Save(data);
+  std::string error = "there is no data directory to save in; the game is kept in memory only";
+  const bool written = file && file->Save(data, &error);
   SavePrefs();
-  if (written) Debug::Log("Game Saved.");
+  Debug::Log(written ? std::string("Game Saved.") : "Game not saved: " + error);
 }
 
 SaveData DataManager::CreateSaveData() {

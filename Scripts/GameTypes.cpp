@@ -25,6 +25,9 @@
 #include "Scripts/RoadManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
+#include "Scripts/SpeedView.h"
+#include "Scripts/TiltChoice.h"
+#include "Scripts/TouchButtons.h"
 #include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/app/GameEntry.h"
@@ -42,6 +45,9 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<PopupManager>("PopupManager");
   r.Add<ButtonsManager>("ButtonsManager");
   r.Add<TxtAnimate>("TxtAnimate");
+  r.Add<TouchButtons>("TouchButtons");
+  r.Add<TiltChoice>("TiltChoice");
+  r.Add<SpeedView>("SpeedView");
   r.Add<SceneControl>("SceneControl");
   r.Add<LoadingManager>("LoadingManager");
   r.Add<BikeManager>("BikeManager");

@@ -12,6 +12,7 @@
 #include "Scripts/LevelManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
+#include "Scripts/TouchButtons.h"
 #include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/core/Debug.h"
@@ -427,11 +428,11 @@ void PopupManager::ClosePopupPause() {
 void PopupManager::CreatePopupUpgrade(int bike, const std::string& upgrade) {
   // One at a time: a second one would strand the first, which could then never close.
   ClosePopupUpgrade();
-  GameObject* upgradePopup = CreateOnCanvas(popupUpgrade, {0, -120, 0});
-  popupUpgradeInstance = upgradePopup;
-  if (!upgradePopup) return;
-  const auto find = [upgradePopup](const char* path) -> GameObject* {
-    Transform* t = upgradePopup->transform().Find(path);
+  GameObject* made = CreateOnCanvas(popupUpgrade, {0, -120, 0});
+  popupUpgradeInstance = made;
+  if (!made) return;
+  const auto find = [made](const char* path) -> GameObject* {
+    Transform* t = made->transform().Find(path);
     return t ? &t->gameObject() : nullptr;
   };
   if (GameObject* img = find("img"))
@@ -460,7 +461,7 @@ void PopupManager::CreatePopupUpgrade(int bike, const std::string& upgrade) {
 }
 
 void PopupManager::ClosePopupUpgrade() {
-  if (GameObject* popup = popupUpgradeInstance.Get()) Destroy(*popup);
+  if (GameObject* shown = popupUpgradeInstance.Get()) Destroy(*shown);
   popupUpgradeInstance.Reset();
 }
 
@@ -598,6 +599,9 @@ void PopupManager::CreatePopupConfigBts() {
   ClosePopup();
   popupInstance = CreateOnCanvas(popupConfigBts, {0, kConfigBtsHeight, 0});
   Game::settingBts = true;
+  // Hidden while the keys drove, the buttons are what the player now arranges.
+  if (TouchButtons* touch = FindComponent<TouchButtons>())
+    if (touch->hidden) touch->Show(true);
 }
 
 // ==== end of pause, settings and button-layout popups ====

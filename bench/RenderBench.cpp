@@ -171,9 +171,12 @@ CarsManager* RideIntoFullTraffic(Engine& engine) {
   return cars;
 }
 
-// One frame of the race under way with full traffic: the game's step and the picture.
+// One frame of the race under way with full traffic: the game's step and the picture, with
+// live mirrors (argument 1) or their painted glass (0).
 void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   ResetProgramState();
+  RenderSettings::liveMirrors = state.range(0) != 0;
+  state.SetLabel(RenderSettings::liveMirrors ? "live mirrors" : "painted mirrors");
   Engine engine({fs::path(MOTOVIA_SCENES_DIR)});
   Gl gl;
   if (!gl.Open(state)) return;
@@ -213,6 +216,8 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   state.counters["culled"] = gl.renderer->lastFrame().meshesCulled;
 }
 BENCHMARK(BM_RaceFrameWithFullTraffic)
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2)
     ->Repetitions(5)

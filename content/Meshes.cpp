@@ -29,10 +29,13 @@ float Hash01(uint32_t x) {
 Color Shade(float r, float g, float b) { return Color{r, g, b, 1}; }
 
 // The road tile: one flat surface, the texture across its width once and along its
-// length every 20 m, so lane dashes keep their length on any tile.
+// length every 20 units, so lane dashes keep their length on any tile. Each tile reaches
+// a hair into the next (the texture runs on across the overlap), so no crack opens at
+// the joins far ahead where the ground or a pale bridge deck would show through.
 MeshData RoadTile() {
+  constexpr float kOverlap = 0.05f;
   MeshBuilder b;
-  b.Plane({-28, -60}, {28, 60}, 0, 1, 6);
+  b.Plane({-28, -60 - kOverlap}, {28, 60 + kOverlap}, 0, 1, (120 + 2 * kOverlap) / 20);
   return b.Finish();
 }
 
@@ -171,6 +174,19 @@ MeshData Fence() {
   return b.Finish();
 }
 
+// A roadside post: white, a black band near the top with an amber reflector in it on the
+// faces towards and away from the traffic, which catches the light at any hour. Spaced
+// along the verge, its rhythm is what shows the rider the speed.
+MeshData RoadPost() {
+  MeshBuilder b;
+  b.Box({-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f});
+  b.color = Shade(0.08f, 0.08f, 0.09f);
+  b.Box({-0.52f, 0.74f, -0.52f}, {0.52f, 0.9f, 0.52f});
+  b.color = Shade(1.9f, 1.25f, 0.35f);
+  b.Box({-0.3f, 0.77f, -0.56f}, {0.3f, 0.87f, 0.56f});
+  return b.Finish();
+}
+
 MeshData LampPost() {
   MeshBuilder b;
   b.Cylinder({0, 0, 0}, 1.0f, 0.08f, 0.06f, 8);
@@ -191,7 +207,10 @@ MeshData Billboard() {
 }
 
 MeshData Tunnel() {
+  // Inside a bore the daylight does not reach: its stone is shaded dark, so the roof's
+  // lamps and the mouth ahead stand out.
   MeshBuilder b;
+  b.color = Shade(0.42f, 0.42f, 0.44f);
   b.Vault(0.5f, -0.5f, 0.5f, 16);
   return b.Finish();
 }
@@ -922,6 +941,7 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
        }},
       {"embankment", Embankment},
       {"lampPost", LampPost},
+      {"roadPost", RoadPost},
       {"pole",
        [] {
          MeshBuilder b;

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <numbers>
 #include <set>
+#include <string>
+#include <cstdlib>
 
 #include "platform/render/PictureLibrary.h"
 #include "platform/core/Math.h"
@@ -52,6 +54,30 @@ float Fbm(int px, int py, int size, int cells, int octaves, uint32_t seed) {
     const int period = cells << o;
     const float scale = static_cast<float>(period) / static_cast<float>(size);
     sum += amp * Noise(px * scale, py * scale, period, seed + static_cast<uint32_t>(o));
+    norm += amp;
+    amp *= 0.5f;
+  }
+  return sum / norm;
+}
+
+// Octaves of noise over a w x h texture that tile both ways, with cellsX by cellsY cells
+// at the first octave (fewer cells along one axis streak it that way); result in 0..1.
+float FbmRect(int px, int py, int w, int h, int cellsX, int cellsY, int octaves, uint32_t seed) {
+  float sum = 0, amp = 0.5f, norm = 0;
+  for (int o = 0; o < octaves; ++o) {
+    const int periodX = cellsX << o, periodY = cellsY << o;
+    const float x = static_cast<float>(px) * periodX / w, y = static_cast<float>(py) * periodY / h;
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const float fx = x - x0, fy = y - y0;
+    const uint32_t octaveSeed = seed + static_cast<uint32_t>(o);
+    auto at = [&](int ix, int iy) {
+      return Hash2(((ix % periodX) + periodX) % periodX, ((iy % periodY) + periodY) % periodY,
+                   octaveSeed);
+    };
+    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+    const float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+    sum += amp * (a + (b - a) * sy);
     norm += amp;
     amp *= 0.5f;
   }
@@ -160,50 +186,61 @@ Picture Detail(uint32_t seed, int cells, float base, float contrast, int octaves
   return p.Finish(true);
 }
 
+// Asphalt, and the same asphalt streaked along the direction of travel for speed. Both
+// tile both ways and share their mean brightness, so the switch between them and the
+// joins between tiles do not show.
+float AsphaltShade(int x, int y, int w, int h, int cellsX, bool blurred, uint32_t seed) {
+  const float n = blurred ? FbmRect(x, y, w, h, cellsX, 2, 3, seed)
+                          : FbmRect(x, y, w, h, cellsX, cellsX * h / w, 4, seed);
+  const float grain = blurred ? 0 : (Hash2(x, y, seed + 9) - 0.5f) * 0.06f;
+  return 0.3f + 0.1f * (n - 0.5f) + grain;
+}
+
 Picture Asphalt(uint32_t seed, bool blurred) {
   Painter p(128, 128);
-  p.Each([&](int x, int y, Rgba) {
-    // Blurred asphalt is streaked along the direction of travel.
-    const float n = blurred ? Fbm(x, y / 16, 128, 32, 2, seed) : Fbm(x, y, 128, 16, 4, seed);
-    const float grain = blurred ? 0 : (Hash2(x, y, seed + 9) - 0.5f) * 0.08f;
-    return Grey(0.34f + 0.12f * (n - 0.5f) + grain);
-  });
+  p.Each([&](int x, int y, Rgba) { return Grey(AsphaltShade(x, y, 128, 128, 16, blurred, seed) + 0.04f); });
   return p.Finish(true);
 }
 
-// The road across its whole width once (u) and 20 m along it (v): asphalt, white edge
-// lines, dashed lane lines and, on a two-way road, a double yellow centre line.
+// The road across its whole width once (u, 56 units: four lanes of 14) and 20 units along
+// it (v): asphalt, white edge lines, dashed lane lines and, on a two-way road, a double
+// yellow centre line, at their true widths (a line 12 cm wide, the double line's two
+// lines 12 cm apart). At speed the surface is streaked and the dashes' ends soften, but
+// the dashes stay: their passing is what tells the rider how fast the road goes by.
 Picture Road(bool twoWay, bool blurred) {
-  const int w = 512, h = 256;
+  const int w = 1024, h = 256;
   Painter p(w, h);
-  p.Each([&](int x, int y, Rgba) {
-    const float n = blurred ? Fbm(x, y / 24, w, 64, 2, 5) : Fbm(x, y, w, 64, 4, 5);
-    const float grain = blurred ? 0 : (Hash2(x, y, 6) - 0.5f) * 0.06f;
-    return Grey(0.3f + 0.1f * (n - 0.5f) + grain);
-  });
-  const Rgba white{0.92f, 0.92f, 0.9f, 1}, yellow{0.95f, 0.78f, 0.2f, 1};
-  const float px = w / 56.0f;  // pixels per metre across
-  auto stripe = [&](float metresFromLeft, float widthMetres, Rgba c, bool dashed) {
-    const float x0 = metresFromLeft * px - widthMetres * px / 2;
-    const float x1 = x0 + widthMetres * px;
+  p.Each([&](int x, int y, Rgba) { return Grey(AsphaltShade(x, y, w, h, 64, blurred, 5)); });
+  const Rgba white{0.9f, 0.9f, 0.88f, 1}, yellow{0.88f, 0.7f, 0.16f, 1};
+  const float px = w / 56.0f;  // pixels per unit across
+  constexpr float kLine = 0.45f;  // 12 cm
+  auto stripe = [&](float unitsFromLeft, float widthUnits, Rgba c, bool dashed) {
+    const float x0 = unitsFromLeft * px - widthUnits * px / 2;
+    const float x1 = x0 + widthUnits * px;
     if (!dashed) {
       p.Rect(x0, 0, x1, h, c);
-    } else if (blurred) {
-      // Dashes at speed read as a fainter continuous line.
-      p.Rect(x0, 0, x1, h, {c.r, c.g, c.b, 0.45f});
-    } else {
-      p.Rect(x0, 0, x1, h * 0.45f, c);  // 9 m of paint, 11 m of gap
+      return;
     }
+    // 9 units of paint, 11 of gap; blurred, the paint fades in and out over 2 units.
+    // The dash sits mid-picture, so its soft ends never meet the picture's own seam.
+    const float half = h * 0.225f, soft = blurred ? h * 0.1f : 0.0f;
+    p.Cover(
+        [=](float x, float y) {
+          if (x < x0 || x >= x1) return 0.0f;
+          const float inside = half - std::abs(y - h / 2.0f);
+          if (soft <= 0) return inside > 0 ? 1.0f : 0.0f;
+          return std::clamp(inside / soft + 0.5f, 0.0f, 1.0f);
+        },
+        c, x0, 0, x1, static_cast<float>(h));
   };
-  stripe(1.2f, 0.35f, white, false);
-  stripe(56 - 1.2f, 0.35f, white, false);
-  const float lanes[] = {14.5f, 41.5f};
-  for (float m : lanes) stripe(m, 0.3f, white, true);
+  stripe(1.2f, kLine * 1.3f, white, false);
+  stripe(56 - 1.2f, kLine * 1.3f, white, false);
+  for (float m : {14.0f, 42.0f}) stripe(m, kLine, white, true);
   if (twoWay) {
-    stripe(27.6f, 0.3f, yellow, false);
-    stripe(28.4f, 0.3f, yellow, false);
+    stripe(28 - kLine, kLine, yellow, false);
+    stripe(28 + kLine, kLine, yellow, false);
   } else {
-    stripe(28, 0.3f, white, true);
+    stripe(28, kLine, white, true);
   }
   return p.Finish(true);
 }
@@ -309,34 +346,110 @@ PanelStyle PanelStyleOf(std::string_view bikeClass) {
   return {dark, darkFace, black, silver};  // street
 }
 
-Picture CockpitPanel(std::string_view bikeClass) {
+// The dials' needles sweep 240 degrees clockwise from lower left (the bikes' needle
+// angles), so the faces are marked over the same sweep.
+constexpr float kDialStart = 1.25f * kPi, kDialSweep = kPi * 240 / 180;
+
+void Digit(Painter& p, int digit, float x0, float y0, float w, float h, float stroke, Rgba c);
+
+// A whole number in stroke digits, centred on (cx, cy), digits h tall.
+void Number(Painter& p, int value, float cx, float cy, float h, Rgba c) {
+  const std::string text = std::to_string(value);
+  const float w = h * 0.5f, gap = h * 0.22f;
+  const float total = static_cast<float>(text.size()) * w + static_cast<float>(text.size() - 1) * gap;
+  float x = cx - total / 2;
+  for (char ch : text) {
+    Digit(p, ch - '0', x, cy - h / 2, w, h, h * 0.16f, c);
+    x += w + gap;
+  }
+}
+
+// The highest revs the rev dial shows, in thousands, by the engine a class carries.
+int RevDialThousands(std::string_view bikeClass) {
+  if (bikeClass == "scooter") return 9;
+  if (bikeClass == "cruiser") return 6;
+  if (bikeClass == "retro") return 9;
+  if (bikeClass == "trail") return 10;
+  if (bikeClass == "sport") return 14;
+  if (bikeClass == "supersport") return 15;
+  return 12;  // street, naked
+}
+
+// The instrument panel of a bike class, its speed dial numbered up to topSpeed: the rev
+// dial on the left (revs x 1000, red from 80 %), the speed dial on the right in km/h.
+Picture CockpitPanel(std::string_view bikeClass, int topSpeed) {
   const PanelStyle style = PanelStyleOf(bikeClass);
   // Light dial faces take dark ticks.
   const bool lightDial = style.dial.r > 0.5f;
-  const Rgba tick = lightDial ? Rgba{0.1f, 0.1f, 0.1f, 1} : Rgba{0.9f, 0.9f, 0.9f, 1};
+  const Rgba tick = lightDial ? Rgba{0.1f, 0.1f, 0.1f, 1} : Rgba{0.92f, 0.92f, 0.92f, 1};
+  const Rgba red{0.9f, 0.2f, 0.15f, 1};
   Painter p(512, 256, kClear);
   p.RoundRect(4, 4, 508, 252, 60, style.shell);
   p.RoundRect(10, 10, 502, 246, 54, style.face);
-  for (float cx : {132.0f, 380.0f}) {
+  const int revs = RevDialThousands(bikeClass);
+  int speedStep = 10;
+  for (int step : {10, 20, 30, 40, 50, 60})
+    if (topSpeed / step <= 8) {
+      speedStep = step;
+      break;
+    }
+  for (const float cx : {132.0f, 380.0f}) {
+    const bool revDial = cx < 256;
     p.Circle(cx, 128, 108, style.dial);
     p.Ring(cx, 128, 104, 3, style.rim);
-    // Ticks over the needle's sweep, from lower left round to lower right.
-    for (int i = 0; i <= 10; ++i) {
-      const float a = kPi * (1.25f - 1.5f * i / 10);
-      const float r0 = i % 2 ? 88.0f : 80.0f;
-      const Rgba c = (cx < 256 && i >= 8) ? Rgba{0.9f, 0.2f, 0.15f, 1} : tick;
-      p.Line(cx + std::cos(a) * r0, 128 + std::sin(a) * r0, cx + std::cos(a) * 98,
-             128 + std::sin(a) * 98, i % 2 ? 2.0f : 4.0f, c);
+    auto mark = [&](float share, bool major, Rgba c) {
+      const float a = kDialStart - kDialSweep * share;
+      const float r0 = major ? 80.0f : 90.0f;
+      p.Line(cx + std::cos(a) * r0, 128 + std::sin(a) * r0, cx + std::cos(a) * 99,
+             128 + std::sin(a) * 99, major ? 4.0f : 2.0f, c);
+    };
+    auto label = [&](float share, int value, Rgba c) {
+      const float a = kDialStart - kDialSweep * share;
+      Number(p, value, cx + std::cos(a) * 62, 128 + std::sin(a) * 62, 17, c);
+    };
+    if (revDial) {
+      for (int k = 0; k <= revs * 2; ++k) {
+        const float share = static_cast<float>(k) / static_cast<float>(revs * 2);
+        mark(share, k % 2 == 0, share >= 0.8f ? red : tick);
+      }
+      const int every = revs > 10 ? 2 : 1;
+      for (int k = 0; k <= revs; k += every) {
+        const float share = static_cast<float>(k) / static_cast<float>(revs);
+        label(share, k, share >= 0.8f ? red : tick);
+      }
+    } else {
+      const float top = static_cast<float>(std::max(topSpeed, 10));
+      for (int v = 0; v <= topSpeed; v += speedStep / 2)
+        mark(static_cast<float>(v) / top, v % speedStep == 0, tick);
+      // Numbers at every step, left out where the top one would crowd the last.
+      for (int v = 0; v <= topSpeed; v += speedStep)
+        if (v == 0 || topSpeed - v >= speedStep / 3 || v == topSpeed)
+          label(static_cast<float>(v) / top, v, tick);
     }
   }
   return p.Finish(false);
 }
 
+// "cockpitPanel_<class>" or "cockpitPanel_<class>_<top speed>".
+Picture CockpitPanelNamed(std::string_view name) {
+  std::string_view rest = name.substr(std::string_view("cockpitPanel_").size());
+  int top = 180;
+  const size_t cut = rest.find('_');
+  if (cut != rest.npos) {
+    top = std::clamp(std::atoi(std::string(rest.substr(cut + 1)).c_str()), 10, 999);
+    rest = rest.substr(0, cut);
+  }
+  return CockpitPanel(rest, top);
+}
+
 Picture CockpitNeedle() {
-  // From the centre up: the needle turns about the middle of its picture.
+  // From the centre towards the dial's start (lower left): the needle turns about the
+  // middle of its picture, and at rest points at zero.
   Painter p(64, 64, kClear);
-  p.Line(32, 32, 32, 62, 3, {0.95f, 0.25f, 0.15f, 1});
-  p.Circle(32, 32, 4, {0.8f, 0.8f, 0.82f, 1});
+  const float a = kDialStart;
+  p.Line(32 - std::cos(a) * 5, 32 - std::sin(a) * 5, 32 + std::cos(a) * 29, 32 + std::sin(a) * 29,
+         3, {0.95f, 0.25f, 0.15f, 1});
+  p.Circle(32, 32, 4.5f, {0.8f, 0.8f, 0.82f, 1});
   return p.Finish(false);
 }
 
@@ -863,6 +976,23 @@ Picture LevelPicture(Landscape land) {
   return p.Finish(false);
 }
 
+// The cristal counter's icon: a cut gem seen from the side, its table on top, crown
+// facets lit from the upper left and the pavilion narrowing to its point.
+Picture CristalIcon() {
+  Painter p(64, 64, kClear);
+  const Rgba deep{0.1f, 0.45f, 0.8f, 1}, mid{0.3f, 0.7f, 0.98f, 1}, light{0.7f, 0.92f, 1, 1};
+  const Rgba edge{0.05f, 0.25f, 0.5f, 1};
+  // The outline, a shade darker, then the facets inside it.
+  Shape(p, {{20, 56}, {44, 56}, {60, 42}, {32, 4}, {4, 42}}, edge);
+  Shape(p, {{22, 53}, {42, 53}, {56, 41}, {8, 41}}, mid);        // crown
+  Shape(p, {{22, 53}, {30, 53}, {24, 41}, {8, 41}}, light);       // its lit side
+  Shape(p, {{8, 39}, {56, 39}, {32, 8}}, deep);                   // pavilion
+  Shape(p, {{8, 39}, {30, 39}, {32, 8}}, mid);                    // its lit half
+  Shape(p, {{24, 39}, {40, 39}, {32, 8}}, {0.45f, 0.8f, 1, 1});   // the middle facet
+  p.Line(40, 49, 45, 45, 2, {1, 1, 1, 0.9f});                     // a glint
+  return p.Finish(false);
+}
+
 // The garage's bike pictures by the catalogue's image names.
 constexpr const char* kBikeImages[] = {
     "street250",   "naked600",       "trail660",  "street110", "scooter150", "cruiser883",
@@ -902,15 +1032,8 @@ const std::map<std::string, PictureMaker, std::less<>>& Makers() {
         {"skyMountain", [] { return Sky(64, 0.45f, 0.2f); }},
         {"skyTown", [] { return Sky(65, 0.35f, 0.15f); }},
         {"skyDry", [] { return Sky(66, 0.08f, 0.4f); }},
-        {"cockpitPanel", [] { return CockpitPanel("street"); }},
-        {"cockpitPanel_scooter", [] { return CockpitPanel("scooter"); }},
-        {"cockpitPanel_street", [] { return CockpitPanel("street"); }},
-        {"cockpitPanel_trail", [] { return CockpitPanel("trail"); }},
-        {"cockpitPanel_naked", [] { return CockpitPanel("naked"); }},
-        {"cockpitPanel_sport", [] { return CockpitPanel("sport"); }},
-        {"cockpitPanel_supersport", [] { return CockpitPanel("supersport"); }},
-        {"cockpitPanel_cruiser", [] { return CockpitPanel("cruiser"); }},
-        {"cockpitPanel_retro", [] { return CockpitPanel("retro"); }},
+        {"cockpitPanel", [] { return CockpitPanel("street", 180); }},
+        {"iconCristal", CristalIcon},
         {"cockpitNeedle", CockpitNeedle},
         {"cockpitRpmStripes", [] { return RpmStripes(false); }},
         {"cockpitRpmStripesLit", [] { return RpmStripes(true); }},
@@ -944,6 +1067,8 @@ const std::map<std::string, PictureMaker, std::less<>>& Makers() {
 
 void RegisterPictures() {
   for (const auto& [name, maker] : Makers()) RegisterPicture(name, maker);
+  // A panel per bike class and top speed, named by the bike templates.
+  RegisterPictureFamily("cockpitPanel_", CockpitPanelNamed);
 }
 
 }  // namespace motovia

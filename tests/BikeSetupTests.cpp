@@ -101,7 +101,7 @@ TEST_F(BikeSetupTest, CameraSitsAtTheRidersEyeAndTheHitMarkerTwoUnitsAhead) {
   const CameraController* controller = cam->gameObject().GetComponent<CameraController>();
   ASSERT_TRUE(controller);
   EXPECT_EQ(controller->bikeClass.Get(), &bike);
-  EXPECT_FLOAT_EQ(controller->yPosStart, 1.25f);
+  EXPECT_FLOAT_EQ(controller->yPosStart, 4.7f);
   EXPECT_FLOAT_EQ(controller->zPosStart, 0.05f);
   EXPECT_NEAR(cam->localEulerAngles().x, 16.2f, 1e-4);
   // The road colours the camera it finds by name: the bike's own.
@@ -109,7 +109,7 @@ TEST_F(BikeSetupTest, CameraSitsAtTheRidersEyeAndTheHitMarkerTwoUnitsAhead) {
 
   ASSERT_TRUE(bike.hit);
   EXPECT_EQ(bike.hit->transform().parent(), &object.transform());
-  EXPECT_EQ(bike.hit->transform().localPosition(), Vector3(0, 1.25f, 2.05f));
+  EXPECT_EQ(bike.hit->transform().localPosition(), Vector3(0, 4.7f, 2.05f));
   ASSERT_TRUE(bike.hitRend);
   EXPECT_FALSE(bike.hitRend->enabled);
 }

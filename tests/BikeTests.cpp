@@ -68,6 +68,12 @@ class BikeTest : public EngineTest {
 
   using SetUp = std::function<void(Settings&, Bike&)>;
 
+  // Tilt steering on a device that has an accelerometer (a phone).
+  void TiltOnAPhone(Settings& s) {
+    s.controls = 0;
+    engine->input().SetHasAccelerometer(true);
+  }
+
   // Loads the scene; `before` sees the settings and the bike before anything has started.
   // Then runs the first frame, in which the bike starts, and hands it the hit marker as
   // the bike's set-up does.
@@ -723,7 +729,7 @@ TEST_F(BikeTest, TiltSteeringFollowsTheReadingOneSmoothingStepAFrame) {
        {Case{0.5f, false, true}, Case{-0.5f, true, false}, Case{0.1f, false, true}}) {
     SCOPED_TRACE(c.reading);
     FreshRun();
-    LoadRacing([](Settings& s, Bike&) { s.controls = 0; });
+    LoadRacing([this](Settings& s, Bike&) { TiltOnAPhone(s); });
     bike->turning = 3;
     engine->input().SetAcceleration({c.reading, 0, 0});
     Frames(1);
@@ -738,7 +744,7 @@ TEST_F(BikeTest, TiltSteeringFollowsTheReadingOneSmoothingStepAFrame) {
 }
 
 TEST_F(BikeTest, AFlatPhoneReleasesTheSteeringAndKeepsTheLean) {
-  LoadRacing([](Settings& s, Bike&) { s.controls = 0; });
+  LoadRacing([this](Settings& s, Bike&) { TiltOnAPhone(s); });
   bike->turning = 7;
   bike->turnLeft = true;
   bike->turnRight = true;
@@ -750,7 +756,7 @@ TEST_F(BikeTest, AFlatPhoneReleasesTheSteeringAndKeepsTheLean) {
 }
 
 TEST_F(BikeTest, WithTiltSteeringTheSteeringKeysDoNothingAndTheLeanIsLimited) {
-  LoadRacing([](Settings& s, Bike&) { s.controls = 0; });
+  LoadRacing([this](Settings& s, Bike&) { TiltOnAPhone(s); });
   engine->input().SetAcceleration({2, 0, 0});  // a target of 90 degrees
   Key(Key::A, true);
   Seconds(2);
@@ -760,7 +766,7 @@ TEST_F(BikeTest, WithTiltSteeringTheSteeringKeysDoNothingAndTheLeanIsLimited) {
 }
 
 TEST_F(BikeTest, TiltSteeringWaitsForTheStartSignal) {
-  Load([](Settings& s, Bike&) { s.controls = 0; });
+  Load([this](Settings& s, Bike&) { TiltOnAPhone(s); });
   engine->input().SetAcceleration({0.5f, 0, 0});
   Frames(10);
   EXPECT_EQ(bike->turning, 0);
@@ -781,7 +787,7 @@ TEST_F(BikeTest, AfterTheFinishTheRiderStraightensADegreeAFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lean);
     FreshRun();
-    LoadRacing([&](Settings& s, Bike&) { s.controls = c.controls; });
+    LoadRacing([&](Settings& s, Bike&) { TiltOnAPhone(s); });
     Game::raceFinish = true;
     Frames(7);
     bike->turning = c.lean;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -79,6 +80,39 @@ TEST(ContentPictures, EachBikeHasItsOwnPictureAndSameNamesPaintTheSame) {
     if (name.starts_with("level")) {
       EXPECT_TRUE(levels.insert(BuiltInPicture(name).rgba).second) << name;
     }
+}
+
+// The road's surfaces tile without a seam along the road and the blurred ones, shown at
+// speed, are as bright as the sharp ones they replace: the picture's last row runs on
+// into its first as smoothly as any two rows inside it.
+TEST(ContentPictures, RoadSurfacesTileSeamlesslyAndMatchTheirBlurredTwins) {
+  auto luma = [](const Picture& p, int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * p.width + x) * 4;
+    return 0.299 * p.rgba[i] + 0.587 * p.rgba[i + 1] + 0.114 * p.rgba[i + 2];
+  };
+  auto mean = [&](const Picture& p) {
+    double sum = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) sum += luma(p, x, y);
+    return sum / (p.width * p.height);
+  };
+  // Mean difference between two rows, over the asphalt between the edge and lane lines.
+  auto rowStep = [&](const Picture& p, int a, int b) {
+    double sum = 0;
+    const int x0 = p.width * 3 / 56, x1 = p.width * 12 / 56;
+    for (int x = x0; x < x1; ++x) sum += std::abs(luma(p, x, a) - luma(p, x, b));
+    return sum / (x1 - x0);
+  };
+  for (const char* name : {"roadTwoWay", "roadOneWay", "roadTwoWayBlur", "roadOneWayBlur"}) {
+    SCOPED_TRACE(name);
+    const Picture& p = BuiltInPicture(name);
+    double inside = 0;
+    for (int y = 1; y < p.height; ++y) inside = std::max(inside, rowStep(p, y - 1, y));
+    EXPECT_LE(rowStep(p, p.height - 1, 0), inside + 0.5) << "a seam where the picture repeats";
+  }
+  for (const auto& [sharp, blurred] :
+       {std::pair{"roadTwoWay", "roadTwoWayBlur"}, std::pair{"roadOneWay", "roadOneWayBlur"}})
+    EXPECT_NEAR(mean(BuiltInPicture(blurred)), mean(BuiltInPicture(sharp)), 2.0) << blurred;
 }
 
 // Real frames of a small showroom: a car seen from behind, and the two signs of a pair,

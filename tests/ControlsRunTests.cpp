@@ -225,6 +225,12 @@ TEST_F(ControlsRunTest, ADraggedLayoutIsSavedKeptForTheNextRunAndReset) {
   EXPECT_TRUE(store.HasKey("controls")) << "the rest of the settings are still kept";
 }
 
+TEST_F(ControlsRunTest, TheLayoutEditorShowsTheButtonsTheKeysHid) {
+  const Json report = RunBinary("--level 1", "layout_after_keys.txt", "keys");
+  EXPECT_EQ(AnchoredIn(report, "Canvas/btsRight/btWheelie"), Vector2(30, 115));
+  EXPECT_FALSE(report["statics"]["Game"]["pause"]);
+}
+
 TEST_F(ControlsRunTest, NoDragMovesAButtonWhileTheLayoutIsNotBeingEdited) {
   RaceWithButtons();
   GameObject* wheelie = engine->FindObject("btWheelie");
@@ -486,15 +492,7 @@ TEST_F(ControlsRunTest, WindowEventsReachTheBikeInTheNextFrameAndCloseQuitsWhile
     return -1;
   };
 
-  SDL_Event key{};
-  key.type = SDL_KEYDOWN;
-  key.key.keysym.sym = SDLK_w;
-  push(key);
-  EXPECT_EQ(framesUntil([&] { return bike.accelerating; }), 1);
-  key.type = SDL_KEYUP;
-  push(key);
-  EXPECT_EQ(framesUntil([&] { return !bike.accelerating; }), 1);
-
+  // The finger first: a key hides the touch buttons until the next touch.
   const Vector2 throttle = engine->ui().ScreenRectOf(*engine->FindObject("btAccelerate"))->center();
   SDL_Event finger{};
   finger.type = SDL_FINGERDOWN;
@@ -505,6 +503,15 @@ TEST_F(ControlsRunTest, WindowEventsReachTheBikeInTheNextFrameAndCloseQuitsWhile
   EXPECT_EQ(framesUntil([&] { return bike.accelerating; }), 1);
   finger.type = SDL_FINGERUP;
   push(finger);
+  EXPECT_EQ(framesUntil([&] { return !bike.accelerating; }), 1);
+
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_w;
+  push(key);
+  EXPECT_EQ(framesUntil([&] { return bike.accelerating; }), 1);
+  key.type = SDL_KEYUP;
+  push(key);
   EXPECT_EQ(framesUntil([&] { return !bike.accelerating; }), 1);
 
   SDL_Event pad{};

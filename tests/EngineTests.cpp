@@ -140,6 +140,36 @@ TEST_F(CallTest, DelayedAndRepeatingCallsRunOnGameTimeInDueOrder) {
                                 Seen{15, "a:Once"}, Seen{18, "a:Tick"}));
 }
 
+// A frame far longer than a repeating call's interval, or a clock so far on that the interval
+// no longer moves it, costs a bounded number of calls and never hangs the frame; a call that
+// skipped what it missed keeps its phase.
+TEST_F(CallTest, ARepeatingCallCatchesUpABoundedNumberOfTimesAFrame) {
+  const double tick = 1.0 / 1024;  // exact in floats and doubles
+  Recorder& a = Make("a");
+  a.CallEvery(0.0f, static_cast<float>(tick), &Recorder::Tick);
+  auto ticks = [&] {
+    const auto n = std::count(journal.begin(), journal.end(), "a:Tick");
+    journal.clear();
+    return n;
+  };
+  engine->Step(1.0f);  // 1025 calls due at 0, 1/1024, ... 1
+  EXPECT_EQ(ticks(), Engine::kMaxCatchUpsPerFrame);
+  engine->Step(static_cast<float>(tick / 2));
+  EXPECT_EQ(ticks(), 0) << "the missed calls are skipped, the next one is at 1 + 1/1024";
+  engine->Step(static_cast<float>(tick / 2));
+  EXPECT_EQ(ticks(), 1);
+
+  // A clock so far on that adding the interval leaves it where it was.
+  Time::time = 1e18;
+  Recorder& b = Make("b");
+  b.CallEvery(0.0f, 0.1f, &Recorder::Tick);
+  for (int frame = 0; frame < 3; ++frame) {
+    engine->Step(1.0f / 60);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "b:Tick"), 1) << frame;
+    journal.clear();
+  }
+}
+
 TEST_F(CallTest, TimeScaleZeroFreezesCallsButUpdatesRunWithZeroDelta) {
   Recorder& a = Make("a");
   a.CallEvery(0.1f, 0.1f, &Recorder::Tick);

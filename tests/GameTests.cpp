@@ -24,6 +24,7 @@ class GameScoringTest : public EngineTest {
     game->bikeClass = bike;
   }
 
+  ScratchDataDir data;
   Game* game = nullptr;
   Bike* bike = nullptr;
 };

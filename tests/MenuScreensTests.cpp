@@ -16,6 +16,8 @@
 #include "Scripts/Settings.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/core/LaunchOptions.h"
+#include "platform/storage/AtomicFile.h"
+#include "platform/storage/NrbfSaveRecord.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
@@ -313,6 +315,51 @@ TEST_F(MenuScreensTest, TheLevelsOfAnOldSaveAreFilledInAroundIt) {
   EXPECT_EQ(DataManager::dicLevels.size(), 210u);
   EXPECT_EQ(DataManager::dicLevels[LevelManager::ScoreKey(1, 1)], "300");
   EXPECT_EQ(LevelManager().GetLastLevelUnlocked(1), 2);
+}
+
+// ---------------------------------------------------------------- the whole walk
+
+TEST_F(MenuScreensTest, FromTheIntroToARaceAndBackByTapsAlone) {
+  LaunchOptions::debug = true;  // cars let the rider through
+  Open("intro");
+  Tap("btLangEn");
+  UntilScene("bikes");
+  Frames(1);
+  Tap("btBike1/btBuy");
+  Tap("btBike1/btGo");
+  UntilScene("levels");
+  Frames(1);
+  Tap("btLevel1");
+  UntilScene("race");
+  // The first ride asks how to steer; its buttons come half a second after the popup.
+  Frames(40);
+  ASSERT_TRUE(At("popupConfigControls/content/btButtons"));
+  Tap("popupConfigControls/content/btButtons");
+  Frames(1);
+  // Hold the throttle to the finish.
+  const Vector2 throttle = CentreOf("btAccelerate");
+  engine->input().PushPointer({3, PointerAction::Down, throttle});
+  GameObject* levels = nullptr;
+  for (int frame = 0; frame < 60 * 60 && !levels; ++frame) {
+    Frames(1);
+    levels = At("popup/content/btLevels");
+  }
+  ASSERT_TRUE(levels) << "the result popup offers the level screen";
+  engine->input().PushPointer({3, PointerAction::Up, throttle});
+  EXPECT_EQ(TextOf("popup/txtAnimated"), "LEVEL 1 FINISHED");
+  Tap("popup/content/btLevels");
+  UntilScene("levels");
+  Tap("btBack");
+  UntilScene("bikes");
+  Tap("btBack");
+  UntilScene("intro");
+
+  const auto bytes = ReadWholeFile(dir / "gamesave.save");
+  ASSERT_TRUE(bytes);
+  const auto record = ReadSaveRecord(*bytes, nullptr);
+  ASSERT_TRUE(record && record->dicBikes);
+  EXPECT_EQ(record->dicBikes->at(BikesManager::UnlockedKey(4)), "1") << "the bought bike is saved";
+  EXPECT_NE(record->dicLevels->at(LevelManager::ScoreKey(1, 1)), "0") << "and the won level";
 }
 
 }  // namespace

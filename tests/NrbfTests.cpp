@@ -316,6 +316,54 @@ TEST(NrbfDamage, ForeignAndHostileStreamsAreRefusedWithTheirReason) {
   }
 }
 
+// The record's class may sit in a namespace; a class that is only called like it, or is
+// namespaced without the record's members, is not a save.
+TEST(NrbfRecord, TheRecordsClassIsReadInAnyNamespace) {
+  SaveRecord r;
+  r.m = 4321.5f;
+  r.dicBikes = std::map<std::string, std::string>{{"bike1_unlocked", "1"}};
+  struct Case {
+    const char* name;
+    bool allMembers;
+    const char* reason;  // empty: read
+  };
+  const Case cases[] = {
+      {"SaveData", true, ""},
+      {"SaveData", false, ""},  // the C# game's own class, of an older version
+      {"Motovia.SaveData", true, ""},
+      {"Some.Game_2.SaveData", true, ""},
+      {"Motovia.SaveData", false, "without a member allTopSpeed"},
+      {"Outer+SaveData", true, "not a SaveData"},
+      {"MySaveData", true, "not a SaveData"},
+      {".SaveData", true, "not a SaveData"},
+      {"Motovia..SaveData", true, "not a SaveData"},
+      {"Motovia.SaveData2", true, "not a SaveData"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.allMembers ? "" : ", a member short"));
+    NrbfGraph graph = SaveRecordToGraph(r);
+    auto& root = std::get<NrbfClass>(graph.objects[graph.root]);
+    auto info = std::make_shared<NrbfClassInfo>(*root.info);
+    info->name = c.name;
+    if (!c.allMembers) {
+      info->memberNames.pop_back();
+      info->memberTypes.pop_back();
+      root.values.pop_back();
+    }
+    root.info = info;
+    std::string error;
+    const std::optional<SaveRecord> read = ReadSaveRecord(WriteNrbf(graph), &error);
+    if (*c.reason) {
+      EXPECT_FALSE(read);
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    } else {
+      ASSERT_TRUE(read) << error;
+      EXPECT_EQ(read->m, 4321.5f);
+      EXPECT_EQ(read->dicBikes, r.dicBikes);
+    }
+  }
+}
+
 // A graph whose objects refer to each other in a ring is read as a graph (references are
 // indices, nothing is followed blindly); the record's walk never loops on it.
 TEST(NrbfDamage, ACycleThroughTheRecordIsRefusedNotFollowed) {

@@ -15,6 +15,8 @@
 #include "Scripts/Settings.h"
 #include "Scripts/Translate.h"
 #include "platform/core/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/UiSystem.h"
@@ -156,6 +158,7 @@ TEST_F(RaceTest, TheSteeringChoiceSetsTheControlsAndTheSteeringButtons) {
   for (const Case c : {Case{"btAccelerometer", 0}, Case{"btButtons", 1}}) {
     SCOPED_TRACE(c.button);
     FreshRun();
+    engine->input().SetHasAccelerometer(true);  // a phone
     LoadRace(1, 1);
     Seconds(0.6f);
     Tap(c.button);
@@ -163,6 +166,51 @@ TEST_F(RaceTest, TheSteeringChoiceSetsTheControlsAndTheSteeringButtons) {
     EXPECT_EQ(game().btLeft->activeSelf(), c.controls == 1);
     EXPECT_EQ(game().btRight->activeSelf(), c.controls == 1);
   }
+}
+
+// A desktop without an accelerometer: the tilt choice is greyed out and does nothing, and
+// with tilting chosen before (a save from a phone) the keys still steer.
+TEST_F(RaceTest, WithoutAnAccelerometerTiltIsGreyedAndTheKeysSteerAnyway) {
+  LoadRace(1, 1);
+  Seconds(0.6f);
+  const int before = settings->controls;
+  Tap("btAccelerometer");
+  EXPECT_EQ(settings->controls, before);
+  ASSERT_NE(engine->FindObject("btAccelerometer"), nullptr) << "the question stays open";
+  EXPECT_FALSE(Find("btAccelerometer").GetComponent<Button>()->interactable);
+  Tap("btButtons");
+  settings->controls = 0;
+  Seconds(3.1f);
+  ASSERT_TRUE(Game::raceStart);
+  Bike& bike = *Find("bike").GetComponent<Bike>();
+  engine->input().SetKey(Key::W, true);
+  engine->input().SetKey(Key::A, true);
+  Seconds(1.5f);
+  EXPECT_LT(bike.turning, -1) << "steering left";
+  EXPECT_LT(bike.transform().position().x, -1);
+}
+
+// The touch buttons hide while the keys drive and come back at the first touch on the race
+// view; the touch that brings them back presses nothing.
+TEST_F(RaceTest, TouchButtonsHideWhileTheKeysDriveAndReturnAtATouch) {
+  StartRace(1, 1);
+  auto shown = [&] { return Find("btAccelerate").GetComponent<Image>()->enabled; };
+  const Vector2 gas = CentreOf("btAccelerate");
+  EXPECT_TRUE(shown());
+  engine->input().SetKey(Key::W, true);
+  Frames(2);
+  EXPECT_FALSE(shown());
+  engine->input().SetKey(Key::W, false);
+  Frames(1);
+  Bike& bike = *Find("bike").GetComponent<Bike>();
+  engine->input().PushPointer({1, PointerAction::Down, gas});
+  Frames(1);
+  EXPECT_TRUE(shown());
+  EXPECT_FALSE(bike.accelerating) << "the touch only showed the buttons";
+  engine->input().PushPointer({1, PointerAction::Up, gas});
+  Frames(1);
+  Press("btAccelerate");
+  EXPECT_TRUE(bike.accelerating);
 }
 
 TEST_F(RaceTest, DebugModeCountsDownOneSecond) {
@@ -193,6 +241,7 @@ TEST_F(RaceTest, DistanceIsWholeMetresRoundedHalfToEven) {
 }
 
 TEST_F(RaceTest, ReachingTheLevelsLengthWinsTheRace) {
+  ScratchDataDir data;
   StartRace(1, 1);
   PlaceBikeAt(499);
   Seconds(0.2f);
@@ -371,6 +420,7 @@ TEST_F(RaceTest, AContinueInEasyModeAddsNoTime) {
 }
 
 TEST_F(RaceTest, AContinuedRaceIsCreditedAtEachEnd) {
+  ScratchDataDir data;
   DataManager::cristal = 1;
   StartRace(1, 1);
   PlaceBikeAt(200);

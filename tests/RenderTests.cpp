@@ -406,8 +406,8 @@ TEST_F(RoadFrameTest, TheRoadIsDrawnAndTwoLandscapesLookDifferent) {
   EXPECT_GT(stats().meshesDrawn, 20);
   EXPECT_GT(stats().meshesCulled, 0);  // the tiles behind the camera
   EXPECT_GT(lake.DistinctColours(), 40u);
-  // The road under the camera is grey asphalt.
-  const glm::ivec3 road = lake.At(kWidth / 2 - 40, 40);
+  // The road beside the camera is grey asphalt.
+  const glm::ivec3 road = lake.At(kWidth / 2 - 160, 40);  // between the centre and lane lines
   EXPECT_LT(std::abs(road.r - road.g) + std::abs(road.g - road.b), 30);
   EXPECT_LT(road.r, 160);
 

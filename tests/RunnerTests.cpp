@@ -1,6 +1,7 @@
 // The runner: reading scripts and command lines, playing scripts into an engine, the report
 // built from an engine, and whole runs of the real motovia binary.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -133,6 +134,9 @@ TEST(ScriptParser, NamesTheFirstBadLineAndWhyItIsBad) {
       {"5 type", "type needs"},
       {"5 quit now", "quit takes nothing, not 1 argument"},
       {"0.5 quit", "the time 0.5 is before the previous event's"},
+      {"5 key-down \x01", "unknown key \"\\x01\""},
+      // A byte-order mark is skipped at the start of the script only.
+      {std::string("\xEF\xBB\xBF") + "5 quit", "the time \"\\uFEFF5\""},
   };
   for (const Case& c : cases) {
     // Comments and blank lines count as lines; a good line after the bad one changes nothing.
@@ -173,6 +177,32 @@ TEST(CommandLineParser, ReadsEveryFlagAndKeepsTheLastOfARepeatedOne) {
   EXPECT_EQ(c.language, 1);
 }
 
+TEST(CommandLineParser, HoldsLevelModeAndBikeToTheCatalogueAndSaysSo) {
+  struct Case {
+    std::string args;
+    int level, mode, bike;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"--level 70 --mode 3 --bike 26", 70, 3, 26, {}},
+      {"--level 1 --mode 1 --bike 1", 1, 1, 1, {}},
+      {"--level 71 --mode 0 --bike 2147483647",
+       70,
+       1,
+       26,
+       {"--level 71 is not between 1 and 70; using 70", "--mode 0 is not between 1 and 3; using 1",
+        "--bike 2147483647 is not between 1 and 26; using 26"}},
+  };
+  for (const Case& c : cases) {
+    const CommandLineResult r = ParseCommandLine(Words(c.args));
+    ASSERT_TRUE(r.ok()) << c.args << ": " << r.error;
+    EXPECT_EQ(r.options.level, c.level) << c.args;
+    EXPECT_EQ(r.options.mode, c.mode) << c.args;
+    EXPECT_EQ(r.options.bike, c.bike) << c.args;
+    EXPECT_EQ(r.notes, c.notes) << c.args;
+  }
+}
+
 TEST(CommandLineParser, RefusesWhatItCannotRead) {
   struct Case {
     std::string args;
@@ -190,6 +220,8 @@ TEST(CommandLineParser, RefusesWhatItCannotRead) {
       {"--dt 0", "--dt: \"0\" is not a number of seconds above 0"},
       {"--dt fast", "--dt: \"fast\""},
       {"--dt 1e-9", "--dt: \"1e-9\" is shorter than the shortest frame"},
+      {"--dt 1.5", "--dt: \"1.5\" is longer than the longest frame, 1 second"},
+      {"--dt 1e300", "--dt: \"1e300\" is longer than the longest frame"},
       {"--seconds -1", "--seconds: \"-1\" is not a number of seconds of 0 or more"},
       {"--seconds inf", "--seconds: \"inf\""},
       {"--trace-every 0", "--trace-every: \"0\" is not a number of seconds above 0"},
@@ -365,6 +397,20 @@ TEST_F(RunnerTest, HeadlessRunWritesReportAndTraceOfTheRun) {
   EXPECT_EQ(logSizes, (std::vector<size_t>{1, 2, 2, 2}));
 }
 
+// A long run keeps the last lines of its status log, and the report says how many went.
+TEST_F(RunnerTest, TheReportHoldsTheLogsTailAndHowManyLinesWereDropped) {
+  engine->LoadSceneNow("runner");
+  const size_t before = engine->logLines().size();
+  EXPECT_FALSE(BuildReport(*engine).contains("logDropped"));
+  const size_t total = Engine::kLogTail + 500;
+  for (size_t i = before; i < total; ++i) engine->Log("line " + std::to_string(i));
+  const Json report = BuildReport(*engine);
+  ASSERT_EQ(report["log"].size(), Engine::kLogTail);
+  EXPECT_EQ(report["log"].front(), "line 500");
+  EXPECT_EQ(report["log"].back(), "line " + std::to_string(total - 1));
+  EXPECT_EQ(report["logDropped"], 500);
+}
+
 TEST_F(RunnerTest, RunsEndWhereTheyShouldAndBadInputStopsThemBeforeTheyStart) {
   struct Case {
     std::string args;
@@ -382,6 +428,15 @@ TEST_F(RunnerTest, RunsEndWhereTheyShouldAndBadInputStopsThemBeforeTheyStart) {
        "script.txt line 3: unknown action \"fly\""},
       {"--headless --scene nowhere", "", 2, -1, "no scene \"nowhere\""},
       {"--headless --frames 3", "", 2, -1, "unknown option --frames"},
+      // Held to the catalogue, and said so.
+      {"--headless --scene runner --seconds 0.1 --level 99 --bike 0", "", 0, 6,
+       "motovia: --level 99 is not between 1 and 70; using 70\n"
+       "motovia: --bike 0 is not between 1 and 26; using 1\n"},
+      {"--headless --scene runner", std::string("\xEF\xBB\xBF") + "0.5 key-down W\n1 quit\n", 0, 60,
+       ""},
+      // The whole message, past the NUL.
+      {"--headless --scene runner", std::string("0 key-down W\n1 ke\0y-up W\n", 24), 2, -1,
+       "script.txt line 2: unknown action \"ke\\x00y-up\"\n"},
   };
   for (const Case& c : cases) {
     const fs::path report = dir / "report.json";
@@ -396,6 +451,39 @@ TEST_F(RunnerTest, RunsEndWhereTheyShouldAndBadInputStopsThemBeforeTheyStart) {
     else
       EXPECT_EQ(ReadJson(report)["frames"], c.frames) << c.args;
   }
+}
+
+// What the runner reads and writes besides the game's data must be a regular file: a device,
+// a FIFO or an endless file in a path's place stops the run before it starts (exit 2, with
+// what it is), never blocks, and is never replaced.
+TEST_F(RunnerTest, OnlyRegularFilesAreReadAsScriptsOrWrittenAsReportsAndTraces) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  // A link to the device, so that a fault could replace only the link.
+  fs::create_symlink("/dev/null", dir / "null");
+  const fs::path huge = WriteText("huge.txt", "0 quit\n");
+  fs::resize_file(huge, (16u << 20) + 1);
+  struct Case {
+    std::string args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"--report '" + (dir / "null").string() + "'",
+       "--report: " + (dir / "null").string() +
+           " is a character device; only a regular file is written"},
+      {"--trace '" + (dir / "null").string() + "'", "--trace: "},
+      {"--report '" + (dir / "fifo").string() + "'", "is a FIFO; only a regular file"},
+      {"--trace '" + (dir / "fifo").string() + "'", "is a FIFO; only a regular file"},
+      {"--script '" + (dir / "fifo").string() + "'", "is a FIFO, not a regular file"},
+      {"--script /dev/zero", "/dev/zero is a character device, not a regular file"},
+      {"--script '" + huge.string() + "'", "holds more than 16777216 bytes"},
+  };
+  for (const Case& c : cases) {
+    const Run run = RunBinary("--headless --scene runner --seconds 0.1 " + c.args);
+    EXPECT_EQ(run.exitCode, 2) << c.args << "\n" << run.errors;
+    EXPECT_NE(run.errors.find(c.error), std::string::npos) << c.args << "\n" << run.errors;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "null"));
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // binary formatter reads it, the next run starts from it, and a save overwritten with noise
 // is kept aside while the backup takes its place. Each test plays the real race scene in
 // fresh data directories of its own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,9 +23,12 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/Engine.h"
 #include "platform/core/FieldCodec.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/NrbfSaveRecord.h"
+#include "platform/storage/SaveFile.h"
 #include "tests/MonoSaveTool.h"
 
 namespace motovia {
@@ -175,6 +181,110 @@ TEST_F(SaveRunTest, AWonRaceIsSavedAsMonoReadsItAndTheNextRunStartsFromIt) {
     EXPECT_TRUE(Bytes(save) == bytes);
   }
   if (!tool.ready()) GTEST_SKIP() << "mono's reading of the save not checked: " << tool.missing;
+}
+
+// A long-played game saved by mono's formatter, whose money check is not ours: it loads, a
+// won race is saved on top of it, and the run after starts with the new money.
+TEST_F(SaveRunTest, AGameSavedByAnotherWriterLoadsAndKeepsSaving) {
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  fs::copy_file(kData / "nrbf" / "full.save", data / "gamesave.save");
+  const std::optional<SaveRecord> played = Record(data / "gamesave.save");
+  ASSERT_TRUE(played);
+
+  const Run won = Race(data, kWinAgain);
+  ASSERT_EQ(won.exitCode, 0);
+  EXPECT_TRUE(Logged(won, "Game Loaded."));
+  EXPECT_TRUE(Logged(won, "money check was not made by this game"));
+  ASSERT_EQ(Static(won, "Game", "raceFinishes"), 1) << "the script wins level 1";
+  const float bonus = Static(won, "Game", "totalBonus");
+  ASSERT_GT(bonus, 0);
+  EXPECT_TRUE(Logged(won, "Game Saved."));
+  EXPECT_FALSE(Logged(won, "Money check failed"));
+
+  const Run next = RunGame(data, "--scene intro --seconds 0.5");
+  ASSERT_EQ(next.exitCode, 0);
+  EXPECT_EQ(Static(next, "DataManager", "m"), played->m + bonus);
+  EXPECT_EQ(Static(next, "DataManager", "allRaceFinishes"), played->allRaceFinishes + 1);
+  EXPECT_FALSE(Logged(next, "money check was not made by this game")) << "sealed by the save";
+}
+
+// Under a file-size limit smaller than the save, the save fails with its reason instead of
+// the game dying of the limit's signal, and the save in place is left as it was.
+TEST_F(SaveRunTest, AFileSizeLimitFailsTheSaveWithItsReason) {
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  fs::copy_file(kData / "nrbf" / "full.save", data / "gamesave.save");  // about 20 KB
+  const std::string before = Bytes(data / "gamesave.save");
+  const fs::path log = dir / "stderr.txt";
+  // bash counts the limit in KiB.
+  const std::string command =
+      "bash -c \"ulimit -f 16; MOTOVIA_SCENES='" MOTOVIA_SCENES_DIR "' exec '" MOTOVIA_RUNNER
+      "' --headless --debug --scene race "
+      "--level 1 --mode 1 --script '" +
+      kWinAgain.string() + "' --data-dir '" + data.string() + "'\" 2>'" + log.string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "the run died of a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string said = Bytes(log);
+  EXPECT_NE(said.find("Game not saved: cannot write"), std::string::npos) << said;
+  EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+  EXPECT_TRUE(Bytes(data / "gamesave.save") == before);
+  for (const auto& entry : fs::directory_iterator(data))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
+// The game killed at any moment while it puts the backup back in place of a damaged save:
+// every kill leaves a save or a backup that reads with the game in it, and the run after
+// loads it.
+TEST_F(SaveRunTest, AKillWhileTheBackupIsRestoredLosesNothing) {
+  SaveRecord game;
+  game.m = 4321;
+  game.mCheck = 7;
+  game.dicLevels = std::map<std::string, std::string>{{"level1_score1", "600"}};
+  const std::string good = WriteSaveRecord(game);
+  const fs::path data = dir / "data";
+  const fs::path save = data / "gamesave.save";
+  const fs::path backup = data / "gamesave.save.bak";
+  auto holdsTheGame = [](const fs::path& file) {
+    const std::optional<SaveRecord> record = Record(file);
+    return record && record->m == 4321;
+  };
+  ResetProgramState();
+  Engine logs(EngineOptions{MOTOVIA_SCENES_DIR});  // the loads' log lines go to it
+  const std::string runner = MOTOVIA_RUNNER;
+  const std::string dataArg = data.string();
+  for (int kill = 0; kill < 16; ++kill) {
+    SCOPED_TRACE(testing::Message() << "killed after " << kill * 3 << " ms");
+    fs::remove_all(data);
+    fs::create_directories(data);
+    std::ofstream(save, std::ios::binary) << Noise(good.size(), 3);
+    std::ofstream(backup, std::ios::binary) << good;
+
+    std::vector<std::string> args = {runner,      "--headless", "--scene",    "intro",
+                                     "--seconds", "0.2",        "--data-dir", dataArg};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, runner.c_str(), &quiet, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    ::usleep(static_cast<useconds_t>(kill * 3000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(holdsTheGame(save) || holdsTheGame(backup));
+    // What the next run's load finds.
+    const SaveFile::Loaded loaded = SaveFile(DataDirectory::Open(data)).Load();
+    EXPECT_TRUE(loaded.record && loaded.record->m == 4321);
+  }
+  const Run next = RunGame(data, "--scene intro --seconds 0.1");
+  EXPECT_EQ(Static(next, "DataManager", "m"), 4321);
+  for (const auto& entry : fs::directory_iterator(data))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }
 
 TEST_F(SaveRunTest, ASaveOverwrittenWithNoiseIsKeptAsideAndTheBackupLoaded) {

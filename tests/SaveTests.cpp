@@ -2,11 +2,13 @@
 // of every field, the preference rules, the fold of a race, the money check, and every way a
 // save file can be found damaged. Each test has a data directory of its own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "Scripts/Bike.h"
@@ -301,16 +303,25 @@ TEST_F(SaveTest, AMoneyBalanceChangedFromOutsideIsNeverSaved) {
   EXPECT_EQ(LogCount("Money check failed"), 2);
   EXPECT_EQ(Bytes("gamesave.save"), before);
 
-  // An edited save file: its balance no longer matches its check.
+  // A file whose check another writer made (or none at all) is a file, not a change made
+  // during the run: its balance is taken, sealed with our check, and saved from then on;
+  // a change in memory after that is caught again.
   NextRun();
   SaveRecord edited = *ReadSaveRecord(before, nullptr);
   edited.m = 1e6f;
   Write("gamesave.save", WriteSaveRecord(edited));
   DataManager::LoadGame();
   EXPECT_EQ(DataManager::m, 1e6f);
+  EXPECT_EQ(LogCount("money check was not made by this game"), 1);
+  EXPECT_TRUE(DataManager::MoneyIsIntact());
+  DataManager::SaveGame(true);
+  EXPECT_FALSE(LogHas("Money check failed"));
+  EXPECT_TRUE(LogHas("Game Saved."));
+  EXPECT_EQ(ReadSaveRecord(Bytes("gamesave.save"), nullptr)->m, 1e6f);
+  DataManager::m += 1;
   DataManager::SaveGame(true);
   EXPECT_TRUE(LogHas("Money check failed"));
-  EXPECT_FALSE(LogHas("Game Saved."));
+  EXPECT_EQ(LogCount("Game Saved."), 1);
 }
 
 TEST_F(SaveTest, EachSaveKeepsThePreviousOneAsTheBackup) {
@@ -384,6 +395,135 @@ TEST_F(SaveTest, WithBothFilesDamagedAFreshGameStartsAndNothingIsLost) {
   DataManager::SaveGame(true);
   EXPECT_TRUE(LogHas("Game Saved."));
   EXPECT_EQ(Bytes("gamesave.save.damaged"), "garbage");
+}
+
+// Every state of the data directory that a crash, a full disk, another program or a player
+// can leave: the game loads what still reads (the backup when the save is missing or
+// damaged), says what it found, and its next save lands and is loaded by the run after.
+TEST_F(SaveTest, EveryBadStateOfTheDataDirectoryLoadsWhatReadsAndTheNextSaveLands) {
+  const auto withMoney = [](const std::string& save, float money) {
+    SaveRecord record = *ReadSaveRecord(save, nullptr);
+    record.m = money;
+    record.mCheck = DataManager::MoneyCheck(money);  // a forger's matching check
+    return WriteSaveRecord(record);
+  };
+  const auto fifo = [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+  const auto Put = [](const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& dir, const std::string& save)> make;
+    float money;         // what the load finds
+    const char* logged;  // a piece of what the load or the save says
+  };
+  const Case cases[] = {
+      {"no save, a good backup",
+       [](const fs::path& d, const std::string&) { fs::remove(d / "gamesave.save"); }, 2600,
+       "Loaded the backup"},
+      {"a save of more than 1 MiB",
+       [&](const fs::path& d, const std::string& save) {
+         Put(d / "gamesave.save", save + std::string((1 << 20) + 1 - save.size(), 'x'));
+       },
+       2600, "more than 1048576 bytes"},
+      {"money that is not a number, with its check",
+       [&](const fs::path& d, const std::string& save) {
+         Put(d / "gamesave.save", withMoney(save, std::numeric_limits<float>::quiet_NaN()));
+       },
+       2600, "the money is not a finite number"},
+      {"infinite money, with its check",
+       [&](const fs::path& d, const std::string& save) {
+         Put(d / "gamesave.save", withMoney(save, std::numeric_limits<float>::infinity()));
+       },
+       2600, "the money is not a finite number"},
+      {"a FIFO for the save",
+       [&](const fs::path& d, const std::string&) {
+         fs::remove(d / "gamesave.save");
+         fifo(d / "gamesave.save");
+       },
+       2600, "is a FIFO, not a regular file"},
+      {"a directory for the save",
+       [](const fs::path& d, const std::string&) {
+         fs::remove(d / "gamesave.save");
+         fs::create_directories(d / "gamesave.save" / "inside");
+       },
+       2600, "is a directory, not a regular file"},
+      {"a directory for the backup",
+       [](const fs::path& d, const std::string&) {
+         fs::remove(d / "gamesave.save.bak");
+         fs::create_directories(d / "gamesave.save.bak");
+       },
+       2700, "The backup is not updated: cannot replace"},
+      {"no save, a FIFO for the backup",
+       [&](const fs::path& d, const std::string&) {
+         fs::remove(d / "gamesave.save");
+         fs::remove(d / "gamesave.save.bak");
+         fifo(d / "gamesave.save.bak");
+       },
+       2500, "gamesave.save.bak is a FIFO"},
+      {"a FIFO for the preferences",
+       [&](const fs::path& d, const std::string&) {
+         fs::remove(d / "preferences.txt");
+         fifo(d / "preferences.txt");
+       },
+       2700, "preferences.txt is a FIFO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NextRun();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    DataManager::ChangeMoney(100);
+    DataManager::SaveGame(true);  // 2600
+    DataManager::ChangeMoney(100);
+    DataManager::SaveGame(true);  // 2700; the backup holds 2600
+    const std::string backup = Bytes("gamesave.save.bak");
+    c.make(dir, Bytes("gamesave.save"));
+
+    NextRun();
+    DataManager::LoadGame();
+    EXPECT_EQ(DataManager::m, c.money);
+    // Whatever was loaded is in place as the save before anything else happens, so a run
+    // killed now still finds it.
+    if (c.money == 2600) {
+      EXPECT_TRUE(Bytes("gamesave.save") == backup);
+    }
+    DataManager::ChangeMoney(1);
+    DataManager::SaveGame(true);
+    EXPECT_TRUE(LogHas(c.logged));
+    EXPECT_TRUE(LogHas("Game Saved."));
+
+    NextRun();
+    DataManager::LoadGame();
+    EXPECT_EQ(DataManager::m, c.money + 1);
+  }
+}
+
+// A save that does not land says so and why; "Game Saved." means the file is written.
+TEST_F(SaveTest, ASaveThatIsNotWrittenSaysWhy) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"no data directory", [] { LaunchOptions::dataDir.clear(); },
+       "Game not saved: there is no data directory"},
+      {"a directory in the save's place",
+       [this] { fs::create_directories(File("gamesave.save") / "inside"); },
+       "Game not saved: cannot replace"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NextRun();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    DataManager::LoadGame();
+    c.make();
+    DataManager::SaveGame(true);
+    EXPECT_TRUE(LogHas(c.said));
+    EXPECT_FALSE(LogHas("Game Saved."));
+  }
 }
 
 // A file that turns bad while the game runs does not push the good backup out.

@@ -32,6 +32,7 @@ class ScoringTest : public RaceWorldTest {
     for (const std::string& line : engine->logLines()) n += line.starts_with("Game Saved.");
     return n;
   }
+  ScratchDataDir data;
 };
 
 TEST_F(ScoringTest, AFirstWinScoresTheWorkedExampleAndTheAdvertisementAddsHalf) {
@@ -87,6 +88,7 @@ TEST_F(ScoringTest, EveryEndOfTheRaceIsScoredIncludingThoseAfterAContinue) {
        {Case{"fall, continue, win", false, 700}, Case{"time-up, continue, win", true, 700}}) {
     SCOPED_TRACE(c.name);
     FreshRun();
+    data.Renew();
     DataManager::cristal = 1;
     StartExampleRace();
     PlaceBikeAtMetres(c.lostAt);

@@ -1,6 +1,7 @@
 // The data directory, atomic writes and the preference store, on real files in a fresh
 // temporary directory per test.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cfloat>
 #include <climits>
@@ -139,6 +140,98 @@ TEST_F(StorageTest, AFailedWriteKeepsTheOldContentAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(WriteFileAtomically(dir / "missing" / "file", "bytes", &error));
   EXPECT_FALSE(ReadWholeFile(dir / "target", &error));
   EXPECT_NE(error.find("directory"), std::string::npos) << error;
+}
+
+// Only regular files are read or replaced, reads are bounded, and neither ever waits: a FIFO
+// with no writer, a device or a directory in a file's place is refused with what it is.
+TEST_F(StorageTest, OnlyRegularFilesOfBoundedSizeAreReadOrReplaced) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_directories(dir / "folder");
+  fs::create_symlink(dir / "fifo", dir / "link-to-fifo");
+  // Writes go at a link, never at the device itself, so a fault here cannot harm it.
+  fs::create_symlink("/dev/null", dir / "link-to-null");
+  struct Case {
+    const char* name;
+    std::uintmax_t maxBytes;
+    const char* readError;   // empty: the read gives the file's bytes
+    const char* writeError;  // empty: the write replaces the file
+  };
+  const Case cases[] = {
+      {"small", 9, "holds more than 9 bytes", ""},
+      {"small", 10, "", ""},
+      {"missing", kNoSizeLimit, "No such file", ""},
+      {"fifo", kNoSizeLimit, "is a FIFO, not a regular file", "it is a FIFO, not a regular file"},
+      {"link-to-fifo", kNoSizeLimit, "is a FIFO", "it is a FIFO"},
+      {"folder", kNoSizeLimit, "is a directory", "it is a directory"},
+      {"link-to-null", kNoSizeLimit, "is a character device", "it is a character device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / "small", std::ios::binary | std::ios::trunc) << "0123456789";
+    std::string error;
+    const auto bytes = ReadWholeFile(dir / c.name, &error, c.maxBytes);
+    if (*c.readError) {
+      EXPECT_FALSE(bytes);
+      EXPECT_NE(error.find(c.readError), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(bytes, "0123456789");
+    }
+    error.clear();
+    const bool written = WriteFileAtomically(dir / c.name, "new", &error);
+    EXPECT_EQ(written, !*c.writeError) << error;
+    if (*c.writeError) {
+      EXPECT_NE(error.find(c.writeError), std::string::npos) << error;
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link-to-null"));
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"fifo", "folder", "link-to-fifo",
+                                                    "link-to-null", "missing", "small"}));
+}
+
+// A run killed mid-write leaves its temporary file; the next opening of the directory
+// removes those of the game's own files, and nothing else.
+TEST_F(StorageTest, OpeningTheDirectoryRemovesTemporaryFilesLeftByAKilledWrite) {
+  const std::vector<std::string> stale = {".gamesave.save.a1B2c3", ".gamesave.save.bak.ZZZZZZ",
+                                          ".preferences.txt.000000"};
+  const std::vector<std::string> kept = {".gamesave.save.abc",     // not six characters
+                                         ".gamesave.save.abc-12",  // not mkstemp's
+                                         ".other.txt.a1B2c3",      // not one of the game's files
+                                         "gamesave.save.a1B2c3",   // not hidden
+                                         ".preferences.txt.a1B2c3x"};  // one character too many
+  for (const std::string& name : stale) std::ofstream(dir / name) << "half a save";
+  for (const std::string& name : kept) std::ofstream(dir / name) << "someone else's";
+  fs::create_directories(dir / ".gamesave.save.dir123");  // a directory is left alone
+
+  ASSERT_TRUE(DataDirectory::Open(dir).ok());
+  std::vector<std::string> expected = kept;
+  expected.push_back(".gamesave.save.dir123");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Listing(dir), expected);
+  ASSERT_EQ(engine->logLines().size(), 1u);
+  EXPECT_NE(engine->logLines().back().find("Removed 3 temporary files"), std::string::npos);
+}
+
+// A preference file full of junk costs a bounded read and two log lines, whatever it holds.
+TEST_F(StorageTest, AJunkPreferenceFileIsBoundedInReadAndInLogLines) {
+  const DataDirectory data = DataDirectory::Open(dir);
+  std::string junk = "int 1 kept\n";
+  for (int i = 0; i < 50000; ++i) junk += "junk " + std::to_string(i) + "\n";
+  ASSERT_TRUE(data.WriteFileAtomically("preferences.txt", junk));
+  const PreferenceStore bad(data);
+  EXPECT_EQ(bad.GetInt("kept"), 1);
+  ASSERT_EQ(engine->logLines().size(), 2u);
+  EXPECT_NE(engine->logLines()[0].find("line 2: "), std::string::npos);
+  EXPECT_NE(engine->logLines()[1].find("49999 more bad lines ignored"), std::string::npos)
+      << engine->logLines()[1];
+
+  junk.resize(PreferenceStore::kMaxBytes + 1, '#');
+  ASSERT_TRUE(data.WriteFileAtomically("preferences.txt", junk));
+  const PreferenceStore huge(data);
+  EXPECT_FALSE(huge.HasKey("kept"));
+  ASSERT_EQ(engine->logLines().size(), 3u);
+  EXPECT_NE(engine->logLines()[2].find("holds more than 1048576 bytes"), std::string::npos)
+      << engine->logLines()[2];
 }
 
 TEST_F(StorageTest, PreferencesSurviveASaveAndALoadExactly) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Scripts/ButtonsManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/Settings.h"
@@ -144,7 +145,10 @@ TEST_F(TranslateTest, LabelsTranslateOnceWhenTheyStart) {
   EXPECT_EQ(hidden->text, "scene text") << "a hidden label starts when first shown";
   EXPECT_EQ(keyless->text, "scene text");
   // A change of language reaches labels that start later, not those already started.
-  Fill(0);
+  GameObject& buttons = engine->CreateObject("SceneControl");
+  buttons.AddComponent<ButtonsManager>()->ChangeLang(0);
+  EXPECT_EQ(settings->lang, 0);
+  EXPECT_EQ(Text("start"), "START!");
   hidden->gameObject().SetActive(true);
   Frames(1);
   EXPECT_EQ(shown->text, "COMEÇOU!");

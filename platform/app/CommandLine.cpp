@@ -11,8 +11,10 @@ namespace motovia {
 
 namespace {
 
-// Each reader returns an error text, empty when the value was taken.
-using Apply = std::function<std::string(CommandLine&, std::string_view value)>;
+// Each reader returns an error text, empty when the value was taken; a value it had to
+// change to take is told in the notes.
+using Apply = std::function<std::string(CommandLine&, std::string_view value,
+                                        std::vector<std::string>& notes)>;
 
 struct Flag {
   std::string_view name;
@@ -30,14 +32,26 @@ std::optional<N> ParseNumber(std::string_view text) {
 }
 
 constexpr double kShortestFrameTime = 1e-4;
+constexpr double kLongestFrameTime = 1;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-Apply WholeNumber(std::optional<int> CommandLine::*field) {
-  return [field](CommandLine& c, std::string_view v) -> std::string {
+// The game's catalogue: levels, game modes and bikes are numbered from 1 to these.
+constexpr int kLevels = 70;
+constexpr int kGameModes = 3;
+constexpr int kBikes = 26;
+
+// A whole number of 0 or more; one outside 1 to last is held to that range, with a note.
+Apply NumberUpTo(std::optional<int> CommandLine::*field, const char* flag, int last) {
+  return [field, flag, last](CommandLine& c, std::string_view v,
+                             std::vector<std::string>& notes) -> std::string {
     auto n = ParseNumber<int>(v);
     if (!n || *n < 0) return Quoted(v) + " is not a whole number of 0 or more";
-    c.*field = *n;
+    const int kept = std::clamp(*n, 1, last);
+    if (kept != *n)
+      notes.push_back(std::string(flag) + " " + std::to_string(*n) + " is not between 1 and " +
+                      std::to_string(last) + "; using " + std::to_string(kept));
+    c.*field = kept;
     return {};
   };
 }
@@ -54,7 +68,8 @@ std::string ReadSeconds(std::string_view v, bool allowZero, double& out) {
 }
 
 Apply Seconds(std::optional<double> CommandLine::*field, bool allowZero) {
-  return [field, allowZero](CommandLine& c, std::string_view v) -> std::string {
+  return [field, allowZero](CommandLine& c, std::string_view v,
+                            std::vector<std::string>&) -> std::string {
     double s = 0;
     std::string error = ReadSeconds(v, allowZero, s);
     if (error.empty()) c.*field = s;
@@ -63,14 +78,14 @@ Apply Seconds(std::optional<double> CommandLine::*field, bool allowZero) {
 }
 
 Apply Path(std::filesystem::path CommandLine::*field) {
-  return [field](CommandLine& c, std::string_view v) -> std::string {
+  return [field](CommandLine& c, std::string_view v, std::vector<std::string>&) -> std::string {
     c.*field = std::filesystem::path(v);
     return {};
   };
 }
 
 Apply Switch(bool CommandLine::*field) {
-  return [field](CommandLine& c, std::string_view) -> std::string {
+  return [field](CommandLine& c, std::string_view, std::vector<std::string>&) -> std::string {
     c.*field = true;
     return {};
   };
@@ -82,21 +97,27 @@ const std::vector<Flag>& Flags() {
       {"--headless", "", "no window and no sound device; fixed frame time",
        Switch(&CommandLine::headless)},
       {"--scene", "NAME", "first scene (default intro)",
-       [](CommandLine& c, std::string_view v) -> std::string {
+       [](CommandLine& c, std::string_view v, std::vector<std::string>&) -> std::string {
          if (v.empty()) return "the scene name is empty";
          c.scene = std::string(v);
          return {};
        }},
-      {"--level", "N", "current level; wins over a loaded save", WholeNumber(&CommandLine::level)},
-      {"--mode", "M", "game mode; wins over a loaded save", WholeNumber(&CommandLine::mode)},
-      {"--bike", "N", "bike; wins over a loaded save", WholeNumber(&CommandLine::bike)},
-      {"--dt", "SECONDS", "fixed frame time (headless default 1/60)",
-       [](CommandLine& c, std::string_view v) -> std::string {
+      {"--level", "N", "current level, 1 to 70; wins over a loaded save",
+       NumberUpTo(&CommandLine::level, "--level", kLevels)},
+      {"--mode", "M", "game mode, 1 to 3; wins over a loaded save",
+       NumberUpTo(&CommandLine::mode, "--mode", kGameModes)},
+      {"--bike", "N", "bike, 1 to 26; wins over a loaded save",
+       NumberUpTo(&CommandLine::bike, "--bike", kBikes)},
+      {"--dt", "SECONDS", "fixed frame time, 0.0001 to 1 (headless default 1/60)",
+       [](CommandLine& c, std::string_view v, std::vector<std::string>&) -> std::string {
          double s = 0;
          if (std::string e = ReadSeconds(v, false, s); !e.empty()) return e;
          // Shorter frames would hardly move a clock that is summed in floats.
          if (s < kShortestFrameTime)
            return Quoted(v) + " is shorter than the shortest frame, 0.0001";
+         // Longer frames throw the game forward further than any ride can follow.
+         if (s > kLongestFrameTime)
+           return Quoted(v) + " is longer than the longest frame, 1 second";
          c.frameTime = s;
          return {};
        }},
@@ -104,7 +125,7 @@ const std::vector<Flag>& Flags() {
        "stop after S seconds of unscaled time (headless default 10, unless the script quits)",
        Seconds(&CommandLine::seconds, true)},
       {"--seed", "N", "random seed, for a repeatable run",
-       [](CommandLine& c, std::string_view v) -> std::string {
+       [](CommandLine& c, std::string_view v, std::vector<std::string>&) -> std::string {
          auto n = ParseNumber<uint64_t>(v);
          if (!n) return Quoted(v) + " is not a whole number of 0 or more";
          c.seed = *n;
@@ -118,11 +139,13 @@ const std::vector<Flag>& Flags() {
       {"--trace", "FILE", "write the JSON state, one object a line, every --trace-every seconds",
        Path(&CommandLine::trace)},
       {"--trace-every", "S", "seconds between trace lines (default 1)",
-       [](CommandLine& c, std::string_view v) { return ReadSeconds(v, false, c.traceEvery); }},
+       [](CommandLine& c, std::string_view v, std::vector<std::string>&) {
+         return ReadSeconds(v, false, c.traceEvery);
+       }},
       {"--debug", "", "start with debug mode on; status lines are printed as they come",
        Switch(&CommandLine::debug)},
       {"--size", "WxH", "window size in pixels (default 1280x720)",
-       [](CommandLine& c, std::string_view v) -> std::string {
+       [](CommandLine& c, std::string_view v, std::vector<std::string>&) -> std::string {
          const size_t x = v.find('x');
          auto w = ParseNumber<int>(v.substr(0, x));
          auto h = x == v.npos ? std::nullopt : ParseNumber<int>(v.substr(x + 1));
@@ -135,7 +158,7 @@ const std::vector<Flag>& Flags() {
       {"--screenshot", "FILE", "write a PNG picture of the last frame at exit (window only)",
        Path(&CommandLine::screenshot)},
       {"--lang", "0|1", "language: 0 English, 1 Portuguese",
-       [](CommandLine& c, std::string_view v) -> std::string {
+       [](CommandLine& c, std::string_view v, std::vector<std::string>&) -> std::string {
          if (v != "0" && v != "1") return Quoted(v) + " is not 0 (English) or 1 (Portuguese)";
          c.language = v == "1" ? 1 : 0;
          return {};
@@ -177,7 +200,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       result.error = std::string(flag->name) + " needs a value " + std::string(flag->value);
       return result;
     }
-    if (std::string e = flag->apply(result.options, value); !e.empty()) {
+    if (std::string e = flag->apply(result.options, value, result.notes); !e.empty()) {
       result.error = std::string(flag->name) + ": " + e;
       return result;
     }

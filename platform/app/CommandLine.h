@@ -40,6 +40,8 @@ constexpr double kHeadlessFrameTime = 1.0 / 60.0;
 struct CommandLineResult {
   CommandLine options;
   std::string error;  // empty when the whole line was understood
+  // Values that were taken only in part (a level beyond the last is the last), one line each.
+  std::vector<std::string> notes;
   bool ok() const { return error.empty(); }
 };
 

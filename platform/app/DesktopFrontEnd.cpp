@@ -6,9 +6,11 @@
 #include "platform/app/CommandLine.h"
 #include "platform/audio/OpenAlAudioDevice.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameConfig.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/PngFile.h"
+#include "platform/render/RenderTypes.h"
 
 namespace motovia {
 
@@ -28,6 +30,8 @@ class DesktopFrontEnd : public FrontEnd {
       engine.Log("Sound: " + why + "; playing on without sound");
     renderer_ = GlRenderer::Create(engine.options().scenesDir / "resources" / "materials.json");
     if (!renderer_) engine.Log("Renderer: nothing will be drawn");
+    // "painted" is the cheaper choice for slow machines: mirrors show their painted glass.
+    RenderSettings::liveMirrors = GameConfig::Get("mirrors", "live") != "painted";
   }
 
   bool PollEvents(Engine& engine) override { return window_->PollEvents(engine); }

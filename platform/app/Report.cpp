@@ -105,6 +105,7 @@ Json BuildReport(const Engine& engine) {
   Json log = Json::array();
   for (const std::string& line : engine.logLines()) log.push_back(line);
   report["log"] = std::move(log);
+  if (engine.droppedLogLines() > 0) report["logDropped"] = engine.droppedLogLines();
   return report;
 }
 

@@ -11,7 +11,9 @@
 // Objects are every live one, inactive ones too, depth first in child order; position,
 // rotation (angles in degrees) and scale are local, as scene data writes them. A described
 // component lists its described fields beside its "type"; any other component shows only
-// its C++ type name. Float values are written in their shortest exact form.
+// its C++ type name. Float values are written in their shortest exact form. "log" holds the
+// engine's tail of status lines; once earlier lines have been dropped from it, "logDropped"
+// follows with their count.
 #pragma once
 
 #include <filesystem>

@@ -3,11 +3,19 @@
 // lines, then write the report.
 #include "platform/app/Runner.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "platform/ads/AdProvider.h"
 #include "platform/app/CommandLine.h"
@@ -20,6 +28,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataDirectory.h"
 
 #ifndef MOTOVIA_SCENES_DIR
@@ -35,7 +44,11 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-void PrintError(const std::string& text) { std::fprintf(stderr, "motovia: %s\n", text.c_str()); }
+// Written whole, whatever bytes the text holds.
+void PrintError(const std::string& text) {
+  const std::string line = "motovia: " + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
 
 std::filesystem::path ScenesDir() {
   // Lets tests and tools run the binary on scenes of their own.
@@ -44,34 +57,65 @@ std::filesystem::path ScenesDir() {
 }
 
 // Writes a state line every `every` seconds of unscaled time. A trace that cannot be
-// written costs the trace, not the run.
+// written costs the trace, not the run. Only a regular file is written: it is opened
+// without truncating and without waiting, and emptied once it is known to be one.
 class TraceWriter {
  public:
   TraceWriter(const std::filesystem::path& path, double every) : path_(path), every_(every) {
-    if (!path.empty()) out_.open(path, std::ios::binary | std::ios::trunc);
+    if (path.empty()) return;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+      why_ = std::strerror(errno);
+      return;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd_, 0) != 0) {
+      why_ = "it is not a regular file";
+      Close();
+    }
   }
-  bool failedToOpen() const { return !path_.empty() && !out_.is_open(); }
+  ~TraceWriter() { Close(); }
+  TraceWriter(const TraceWriter&) = delete;
+  TraceWriter& operator=(const TraceWriter&) = delete;
+
+  // Empty when the trace is being written or was not asked for.
+  const std::string& failure() const { return why_; }
 
   // After each frame. Half a frame of slack, so that a float frame time adding up to a
   // hair under the mark still gives the line on the frame nearest to it.
   void AfterFrame(const Engine& engine, double frameTime) {
     const double now = Time::unscaledTime + frameTime / 2;
-    if (!out_.is_open() || now < next_ * every_) return;
+    if (fd_ < 0 || now < next_ * every_) return;
     // Marks passed within one frame give one line.
     next_ = std::floor(now / every_) + 1;
-    out_ << ReportText(BuildReport(engine)) << '\n';
-    out_.flush();  // a run that dies still leaves the lines before it
-    if (!out_) {
-      PrintError("writing the trace " + path_.string() + " failed; tracing stops");
-      out_.close();
+    // Written straight through, so a run that dies still leaves the lines before it.
+    if (!WriteAll(ReportText(BuildReport(engine)) + '\n')) {
+      PrintError("writing the trace " + path_.string() + " failed (" + std::strerror(errno) +
+                 "); tracing stops");
+      Close();
     }
   }
 
  private:
+  bool WriteAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
   std::filesystem::path path_;
   double every_;
   double next_ = 1;  // in units of every_
-  std::ofstream out_;
+  int fd_ = -1;
+  std::string why_;
 };
 
 void SetLaunchOptions(const CommandLine& line, const std::filesystem::path& dataDir) {
@@ -88,12 +132,16 @@ void SetLaunchOptions(const CommandLine& line, const std::filesystem::path& data
 }  // namespace
 
 int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
+  // Under a file-size limit a write past it would kill the game mid-save; ignored, the write
+  // fails instead, and the save says why.
+  std::signal(SIGXFSZ, SIG_IGN);
   const CommandLineResult parsed =
       ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!parsed.ok()) {
     PrintError(parsed.error + " (see motovia --help)");
     return kExitUsage;
   }
+  for (const std::string& note : parsed.notes) PrintError(note);
   const CommandLine& line = parsed.options;
   if (line.help) {
     std::fputs(CommandLineHelp().c_str(), stdout);
@@ -124,9 +172,18 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
       return kExitUsage;
     }
   }
+  // A report or trace is written to a regular file only: "--report /dev/null" must not put a
+  // file in the device's place.
+  for (const auto& [flag, path] : {std::pair{"--report", &line.report}, {"--trace", &line.trace}}) {
+    if (std::string kind = NotARegularFile(*path); !path->empty() && !kind.empty()) {
+      PrintError(std::string(flag) + ": " + path->string() + " is " + kind +
+                 "; only a regular file is written");
+      return kExitUsage;
+    }
+  }
   TraceWriter trace(line.trace, line.traceEvery);
-  if (trace.failedToOpen()) {
-    PrintError("cannot write the trace " + line.trace.string());
+  if (!trace.failure().empty()) {
+    PrintError("cannot write the trace " + line.trace.string() + ": " + trace.failure());
     return kExitFailed;
   }
   std::unique_ptr<FrontEnd> window;

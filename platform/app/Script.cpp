@@ -70,7 +70,27 @@ std::optional<N> ParseNumber(std::string_view text) {
   return value;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Control bytes (a NUL among them) and a byte-order mark are shown as escapes, so that the
+// message says what is there and prints whole.
+std::string Quoted(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (text.substr(i).starts_with(kByteOrderMark)) {
+      out += "\\uFEFF";
+      i += kByteOrderMark.size() - 1;
+    } else if (c < 0x20 || c == 0x7F) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
 
 // The event of one line that holds more than a comment; the reason when it cannot be read.
 std::string ParseLine(std::string_view line, ScriptEvent& event) {
@@ -150,6 +170,8 @@ std::string_view ActionName(ScriptAction action) {
 
 ScriptParseResult ParseScript(std::string_view text) {
   ScriptParseResult result;
+  // Editors that save UTF-8 with a byte-order mark put it before the first line.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   int lineNumber = 0;
   double previousTime = 0;
   while (!text.empty()) {
@@ -182,7 +204,9 @@ ScriptParseResult ParseScript(std::string_view text) {
 LoadedScript LoadScript(const std::filesystem::path& file) {
   LoadedScript loaded;
   std::string error;
-  auto text = ReadWholeFile(file, &error);
+  // Far more than any script of timed input; a file beyond it is not one.
+  constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
+  auto text = ReadWholeFile(file, &error, kMaxScriptBytes);
   if (!text) {
     loaded.error = "script " + file.string() + ": " + error;
     return loaded;

@@ -10,7 +10,8 @@
 //   12   type inputCode 391827   the rest of the line, as if typed into that input field
 //   20   quit
 //
-// Times are unscaled seconds from the start and may not go backwards. An event applies just
+// A byte-order mark at the start is skipped. Times are unscaled seconds from the start and
+// may not go backwards. An event applies just
 // before the first frame whose unscaled time reaches it; quit makes that frame the last.
 // Reading is separate from playing (ScriptPlayer.h) so scripts can be checked without an
 // engine.

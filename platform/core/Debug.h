@@ -1,5 +1,6 @@
-// Status lines of the game ("Game Saved.", "Levels Set"). Every line is kept in order by
-// the current engine (the runner reports them) and echoed to stderr when the engine says so.
+// Status lines of the game ("Game Saved.", "Levels Set"). The current engine keeps the
+// latest of them in order (the runner reports them, with a count of any older ones it let
+// go) and echoes each to stderr when the engine says so.
 #pragma once
 
 #include <string_view>

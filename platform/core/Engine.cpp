@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/audio/AudioDevice.h"
@@ -328,6 +329,7 @@ bool Engine::HasCall(const Behaviour& owner, const CallKey& key) const {
 void Engine::RunTimedCalls() {
   inTimedCalls_ = true;
   const double now = Time::time;
+  for (TimedCall& c : calls_) c.runsThisFrame = 0;
   for (;;) {
     // The earliest due call; calls are few, so a scan beats keeping a heap in order.
     TimedCall* next = nullptr;
@@ -340,8 +342,16 @@ void Engine::RunTimedCalls() {
     if (next->interval < 0) {
       next->cancelled = true;
     } else {
+      const double was = next->due;
       next->due += next->interval;
-      if (next->interval <= 0) next->notBeforeFrame = frames_ + 1;
+      bool wait = next->interval <= 0 || next->due <= was;
+      if (!wait && ++next->runsThisFrame >= kMaxCatchUpsPerFrame && next->due <= now) {
+        next->due += (std::floor((now - next->due) / next->interval) + 1) * next->interval;
+        wait = next->due <= now;
+      }
+      // A call of no interval, or one whose interval no longer moves a clock this far on,
+      // waits for the next frame rather than spinning in this one.
+      if (wait) next->notBeforeFrame = frames_ + 1;
       next->seq = callSeq_++;
     }
     fn();
@@ -500,6 +510,10 @@ void Engine::SetScreenSize(int width, int height) {
 }
 
 void Engine::Log(std::string_view line) {
+  if (log_.size() >= kLogTail) {
+    log_.pop_front();
+    ++logDropped_;
+  }
   log_.emplace_back(line);
   if (options_.echoLog) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }

@@ -97,11 +97,18 @@ class Engine {
 
   // --- status lines ---
   void Log(std::string_view line);
-  const std::vector<std::string>& logLines() const { return log_; }
+  // The status lines so far, oldest first: the last kLogTail of them, and how many earlier
+  // ones were dropped to keep it so (a run of many hours would otherwise hold every line).
+  static constexpr size_t kLogTail = 2000;
+  const std::deque<std::string>& logLines() const { return log_; }
+  uint64_t droppedLogLines() const { return logDropped_; }
 
   // --- used by components of the engine ---
   void RegisterCollider(BoxCollider& collider);
   void UnregisterCollider(BoxCollider& collider);
+  // A repeating call that is further behind than this within one frame (a frame far longer
+  // than its interval) skips the rest of the missed calls, keeping its phase.
+  static constexpr int kMaxCatchUpsPerFrame = 300;
   void ScheduleCall(Behaviour& owner, float delay, float interval, CallKey key,
                     std::function<void()> fn);
   void CancelCalls(const Behaviour& owner, const CallKey* key);
@@ -128,6 +135,7 @@ class Engine {
     uint64_t seq;    // ties of due time run in order of scheduling
     uint64_t notBeforeFrame;
     bool cancelled = false;
+    int runsThisFrame = 0;  // how far a repeating call has caught up in this frame's step 4
   };
   struct RunningRoutine {
     RoutineId id;
@@ -180,7 +188,8 @@ class Engine {
   std::optional<std::string> pendingScene_;
   std::string sceneName_;
   uint64_t frames_ = 0;
-  std::vector<std::string> log_;
+  std::deque<std::string> log_;
+  uint64_t logDropped_ = 0;
 };
 
 // --- the calls game code makes, on the current engine ---

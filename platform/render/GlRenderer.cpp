@@ -251,6 +251,44 @@ struct GlRenderer::Impl {
   bool checkedErrors = false;
   GLuint boundVao = 0;  // what the draws below last bound; making a mesh unbinds it
 
+  // The mirrors' view of the road behind: both mirrors' halves side by side.
+  static constexpr int kRearWidth = 512, kRearHeight = 128;
+  static constexpr float kRearFieldOfView = 20;  // vertical; some 70 degrees across
+  static constexpr float kRearPitch = 2;         // a little down, at the road behind
+  GLuint rearFbo = 0, rearColour = 0, rearDepth = 0;
+  bool rearTried = false;
+  unsigned rearFrames = 0;
+  bool EnsureRear() {
+    if (rearTried) return rearFbo != 0;
+    rearTried = true;
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glGenTextures(1, &rearColour);
+    glBindTexture(GL_TEXTURE_2D, rearColour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kRearWidth, kRearHeight, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &rearDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, rearDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kRearWidth, kRearHeight);
+    glGenFramebuffers(1, &rearFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, rearFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rearColour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rearDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) {
+      if (Engine::HasCurrent())
+        Engine::Current().Log("Renderer: no framebuffer for the mirrors; they show their glass");
+      glDeleteFramebuffers(1, &rearFbo);
+      rearFbo = 0;
+    }
+    return rearFbo != 0;
+  }
+
   void BindVao(GLuint vao) {
     if (vao != boundVao) glBindVertexArray(vao);
     boundVao = vao;
@@ -272,6 +310,9 @@ struct GlRenderer::Impl {
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     if (meshProgram) glDeleteProgram(meshProgram);
     if (flatProgram) glDeleteProgram(flatProgram);
+    if (rearFbo) glDeleteFramebuffers(1, &rearFbo);
+    if (rearColour) glDeleteTextures(1, &rearColour);
+    if (rearDepth) glDeleteRenderbuffers(1, &rearDepth);
   }
 
   GLint MeshUniform(const char* name) {
@@ -453,6 +494,7 @@ struct MeshDraw {
 struct SpriteDraw {
   const SpriteRenderer* sprite;
   glm::mat4 model;
+  const RearView* rear;  // a live mirror's glass over the sprite, or null
 };
 struct TextDraw {
   const Label* label;
@@ -463,6 +505,7 @@ struct SceneLists {
   std::vector<SpriteDraw> sprites;
   std::vector<TextDraw> texts;
   std::vector<const Canvas*> canvases;
+  int rearViews = 0;
 };
 
 // One walk down the active tree, carrying each object's world matrix.
@@ -472,12 +515,17 @@ void Collect(const GameObject& object, const glm::mat4& parentWorld, SceneLists&
   const glm::mat4 world = parentWorld * glm::translate(glm::mat4(1), t.localPosition()) *
                           glm::mat4_cast(t.localRotation()) *
                           glm::scale(glm::mat4(1), t.localScale());
+  const RearView* rear = nullptr;
+  for (const auto& c : object.components())
+    if (auto* r = dynamic_cast<const RearView*>(c.get()); r && r->enabled) rear = r;
   for (const auto& c : object.components()) {
     if (!c->enabled) continue;
-    if (auto* m = dynamic_cast<const MeshRenderer*>(c.get()))
+    if (auto* m = dynamic_cast<const MeshRenderer*>(c.get())) {
       out.meshes.push_back({m, world, nullptr, 0});
-    else if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get()))
-      out.sprites.push_back({s, world});
+    } else if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get())) {
+      out.sprites.push_back({s, world, rear});
+      out.rearViews += rear ? 1 : 0;
+    }
     else if (auto* l = dynamic_cast<const Label*>(c.get()); l && l->world)
       out.texts.push_back({l, world});
     else if (auto* canvas = dynamic_cast<const Canvas*>(c.get()))
@@ -524,14 +572,16 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   glDisable(GL_CULL_FACE);
 
   const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
-  if (camera && camera->isActiveAndEnabled()) {
-    const Transform& ct = camera->transform();
-    const Vector3 eye = ct.position();
-    // The game's world looks down +z with x to the right; GL looks down -z.
-    const glm::mat4 cameraWorld = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(ct.rotation());
+  for (MeshDraw& d : lists.meshes) {
+    d.look = &s.materials.Find(d.renderer->material.name);
+    d.texture = s.Texture(d.look->texture);
+  }
+  // The lit world seen from eye, turned by rotation, with that vertical field of view.
+  auto drawWorld = [&](Vector3 eye, glm::quat rotation, float fieldOfView, float viewAspect) {
+    const glm::mat4 cameraWorld = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(rotation);
     const glm::mat4 view = glm::scale(glm::mat4(1), Vector3(1, 1, -1)) * glm::inverse(cameraWorld);
     const glm::mat4 projection = glm::perspective(
-        glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)), aspect,
+        glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)), viewAspect,
         std::max(camera->nearClip, 1e-3f), std::max(camera->farClip, camera->nearClip + 1e-2f));
     const glm::mat4 viewProjection = projection * view;
     const auto planes = FrustumPlanes(viewProjection);
@@ -560,10 +610,6 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glUniform1i(s.MeshUniform("uTexture"), 0);
     glActiveTexture(GL_TEXTURE0);
 
-    for (MeshDraw& d : lists.meshes) {
-      d.look = &s.materials.Find(d.renderer->material.name);
-      d.texture = s.Texture(d.look->texture);
-    }
     // Nearest first, so the depth test spares the shading of what is hidden (which is most
     // of the cost on a software renderer); the sky last, round the eye, only where nothing
     // else was drawn.
@@ -639,6 +685,36 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     }
     glUniform1i(s.MeshUniform("uInstanced"), 0);
     glDepthMask(GL_TRUE);
+    return viewProjection;
+  };
+
+  // The mirrors' view first, into its own picture: from the rider's head, looking back
+  // level along the road, every few frames.
+  const bool liveMirrors = camera && camera->isActiveAndEnabled() &&
+                           RenderSettings::liveMirrors && lists.rearViews > 0 && s.EnsureRear();
+  if (liveMirrors && s.rearFrames++ % std::max(1, RenderSettings::rearViewEvery) == 0) {
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.rearFbo);
+    glViewport(0, 0, Impl::kRearWidth, Impl::kRearHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const Transform& ct = camera->transform();
+    Vector3 ahead = ct.forward();
+    ahead.y = 0;
+    const float yaw =
+        glm::length(ahead) > 1e-4f ? std::atan2(ahead.x, ahead.z) : 0.0f;
+    const glm::quat back = glm::angleAxis(yaw + glm::pi<float>(), Vector3(0, 1, 0)) *
+                           glm::angleAxis(glm::radians(Impl::kRearPitch), Vector3(1, 0, 0));
+    drawWorld(ct.position(), back, Impl::kRearFieldOfView,
+              static_cast<float>(Impl::kRearWidth) / Impl::kRearHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glViewport(0, 0, width, height);
+  }
+
+  if (camera && camera->isActiveAndEnabled()) {
+    const Transform& ct = camera->transform();
+    const Vector3 eye = ct.position();
+    const glm::mat4 viewProjection = drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect);
 
     // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
     // hidden by the world but not by each other: far to near, each over the last, so a
@@ -650,11 +726,14 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glUniform1f(s.MeshUniform("uWorldUv"), 0);
     const Impl::GpuMesh& quad = s.Mesh("quad");
     s.BindVao(quad.vao);
-    // Far to near, so nearer pictures blend over farther ones.
+    // Far to near along the view, so nearer pictures blend over farther ones: by depth
+    // rather than distance, so a needle off to the side of its panel's middle is still
+    // in front of the panel.
+    const Vector3 viewForward = ct.forward();
     std::stable_sort(lists.sprites.begin(), lists.sprites.end(),
                      [&](const SpriteDraw& a, const SpriteDraw& b) {
-                       return glm::distance(glm::vec3(a.model[3]), eye) >
-                              glm::distance(glm::vec3(b.model[3]), eye);
+                       return glm::dot(glm::vec3(a.model[3]) - eye, viewForward) >
+                              glm::dot(glm::vec3(b.model[3]) - eye, viewForward);
                      });
     for (const SpriteDraw& d : lists.sprites) {
       glUniformMatrix4fv(s.MeshUniform("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
@@ -662,6 +741,25 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       glBindTexture(GL_TEXTURE_2D, s.Texture(d.sprite->picture));
       glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
       ++stats_.drawCalls;
+      if (!d.rear || !liveMirrors) continue;
+      // The live glass: its half of the view behind, mirrored (the outer edge of the
+      // mirror shows what is farthest out), a hair in front of the painted frame.
+      const RearView& r = *d.rear;
+      auto at = [&](float u, float v) {
+        return Vector3(d.model * glm::vec4(u - 0.5f, v - 0.5f, -0.002f, 1));
+      };
+      const bool left = r.side < 0;
+      const Vector2 uvMin{left ? 1.0f : 0.5f, 0}, uvMax{left ? 0.5f : 0.0f, 1};
+      glUseProgram(s.flatProgram);
+      glUniform1i(s.FlatUniform("uTexture"), 0);
+      glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+      s.FlatBatch(s.rearColour, false, stats_);
+      s.FlatQuad(at(r.glassMin.x, r.glassMin.y), at(r.glassMax.x, r.glassMin.y),
+                 at(r.glassMax.x, r.glassMax.y), at(r.glassMin.x, r.glassMax.y), uvMin, uvMax,
+                 Vec(d.sprite->color));
+      s.FlushFlat(stats_);
+      glUseProgram(s.meshProgram);
+      s.BindVao(quad.vao);
     }
 
     // 3D text: laid out in the label's own units, characterSize metres each.

@@ -13,6 +13,7 @@ namespace {
 struct PictureShelf {
   std::mutex mutex;
   std::map<std::string, PictureMaker, std::less<>> makers;
+  std::vector<std::pair<std::string, std::function<Picture(std::string_view)>>> families;
   std::map<std::string, Picture, std::less<>> painted;
   std::set<std::string, std::less<>> unknown;
 };
@@ -20,6 +21,19 @@ struct PictureShelf {
 PictureShelf& Shelf() {
   static PictureShelf shelf;
   return shelf;
+}
+
+// The family whose prefix is the longest that name starts with; null for none.
+const std::function<Picture(std::string_view)>* FamilyOf(const PictureShelf& shelf,
+                                                         std::string_view name) {
+  const std::function<Picture(std::string_view)>* best = nullptr;
+  size_t bestLength = 0;
+  for (const auto& [prefix, maker] : shelf.families)
+    if (name.starts_with(prefix) && prefix.size() >= bestLength) {
+      best = &maker;
+      bestLength = prefix.size();
+    }
+  return best;
 }
 
 const Picture& White() {
@@ -36,10 +50,16 @@ void RegisterPicture(std::string name, PictureMaker maker) {
   shelf.makers.insert_or_assign(std::move(name), std::move(maker));
 }
 
+void RegisterPictureFamily(std::string prefix, std::function<Picture(std::string_view)> maker) {
+  PictureShelf& shelf = Shelf();
+  std::lock_guard lock(shelf.mutex);
+  shelf.families.emplace_back(std::move(prefix), std::move(maker));
+}
+
 bool IsBuiltInPictureName(std::string_view name) {
   PictureShelf& shelf = Shelf();
   std::lock_guard lock(shelf.mutex);
-  return shelf.makers.contains(name);
+  return shelf.makers.contains(name) || FamilyOf(shelf, name);
 }
 
 const Picture& BuiltInPicture(std::string_view name) {
@@ -49,12 +69,15 @@ const Picture& BuiltInPicture(std::string_view name) {
     std::lock_guard lock(shelf.mutex);
     if (auto it = shelf.painted.find(name); it != shelf.painted.end()) return it->second;
     auto found = shelf.makers.find(name);
-    if (found == shelf.makers.end()) {
+    if (found != shelf.makers.end()) {
+      maker = found->second;
+    } else if (const auto* family = FamilyOf(shelf, name)) {
+      maker = [family = *family, n = std::string(name)] { return family(n); };
+    } else {
       if (shelf.unknown.emplace(name).second && Engine::HasCurrent())
         Engine::Current().Log("No picture called \"" + std::string(name) + "\"; drawing white");
       return White();
     }
-    maker = found->second;
   }
   // Painted outside the lock, so that a painter may start from another picture. Two
   // threads asking at once paint twice; the first picture kept is the one every caller gets.

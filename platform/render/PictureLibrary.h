@@ -23,6 +23,10 @@ using PictureMaker = std::function<Picture()>;
 // Gives the library a painter for that name (replacing one registered before).
 void RegisterPicture(std::string name, PictureMaker maker);
 
+// Gives the library a painter for every name that starts with prefix and has no painter
+// of its own (a family of pictures, such as an instrument panel per bike).
+void RegisterPictureFamily(std::string prefix, std::function<Picture(std::string_view name)> maker);
+
 // The picture of that name, painted on first use and kept for the program's life. A
 // name the library does not know gives a plain white picture, with one log line per name.
 const Picture& BuiltInPicture(std::string_view name);

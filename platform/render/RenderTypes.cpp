@@ -18,6 +18,13 @@ void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& b) {
       .Field("enabled", &SpriteRenderer::enabled);
 }
 
+void RearView::Describe(TypeBuilder<RearView>& b) {
+  b.Field("glassMin", &RearView::glassMin)
+      .Field("glassMax", &RearView::glassMax)
+      .Field("side", &RearView::side)
+      .Field("enabled", &RearView::enabled);
+}
+
 void Light::Describe(TypeBuilder<Light>& b) {
   b.Field("intensity", &Light::intensity).Field("color", &Light::color);
 }
@@ -37,6 +44,7 @@ float Camera::aspect() const {
 void RegisterRenderTypes(TypeRegistry& r) {
   r.Add<MeshRenderer>("MeshRenderer");
   r.Add<SpriteRenderer>("SpriteRenderer");
+  r.Add<RearView>("RearView");
   r.Add<Light>("Light");
   r.Add<Camera>("Camera");
   r.AddClass("RenderSettings")
@@ -44,7 +52,9 @@ void RegisterRenderTypes(TypeRegistry& r) {
       .Static("fogColor", &RenderSettings::fogColor)
       .Static("fogStartDistance", &RenderSettings::fogStartDistance)
       .Static("fogEndDistance", &RenderSettings::fogEndDistance)
-      .Static("ambientLight", &RenderSettings::ambientLight);
+      .Static("ambientLight", &RenderSettings::ambientLight)
+      .Static("liveMirrors", &RenderSettings::liveMirrors)
+      .Static("rearViewEvery", &RenderSettings::rearViewEvery);
 }
 
 }  // namespace motovia

@@ -48,6 +48,19 @@ class SpriteRenderer : public Component {
   Color color;
 };
 
+// A mirror that shows the road behind as it is: the renderer draws the world from the
+// scene camera's place looking back (level, along the road) into a small picture, and lays
+// one half of it, mirrored, over this object's sprite between glassMin and glassMax (0..1
+// of the sprite). side -1 is the left mirror (what is behind on the left), +1 the right.
+// With RenderSettings::liveMirrors off the sprite's own painted glass shows instead.
+class RearView : public Component {
+ public:
+  static void Describe(TypeBuilder<RearView>& b);
+  Vector2 glassMin{0.1f, 0.14f};
+  Vector2 glassMax{0.9f, 0.86f};
+  float side = -1;
+};
+
 // The one directional light; its direction is its object's rotation.
 class Light : public Component {
  public:
@@ -74,6 +87,10 @@ struct RenderSettings {
   static inline float fogStartDistance = 300;
   static inline float fogEndDistance = 1200;
   static inline Color ambientLight{0.5f, 0.5f, 0.5f, 1};
+  // Mirrors: live views of the road behind, or (the cheaper choice) their painted glass.
+  static inline bool liveMirrors = true;
+  // The view behind is drawn once every this many frames and shown between.
+  static inline int rearViewEvery = 2;
 };
 
 void RegisterRenderTypes(TypeRegistry& registry);

@@ -4,10 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace motovia {
@@ -20,6 +19,24 @@ void SetError(std::string* error, std::string text) {
 
 std::string ErrnoText(const char* what, const std::filesystem::path& path) {
   return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+}
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+std::string NotRegularText(const std::filesystem::path& path, mode_t mode) {
+  return path.string() + " is " + KindOf(mode) + ", not a regular file";
+}
+
+std::string TooLargeText(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+  return path.string() + " holds more than " + std::to_string(maxBytes) +
+         " bytes, more than such a file can be";
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -45,32 +62,100 @@ void SyncDirectory(const std::filesystem::path& dir) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    SetError(error, path.string() + " is a directory");
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+std::string NotARegularFile(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  return KindOf(st.st_mode);
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* error,
+                                         std::uintmax_t maxBytes) {
+  // Looked at before it is opened: opening a FIFO waits for a writer, and opening a device
+  // can have effects of its own.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
     SetError(error, ErrnoText("cannot open", path));
     return std::nullopt;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) {
+  if (!S_ISREG(st.st_mode)) {
+    SetError(error, NotRegularText(path, st.st_mode));
+    return std::nullopt;
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+    SetError(error, TooLargeText(path, maxBytes));
+    return std::nullopt;
+  }
+  // Something else may take the name between the look and the open: O_NONBLOCK keeps the
+  // open of a FIFO from waiting, and the open file is looked at again.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(error, ErrnoText("cannot open", path));
+    return std::nullopt;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &st) != 0) {
     SetError(error, ErrnoText("cannot read", path));
     return std::nullopt;
   }
-  return std::move(bytes).str();
+  if (!S_ISREG(st.st_mode)) {
+    SetError(error, NotRegularText(path, st.st_mode));
+    return std::nullopt;
+  }
+  std::string bytes;
+  if (static_cast<std::uintmax_t>(st.st_size) <= maxBytes)
+    bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetError(error, ErrnoText("cannot read", path));
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    // The file may grow while it is read.
+    if (static_cast<std::uintmax_t>(n) > maxBytes - bytes.size()) {
+      SetError(error, TooLargeText(path, maxBytes));
+      return std::nullopt;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+std::string TemporaryNamePattern(std::string_view fileName) {
+  return "." + std::string(fileName) + ".XXXXXX";
+}
+
+bool IsTemporaryNameOf(std::string_view candidate, std::string_view fileName) {
+  constexpr size_t kRandomPart = 6;
+  if (candidate.size() != fileName.size() + 2 + kRandomPart) return false;
+  if (candidate.front() != '.' || candidate.substr(1, fileName.size()) != fileName ||
+      candidate[fileName.size() + 1] != '.')
+    return false;
+  for (char c : candidate.substr(fileName.size() + 2))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::string* error) {
+  // A rename would put a regular file in place of a device or a FIFO, which is never what
+  // a write of one of our files means.
+  auto refuseSpecial = [&]() {
+    const std::string kind = NotARegularFile(path);
+    if (kind.empty()) return false;
+    SetError(error, "cannot replace " + path.string() + ": it is " + kind + ", not a regular file");
+    return true;
+  };
+  if (refuseSpecial()) return false;
   const std::filesystem::path dir = path.parent_path();
   // The temporary name starts with a dot and is unique, so it neither shows in listings of
   // the game's files nor meets another writer's temporary file.
-  std::string pattern = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string pattern = (dir / TemporaryNamePattern(path.filename().string())).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
@@ -95,6 +180,10 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   // mkstemp makes the file readable by its owner only; the game's files are ordinary ones.
   ::fchmod(fd, 0644);
   if (::close(fd) != 0) return fail("cannot close");
+  if (refuseSpecial()) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
   if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("cannot replace");
   SyncDirectory(dir);
   return true;

@@ -5,6 +5,8 @@
 
 #include "platform/core/Debug.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/SaveFile.h"
 
 namespace motovia {
 
@@ -17,6 +19,36 @@ std::filesystem::path FromEnvironment(const char* variable) {
   // The desktop conventions only allow absolute paths here; a relative one would move with
   // the working directory, so it is treated as unset.
   return path.is_absolute() ? path : std::filesystem::path{};
+}
+
+// The files the game writes here; a temporary file of one of them that is still there when
+// the directory is opened was left by a run that died mid-write.
+bool IsStaleTemporaryFile(std::string_view name) {
+  const std::string save(SaveFile::kDefaultName);
+  for (const std::string& own :
+       {save, save + ".bak", std::string(PreferenceStore::kDefaultFileName)})
+    if (IsTemporaryNameOf(name, own)) return true;
+  return false;
+}
+
+void RemoveStaleTemporaryFiles(const std::filesystem::path& dir) {
+  std::error_code ec;
+  int removed = 0;
+  std::string failure;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!IsStaleTemporaryFile(name)) continue;
+    std::error_code removeError;
+    if (!it->is_regular_file(removeError)) continue;
+    if (std::filesystem::remove(it->path(), removeError))
+      ++removed;
+    else if (removeError && failure.empty())
+      failure = name + ": " + removeError.message();
+  }
+  if (removed > 0)
+    Debug::Log("Removed " + std::to_string(removed) + " temporary file" +
+               (removed == 1 ? "" : "s") + " left in " + dir.string() + " by an unfinished save");
+  if (!failure.empty()) Debug::Log("Cannot remove the temporary file " + failure);
 }
 
 }  // namespace
@@ -39,6 +71,7 @@ DataDirectory DataDirectory::Open(const std::filesystem::path& dir) {
                " cannot be used: " + (ec ? ec.message() : std::string("not a directory")));
     return DataDirectory(std::move(path), false);
   }
+  RemoveStaleTemporaryFiles(path);
   return DataDirectory(std::move(path), true);
 }
 
@@ -56,22 +89,36 @@ bool DataDirectory::CheckName(std::string_view name, const char* what) const {
   return ok_;
 }
 
-std::optional<std::string> DataDirectory::ReadFile(std::string_view name) const {
+std::optional<std::string> DataDirectory::ReadFile(std::string_view name,
+                                                   std::uintmax_t maxBytes) const {
   if (!CheckName(name, "Cannot read")) return std::nullopt;
   const std::filesystem::path file = path_ / name;
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return std::nullopt;
   std::string error;
-  auto bytes = ReadWholeFile(file, &error);
+  auto bytes = ReadWholeFile(file, &error, maxBytes);
   if (!bytes) Debug::Log("Cannot read " + error);
   return bytes;
 }
 
-bool DataDirectory::WriteFileAtomically(std::string_view name, std::string_view bytes) const {
-  if (!CheckName(name, "Cannot write")) return false;
-  std::string error;
-  if (motovia::WriteFileAtomically(path_ / name, bytes, &error)) return true;
-  Debug::Log("Cannot save: " + error);
+bool DataDirectory::WriteFileAtomically(std::string_view name, std::string_view bytes,
+                                        std::string* error) const {
+  if (!IsValidName(name) || !ok_) {
+    const std::string why =
+        !ok_ ? "the data directory " + path_.string() + " cannot be used"
+             : "\"" + std::string(name) + "\" is not a plain file name in the data directory";
+    if (error)
+      *error = why;
+    else
+      Debug::Log("Cannot write: " + why);
+    return false;
+  }
+  std::string reason;
+  if (motovia::WriteFileAtomically(path_ / name, bytes, &reason)) return true;
+  if (error)
+    *error = reason;
+  else
+    Debug::Log("Cannot save: " + reason);
   return false;
 }
 

@@ -4,6 +4,7 @@
 // the directory is refused.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,7 +19,8 @@ class DataDirectory {
   static std::filesystem::path DefaultPath();
 
   // Uses dir (DefaultPath() when empty) and creates it; when that fails ok() is false, a
-  // log line says why, reads find nothing and writes fail.
+  // log line says why, reads find nothing and writes fail. Temporary files that a run which
+  // died mid-write left behind are removed (one log line).
   static DataDirectory Open(const std::filesystem::path& dir = {});
 
   bool ok() const { return ok_; }
@@ -27,10 +29,14 @@ class DataDirectory {
   // Plain file names only: not empty, no '/' or '\\', no "..", no NUL.
   static bool IsValidName(std::string_view name);
 
-  // The file's bytes; empty when it is missing, unreadable (logged) or badly named (logged).
-  std::optional<std::string> ReadFile(std::string_view name) const;
-  // Replaces the file as a whole (see WriteFileAtomically); false and a log line on failure.
-  bool WriteFileAtomically(std::string_view name, std::string_view bytes) const;
+  // The file's bytes; empty when it is missing, unreadable, not a regular file, larger than
+  // maxBytes (each logged) or badly named (logged).
+  std::optional<std::string> ReadFile(std::string_view name,
+                                      std::uintmax_t maxBytes = UINTMAX_MAX) const;
+  // Replaces the file as a whole (see WriteFileAtomically); false on failure, with the
+  // reason in *error, or in a log line when error is null.
+  bool WriteFileAtomically(std::string_view name, std::string_view bytes,
+                           std::string* error = nullptr) const;
   // Removes the file if it is there; false and a log line when it stays.
   bool DeleteFile(std::string_view name) const;
 

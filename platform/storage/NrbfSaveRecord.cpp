@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -49,6 +50,29 @@ NrbfMemberType SystemClass(std::string name) {
 const NrbfMemberType kInt32 = Primitive(NrbfPrimitiveType::Int32);
 const NrbfMemberType kSingle = Primitive(NrbfPrimitiveType::Single);
 const NrbfMemberType kString{NrbfBinaryType::String, NrbfPrimitiveType::Null, {}, {}};
+
+// The record's members, in declaration (and file) order.
+constexpr const char* kMembers[] = {"curBike",
+                                    "m",
+                                    "mCheck",
+                                    "cristal",
+                                    "lastDailyReward",
+                                    "level",
+                                    "dicBikes",
+                                    "dicLevels",
+                                    "dicAchiev",
+                                    "dicBtsPos",
+                                    "listCodes",
+                                    "allFalls",
+                                    "allRaceFinishes",
+                                    "allBikesUnlocked",
+                                    "allCloseOvertakes",
+                                    "allMoneyEarned",
+                                    "allMoneySpent",
+                                    "allDistance",
+                                    "allTimeRacing",
+                                    "allWheelingPoints",
+                                    "allTopSpeed"};
 
 // --- how the runtime's collections grow ---
 
@@ -108,27 +132,7 @@ class GraphBuilder {
     info->name = "SaveData";
     info->library = kGameLibrary;
     const std::string dicString = DictionaryName(kStringType);
-    info->memberNames = {"curBike",
-                         "m",
-                         "mCheck",
-                         "cristal",
-                         "lastDailyReward",
-                         "level",
-                         "dicBikes",
-                         "dicLevels",
-                         "dicAchiev",
-                         "dicBtsPos",
-                         "listCodes",
-                         "allFalls",
-                         "allRaceFinishes",
-                         "allBikesUnlocked",
-                         "allCloseOvertakes",
-                         "allMoneyEarned",
-                         "allMoneySpent",
-                         "allDistance",
-                         "allTimeRacing",
-                         "allWheelingPoints",
-                         "allTopSpeed"};
+    info->memberNames.assign(std::begin(kMembers), std::end(kMembers));
     info->memberTypes = {kInt32,
                          kSingle,
                          kSingle,
@@ -290,14 +294,42 @@ struct Failure {
 
 [[noreturn]] void Fail(std::string reason) { throw Failure{std::move(reason)}; }
 
+// "Motovia.SaveData", "Some.Game.SaveData": SaveData inside one or more namespaces. A nested
+// class ("Outer+SaveData") or a generic's argument is something else.
+bool InANamespace(std::string_view name) {
+  constexpr std::string_view kSuffix = ".SaveData";
+  if (!name.ends_with(kSuffix)) return false;
+  const std::string_view space = name.substr(0, name.size() - kSuffix.size());
+  bool segmentEmpty = true;
+  for (char c : space) {
+    if (c == '.') {
+      if (segmentEmpty) return false;
+      segmentEmpty = true;
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+               static_cast<unsigned char>(c) >= 0x80) {
+      segmentEmpty = false;
+    } else {
+      return false;
+    }
+  }
+  return !segmentEmpty;
+}
+
 class GraphWalker {
  public:
   explicit GraphWalker(const NrbfGraph& graph) : graph_(graph) {}
 
   SaveRecord Walk() {
     const NrbfClass& root = ClassAt(graph_.root, "the root object");
-    if (root.info->name != "SaveData")
-      Fail("the root object is a " + Short(root.info->name) + ", not a SaveData");
+    if (root.info->name != "SaveData") {
+      if (!InANamespace(root.info->name))
+        Fail("the root object is a " + Short(root.info->name) + ", not a SaveData");
+      // A namespace widens what the name matches, so such a class must hold every member
+      // of the record to be taken for one.
+      for (const char* member : kMembers)
+        if (Member(root, member) == nullptr)
+          Fail("the root object is a " + Short(root.info->name) + " without a member " + member);
+    }
     SaveRecord r;
     r.curBike = Int(root, "curBike");
     r.m = Float(root, "m");

@@ -56,11 +56,11 @@ struct SaveRecord {
 std::string WriteSaveRecord(const SaveRecord& record);
 
 // Reads a save file: ours, or one that .NET's formatter wrote for a class named SaveData, from
-// any library, whatever the order of its records, its object ids, its sharing of strings and
-// collections, or the comparers of its dictionaries. Members are found by name; a number
-// member that is missing reads as 0. A null text inside a collection reads as empty; a null or
-// repeated key is an error, as it is for the runtime. A dictionary whose HashSize is 0 reads as
-// empty whatever else it holds, again as for the runtime.
+// any library and in any namespace (a namespaced one must hold every member), whatever the order of
+// its records, its object ids, its sharing of strings and collections, or the comparers of its
+// dictionaries. Members are found by name; a number member that is missing reads as 0. A null text
+// inside a collection reads as empty; a null or repeated key is an error, as it is for the runtime.
+// A dictionary whose HashSize is 0 reads as empty whatever else it holds, again as for the runtime.
 // On failure returns nothing and sets *error (if given) to a one-line reason. Never throws.
 std::optional<SaveRecord> ReadSaveRecord(std::string_view bytes, std::string* error);
 

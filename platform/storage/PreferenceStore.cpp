@@ -64,7 +64,7 @@ std::optional<N> ParseNumber(std::string_view text) {
 
 PreferenceStore::PreferenceStore(DataDirectory dir, std::string fileName)
     : dir_(std::move(dir)), fileName_(std::move(fileName)) {
-  if (auto text = dir_.ReadFile(fileName_)) LoadText(*text);
+  if (auto text = dir_.ReadFile(fileName_, kMaxBytes)) LoadText(*text);
 }
 
 int PreferenceStore::GetInt(std::string_view key, int fallback) const {
@@ -106,6 +106,8 @@ std::string PreferenceStore::ToText() const {
 
 void PreferenceStore::LoadText(std::string_view text) {
   int lineNumber = 0;
+  // A damaged file can hold any number of bad lines: the first is told, the rest counted.
+  int badLines = 0;
   while (!text.empty()) {
     const size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -115,8 +117,9 @@ void PreferenceStore::LoadText(std::string_view text) {
     if (line.empty() || line.front() == '#') continue;
 
     auto skip = [&](std::string_view reason) {
-      Debug::Log("Preferences " + dir_.path().string() + "/" + fileName_ + " line " +
-                 std::to_string(lineNumber) + ": " + std::string(reason) + "; line ignored");
+      if (badLines++ == 0)
+        Debug::Log("Preferences " + dir_.path().string() + "/" + fileName_ + " line " +
+                   std::to_string(lineNumber) + ": " + std::string(reason) + "; line ignored");
     };
     const size_t kindEnd = line.find(' ');
     const size_t numberEnd = kindEnd == line.npos ? line.npos : line.find(' ', kindEnd + 1);
@@ -145,6 +148,10 @@ void PreferenceStore::LoadText(std::string_view text) {
       skip("unknown kind \"" + std::string(kind) + "\"");
     }
   }
+  if (badLines > 1)
+    Debug::Log("Preferences " + dir_.path().string() + "/" + fileName_ + ": " +
+               std::to_string(badLines - 1) + " more bad line" + (badLines == 2 ? "" : "s") +
+               " ignored");
 }
 
 }  // namespace motovia

@@ -1,9 +1,10 @@
 // Small settings the game keeps between runs (sound on, last bike, best scores), ints and
 // floats by key. Changes live in memory until Save, which rewrites the store's file in the
-// data directory as a whole. A damaged file costs only its damaged lines: each is logged
-// and its key reads as the caller's default.
+// data directory as a whole. A damaged file costs only its damaged lines: the first is
+// logged, the others counted in one more line, and their keys read as the caller's default.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ namespace motovia {
 class PreferenceStore {
  public:
   static constexpr std::string_view kDefaultFileName = "preferences.txt";
+  // The store holds a few dozen short lines; a larger file is not read (logged) and the
+  // store starts empty.
+  static constexpr std::uintmax_t kMaxBytes = 1 << 20;
 
   // Loads fileName from dir at once; a missing file is an empty store.
   explicit PreferenceStore(DataDirectory dir, std::string fileName = std::string(kDefaultFileName));

@@ -1,5 +1,6 @@
 #include "platform/storage/SaveFile.h"
 
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -10,29 +11,47 @@ namespace motovia {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Anything in the name's place, a symbolic link that leads nowhere included.
+bool Taken(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
+}  // namespace
+
 SaveFile::SaveFile(DataDirectory dir, std::string name)
     : dir_(std::move(dir)), name_(std::move(name)) {}
 
-std::optional<SaveRecord> SaveFile::Read(const std::string& name, std::string* damage) const {
-  if (!dir_.ok()) return std::nullopt;
+SaveFile::Found SaveFile::Read(const std::string& name) const {
+  Found found;
+  if (!dir_.ok()) return found;
   const fs::path path = dir_.path() / name;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return std::nullopt;
+  if (!Taken(path)) return found;
+  found.present = true;
   std::string error;
-  const std::optional<std::string> bytes = ReadWholeFile(path, &error);
+  std::optional<std::string> bytes = ReadWholeFile(path, &error, kMaxBytes);
   if (!bytes) {
-    *damage = error;
-    return std::nullopt;
+    found.damage = error;
+    return found;
   }
-  std::optional<SaveRecord> record = ReadSaveRecord(*bytes, &error);
-  if (!record) *damage = error;
-  return record;
+  found.bytes = std::move(*bytes);
+  found.record = ReadSaveRecord(found.bytes, &error);
+  if (!found.record) {
+    found.damage = error;
+  } else if (!std::isfinite(found.record->m)) {
+    // No game ever gets there; a balance that is not a number would spread to every sum.
+    found.record.reset();
+    found.damage = "the money is not a finite number";
+  }
+  return found;
 }
 
 bool SaveFile::MoveAside(const std::string& name, const std::string& base) const {
   std::error_code ec;
   fs::path target = dir_.path() / base;
-  for (int n = 2; fs::exists(target, ec) || ec; ++n) {
+  for (int n = 2; Taken(target); ++n) {
     if (n > 10000) {
       Debug::Log("Cannot move " + name + " aside: too many damaged files already");
       return false;
@@ -49,52 +68,58 @@ bool SaveFile::MoveAside(const std::string& name, const std::string& base) const
 }
 
 SaveFile::Loaded SaveFile::Load() const {
-  std::string damage;
-  if (std::optional<SaveRecord> record = Read(name_, &damage))
-    return {Source::File, std::move(record)};
-  if (damage.empty()) return {};  // no save file: a fresh game
-  Debug::Log("Save file damaged: " + damage);
-  const bool movedAside = MoveAside(name_, damagedName());
-  // The backup takes the damaged file's place at once, so that a run that ends before its
-  // first save still finds it next time.
-  std::string backupDamage;
-  if (std::optional<SaveRecord> record = Read(backupName(), &backupDamage)) {
-    Debug::Log("Loaded the backup " + backupName());
-    if (std::optional<std::string> bytes = dir_.ReadFile(backupName()); bytes && movedAside)
-      dir_.WriteFileAtomically(name_, *bytes);
-    return {Source::Backup, std::move(record)};
+  Found save = Read(name_);
+  if (save.record) return {Source::File, std::move(save.record)};
+  bool saveGone = !save.present;
+  if (save.present) {
+    Debug::Log("Save file damaged: " + save.damage);
+    saveGone = MoveAside(name_, damagedName());
   }
-  if (!backupDamage.empty()) {
-    Debug::Log("Save file damaged: " + backupName() + ": " + backupDamage);
+  Found backup = Read(backupName());
+  if (backup.record) {
+    Debug::Log("Loaded the backup " + backupName());
+    // The backup is copied back as the save, not moved: until the copy is complete in its
+    // place, the backup itself is there to be read. A damaged save that could not be moved
+    // aside is not written over.
+    if (saveGone) {
+      std::string error;
+      if (!dir_.WriteFileAtomically(name_, backup.bytes, &error))
+        Debug::Log("Cannot restore " + name_ + " from its backup: " + error);
+    }
+    return {Source::Backup, std::move(backup.record)};
+  }
+  if (backup.present) {
+    Debug::Log("Save file damaged: " + backupName() + ": " + backup.damage);
     MoveAside(backupName(), backupName() + ".damaged");
   }
   return {};
 }
 
-bool SaveFile::Save(const SaveRecord& record) const {
+bool SaveFile::Save(const SaveRecord& record, std::string* error) const {
   if (!dir_.ok()) {
-    Debug::Log("Cannot save: the data directory " + dir_.path().string() + " cannot be used");
+    if (error) *error = "the data directory " + dir_.path().string() + " cannot be used";
     return false;
   }
   const std::string bytes = WriteSaveRecord(record);
   // The old save becomes the backup only when it reads: a file damaged since the load must
   // not push out a good backup. The very first save is its own backup, so that there is
-  // always one to fall back on.
-  const fs::path path = dir_.path() / name_;
-  std::error_code ec;
-  if (fs::exists(path, ec)) {
-    std::string error;
-    if (std::optional<std::string> old = ReadWholeFile(path, &error);
-        old && ReadSaveRecord(*old, nullptr)) {
-      if (!dir_.WriteFileAtomically(backupName(), *old)) return false;
-    } else {
-      Debug::Log("The old save does not read (" + (old ? std::string("damaged") : error) +
-                 "); the backup is kept as it is");
-    }
-  } else if (!fs::exists(dir_.path() / backupName(), ec)) {
-    if (!dir_.WriteFileAtomically(backupName(), bytes)) return false;
+  // always one to fall back on. The backup is a second copy: when it cannot be written the
+  // save still is, and the next save tries again.
+  const Found old = Read(name_);
+  std::string backupError;
+  if (old.record) {
+    if (!dir_.WriteFileAtomically(backupName(), old.bytes, &backupError))
+      Debug::Log("The backup is not updated: " + backupError);
+  } else if (old.present) {
+    Debug::Log("The old save does not read (" + old.damage + "); the backup is kept as it is");
+  } else if (!Read(backupName()).present) {
+    if (!dir_.WriteFileAtomically(backupName(), bytes, &backupError))
+      Debug::Log("No backup is written: " + backupError);
   }
-  return dir_.WriteFileAtomically(name_, bytes);
+  std::string saveError;
+  if (dir_.WriteFileAtomically(name_, bytes, &saveError)) return true;
+  if (error) *error = saveError;
+  return false;
 }
 
 }  // namespace motovia

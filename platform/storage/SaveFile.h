@@ -2,9 +2,12 @@
 // each save goes to a temporary file that is flushed and renamed over the old one, and the
 // old one (when it still reads) stays beside it as NAME.bak. A file that does not read at
 // load is reported, moved aside as NAME.damaged (a fresh name when that exists already, so
-// no damaged file is ever overwritten), and the backup is read in its place.
+// no damaged file is ever overwritten), and the backup is read in its place; so is the
+// backup of a save that is missing. A backup that is loaded is copied back as the save, so
+// that at every moment there is a save or a backup that reads.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +20,9 @@ namespace motovia {
 class SaveFile {
  public:
   static constexpr std::string_view kDefaultName = "gamesave.save";
+  // A whole game's save is some 20 KB; a file far beyond that is not one of ours, and is not
+  // read into memory to find that out.
+  static constexpr std::uintmax_t kMaxBytes = 1 << 20;
 
   explicit SaveFile(DataDirectory dir, std::string name = std::string(kDefaultName));
 
@@ -27,13 +33,15 @@ class SaveFile {
     std::optional<SaveRecord> record;
   };
 
-  // Reads the save file; a damaged one is logged ("Save file damaged: " and the reason),
-  // moved aside, and the backup is read instead. Missing files are quiet.
+  // Reads the save file; a damaged one is logged ("Save file damaged: " and the reason) and
+  // moved aside. When the save is damaged or missing, the backup is read instead (logged).
+  // A missing save with no backup is quiet.
   Loaded Load() const;
 
-  // Writes the record, keeping the previous file as the backup; false (logged, the old file
-  // untouched) when it could not be written.
-  bool Save(const SaveRecord& record) const;
+  // Writes the record, keeping the previous file as the backup; false (the reason in
+  // *error, the old file untouched) when the save could not be written. A backup that
+  // cannot be updated is logged and does not stop the save.
+  bool Save(const SaveRecord& record, std::string* error = nullptr) const;
 
   // Names beside the save file.
   std::string backupName() const { return name_ + ".bak"; }
@@ -42,9 +50,14 @@ class SaveFile {
   const std::string& name() const { return name_; }
 
  private:
-  // The record in the named file; nothing when it is missing (quiet) or damaged (*damage
-  // set to the reason).
-  std::optional<SaveRecord> Read(const std::string& name, std::string* damage) const;
+  struct Found {
+    bool present = false;  // something has the name
+    std::string bytes;
+    std::optional<SaveRecord> record;  // set when it reads as a save
+    std::string damage;                // why it does not, when present
+  };
+  // What the named file holds.
+  Found Read(const std::string& name) const;
   // Moves a damaged file to a name that holds nothing yet: base, base.2, base.3, ...; false
   // (logged) when it stays where it is.
   bool MoveAside(const std::string& name, const std::string& base) const;

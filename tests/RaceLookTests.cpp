@@ -1,0 +1,268 @@
+// The race as the rider sees it, in real frames of the race scene drawn offscreen: the view
+// after a fall, the road's surface at speed, the cockpit's speed readout and rev bar,
+// the landscapes' palettes and the mirrors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "OffscreenFixture.h"
+#include "Scripts/Bike.h"
+#include "Scripts/BikesManager.h"
+#include "Scripts/Car.h"
+#include "Scripts/CarsManager.h"
+#include "Scripts/DataManager.h"
+#include "Scripts/Game.h"
+#include "Scripts/LevelManager.h"
+#include "Scripts/RoadManager.h"
+#include "Scripts/Settings.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Label.h"
+
+namespace motovia {
+namespace {
+
+class RaceLookTest : public OffscreenRenderTest {
+ protected:
+  RaceLookTest() : OffscreenRenderTest(MOTOVIA_SCENES_DIR, kWidth, kHeight) {}
+
+  // The race of a level on a bike, started at once (level 1 won before, so no steering
+  // question), without traffic unless a case adds it. Debug mode: contacts never make the
+  // rider fall, and the debug model is put away.
+  void StartRace(int level, int bikeNumber = 12, bool waitForStart = true) {
+    engine.reset();
+    ResetProgramState();
+    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+    engine->SetScreenSize(kWidth, kHeight);
+    LevelManager::level = level;
+    LevelManager::gameMode = 1;
+    BikesManager::curBike = bikeNumber;
+    DataManager::dicLevels[LevelManager::ScoreKey(1, 1)] = "100";
+    GameObject& holder = engine->CreateObject("Settings");
+    Settings* settings = holder.AddComponent<Settings>();
+    settings->debug = true;
+    engine->KeepAcrossScenes(holder);
+    ASSERT_TRUE(engine->LoadSceneNow("race"));
+    engine->FindObject("CarsManager")->GetComponent<CarsManager>()->enabled = false;
+    if (plainRoad) {
+      // Each theme lays only its first tile, which has no tunnel: open road throughout.
+      RoadManager& r = *engine->FindObject("RoadManager")->GetComponent<RoadManager>();
+      for (auto [list, base] : {std::pair{&r.roadsLake, "road_lake"},
+                                {&r.roadsExpress, "road_express"},
+                                {&r.roadsDesert, "road_desert"},
+                                {&r.roadsMontain, "road_mountains"},
+                                {&r.roadsFavela, "road_town"},
+                                {&r.roadsSertao, "road_backlands"},
+                                {&r.roadsBridge, "road_bridge"}})
+        *list = {{std::string(base) + "_1"}};
+    }
+    Frames(1);
+    if (waitForStart) {
+      Seconds(1.2f);  // the debug countdown
+      ASSERT_TRUE(Game::raceStart);
+    }
+    if (GameObject* moto = engine->FindObject("bike/moto")) moto->SetActive(false);
+  }
+  void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60))); }
+  Bike& bike() { return *engine->FindObject("bike")->GetComponent<Bike>(); }
+  // Throttle held until the bike is at least this fast.
+  void RideUpTo(float speed) {
+    engine->input().SetKey(Key::W, true);
+    for (int i = 0; i < 60 * 40 && bike().speed < speed; ++i) Frames(1);
+    ASSERT_GE(bike().speed, speed);
+  }
+  // The 3D view alone: no canvas on top.
+  Frame DrawWorld() {
+    GameObject* canvas = engine->FindObject("Canvas");
+    if (canvas) canvas->SetActive(false);
+    Frame f = Draw();
+    if (canvas) canvas->SetActive(true);
+    return f;
+  }
+  // The pixels that change when an object is switched off: where it is drawn.
+  struct Box {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    int count = 0;
+    bool empty() const { return count == 0; }
+  };
+  Box WhereDrawn(const std::string& path, int width, int height) {
+    GameObject* object = engine->FindObject(path);
+    EXPECT_NE(object, nullptr) << path;
+    Box b;
+    if (!object) return b;
+    const Frame with = Draw(width, height);
+    object->SetActive(false);
+    const Frame without = Draw(width, height);
+    object->SetActive(true);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (ColourDistance(with.At(x, y), without.At(x, y)) > 40) {
+          b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+          b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+          ++b.count;
+        }
+    return b;
+  }
+
+  bool plainRoad = false;
+  static constexpr int kWidth = 1280, kHeight = 720;
+};
+
+double Luma(glm::ivec3 c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
+
+TEST_F(RaceLookTest, OneSecondAfterAFallTheViewShowsTheRoadTippedNotFlatSky) {
+  StartRace(20);
+  RideUpTo(80);
+  engine->input().SetKey(Key::W, false);
+  bike().Fall();
+  Seconds(1);
+  const Frame f = DrawWorld();
+  Keep(f, "race_fallen_level20");
+  EXPECT_GT(f.DistinctColours(), 40u) << "one flat colour";
+  // Below the eye the road: grey asphalt in the middle of the lower half.
+  const glm::ivec3 road = f.At(kWidth / 2 - 200, kHeight / 4);
+  EXPECT_LT(std::abs(road.r - road.b), 30);
+  EXPECT_LT(Luma(road), 150);
+  double upper = 0, lower = 0;
+  for (int y = 0; y < kHeight; y += 2)
+    for (int x = 0; x < kWidth; x += 2) (y < kHeight / 2 ? lower : upper) += Luma(f.At(x, y));
+  EXPECT_GT(std::abs(upper - lower) / (kWidth * kHeight / 8.0), 3.0)
+      << "the upper half looks like the lower half";
+}
+
+// At speed the blurred surface shows; across its tile joins and between the two
+// surfaces no row of the road in the lower third may jump in brightness.
+TEST_F(RaceLookTest, AtSpeedTheRoadHasNoBrightnessStepsAcrossIt) {
+  plainRoad = true;  // a tunnel's dark mouth is a real step in the picture
+  for (const int level : {10, 20, 61, 70}) {
+    SCOPED_TRACE(level);
+    StartRace(level);
+    RideUpTo(150);
+    bike().HideBike();
+    double worst = 0;
+    for (int shot = 0; shot < 4; ++shot) {
+      Frames(7);  // about 20 units on: the joins pass under the view
+      const Frame f = DrawWorld();
+      if (shot == 0) Keep(f, "race_speed_level" + std::to_string(level));
+      // A band left of the centre line and right of the lane line, over the rows of the
+      // lower third: the lane's own asphalt.
+      std::vector<double> rows;
+      for (int y = 0; y < kHeight / 3; ++y) {
+        double sum = 0;
+        for (int x = 300; x < 480; ++x) sum += Luma(f.At(x, y));
+        rows.push_back(sum / 180);
+      }
+      for (size_t y = 1; y < rows.size(); ++y) worst = std::max(worst, std::abs(rows[y] - rows[y - 1]));
+    }
+    EXPECT_LT(worst, 3.0);
+  }
+}
+
+TEST_F(RaceLookTest, TheSpeedReadoutLiesInsideThePanelAtBothScreenSizes) {
+  StartRace(20);
+  engine->FindObject("bike/txtSpeed")->GetComponent<Label>()->text = "888";
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{800, 600}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    engine->SetScreenSize(w, h);
+    GameObject* canvas = engine->FindObject("Canvas");
+    canvas->SetActive(false);
+    const Box digits = WhereDrawn("bike/txtSpeed", w, h);
+    const Box panel = WhereDrawn("bike/panel", w, h);
+    canvas->SetActive(true);
+    ASSERT_GT(digits.count, 50);
+    ASSERT_GT(panel.count, 1000);
+    EXPECT_GT(digits.x0, panel.x0);
+    EXPECT_LT(digits.x1, panel.x1);
+    EXPECT_GT(digits.y0, panel.y0 + 4) << "cut by the panel's lower edge";
+    EXPECT_LT(digits.y1, panel.y1);
+    EXPECT_GT(panel.y0, 0) << "the panel's lower edge is on the screen";
+  }
+}
+
+// Before the start signal the throttle revs the engine up, so the bar is seen at rising revs.
+TEST_F(RaceLookTest, TheRevBarFillsFromTheLeftAsTheRevsRise) {
+  StartRace(20, 12, /*waitForStart=*/false);
+  engine->input().SetKey(Key::W, true);
+  Frames(2);
+  GameObject* canvas = engine->FindObject("Canvas");
+  canvas->SetActive(false);
+  std::vector<std::pair<float, Box>> seen;
+  for (int step = 0; step < 3; ++step) {
+    Frames(5);
+    seen.emplace_back(bike().rpmPercent, WhereDrawn("bike/rpmStripes/mask", kWidth, kHeight));
+  }
+  canvas->SetActive(true);
+  for (size_t i = 1; i < seen.size(); ++i) {
+    const auto& [rpm0, bar0] = seen[i - 1];
+    const auto& [rpm1, bar1] = seen[i];
+    ASSERT_GT(rpm1, rpm0 + 5);
+    ASSERT_FALSE(bar0.empty());
+    EXPECT_NEAR(bar1.x0, bar0.x0, 3) << "the bar starts at the left";
+    EXPECT_GT(bar1.x1, bar0.x1 + 5) << "and grows to the right";
+    EXPECT_GT(bar1.y1 - bar1.y0, 5) << "a bar, not a line";
+  }
+}
+
+// Colour histograms (four levels a channel) of the 3D view.
+std::array<double, 64> Histogram(const Frame& f) {
+  std::array<double, 64> h{};
+  for (size_t i = 0; i + 3 < f.rgba.size(); i += 4)
+    h[static_cast<size_t>((f.rgba[i] >> 6) << 4 | (f.rgba[i + 1] >> 6) << 2 | f.rgba[i + 2] >> 6)] +=
+        1;
+  for (double& v : h) v /= static_cast<double>(f.rgba.size() / 4);
+  return h;
+}
+
+TEST_F(RaceLookTest, TheBacklandsAndTheDesertLookClearlyDifferent) {
+  StartRace(51);
+  RideUpTo(60);
+  bike().HideBike();
+  const Frame backlands = DrawWorld();
+  Keep(backlands, "race_backlands_level51");
+  StartRace(21);
+  RideUpTo(60);
+  bike().HideBike();
+  const Frame desert = DrawWorld();
+  Keep(desert, "race_desert_level21");
+  const auto a = Histogram(backlands), b = Histogram(desert);
+  double distance = 0;
+  for (size_t i = 0; i < a.size(); ++i) distance += std::abs(a[i] - b[i]);
+  EXPECT_GT(distance, 0.3);
+}
+
+TEST_F(RaceLookTest, TheLeftMirrorShowsACarTheBikeHasJustPassed) {
+  StartRace(20);
+  RideUpTo(100);
+  // A slow car in the lane to the left, just ahead; the bike rides past it.
+  const float z = bike().transform().position().z + 30;
+  GameObject* car = RoadManager::PlaceTemplate({"car_sedan"}, CarsManager::LaneCentre(2), z);
+  ASSERT_NE(car, nullptr);
+  car->GetComponent<Car>()->enabled = false;  // parked
+  for (int i = 0; i < 600 && bike().transform().position().z < z + 40; ++i) Frames(1);
+  ASSERT_GT(bike().transform().position().z, z + 40);
+  // Seen only where the car is drawn: in the left mirror (the left third of the screen,
+  // above the panel), and not in the view ahead.
+  GameObject* canvas = engine->FindObject("Canvas");
+  canvas->SetActive(false);
+  // The mirrors' view is drawn every other frame: the second of two draws is up to date.
+  Draw();
+  const Frame with = Draw();
+  car->SetActive(false);
+  Draw();
+  const Frame without = Draw();
+  canvas->SetActive(true);
+  Keep(with, "race_mirror_car");
+  int inLeftMirror = 0, elsewhere = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (ColourDistance(with.At(x, y), without.At(x, y)) > 40)
+        (x < kWidth / 3 && y > kHeight / 3 ? inLeftMirror : elsewhere) += 1;
+  EXPECT_GT(inLeftMirror, 30);
+  EXPECT_LT(elsewhere, inLeftMirror / 4);
+}
+
+}  // namespace
+}  // namespace motovia
