@@ -26,25 +26,6 @@
 
 namespace motovia {
 
-// Fixed-size arrays (the gear limits) read from a JSON array of at most N entries, the
-// rest left at zero, and written as one.
-template <class V, size_t N>
-struct FieldCodec<std::array<V, N>> {
-  static bool Read(std::array<V, N>& v, const Json& j, LoadContext& ctx) {
-    if (!j.is_array() || j.size() > N) return false;
-    std::array<V, N> out{};
-    for (size_t i = 0; i < j.size(); ++i)
-      if (!FieldCodec<V>::Read(out[i], j[i], ctx)) return false;
-    v = out;
-    return true;
-  }
-  static Json Write(const std::array<V, N>& v) {
-    Json out = Json::array();
-    for (const V& item : v) out.push_back(FieldCodec<V>::Write(item));
-    return out;
-  }
-};
-
 namespace {
 constexpr int kMaxGears = 6;
 // Cockpit brightness inside a tunnel.

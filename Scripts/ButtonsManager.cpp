@@ -25,6 +25,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/input/Input.h"
+#include "platform/net/Browser.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
@@ -36,11 +37,7 @@ namespace {
 constexpr float kSfxSilent = -80;  // decibels: the mixer's sound effects muted
 constexpr float kSfxFull = 0;
 const char* const kPolicyKey = "policyUrl";
-const char* const kPolicyFallback = "https://motovia.example/en/policy";
-
-// Opens an address in the system browser. Until the game can hand addresses to the
-// platform, the address goes to the status log, where a player's report shows it.
-void OpenAddress(const std::string& address) { Debug::Log("Open link: " + address); }
+const char* const kPolicyFallback = "https://www.bramvell-games.com/policy";
 
 // The first object of that name at or below root, depth first.
 GameObject* FindByName(GameObject& root, const std::string& name) {
@@ -306,7 +303,7 @@ void ButtonsManager::ToggleDebug(GameObject* btObj) {
 
 void ButtonsManager::ToggleOwnDebug() { ToggleDebug(&gameObject()); }
 
-void ButtonsManager::OpenPolicy() { OpenAddress(GameConfig::Get(kPolicyKey, kPolicyFallback)); }
+void ButtonsManager::OpenPolicy() { OpenUrl(GameConfig::Get(kPolicyKey, kPolicyFallback)); }
 
 // ---------------------------------------------------------------- tilt steering
 

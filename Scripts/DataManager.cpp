@@ -2,13 +2,17 @@
 // backup), the settings and button positions through the preference store.
 #include "Scripts/DataManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
+#include "Scripts/AchievementManager.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
+#include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Debug.h"
@@ -165,8 +169,11 @@ void DataManager::SetIsCustomBts() {
 void DataManager::SaveGame(bool saveReward) {
   if (!saveReward) UpdateStats();
   if (!MoneyIsIntact()) {
-    // The notice popup of the popup manager takes this line's place once it is in.
     Debug::Log("Money check failed: the balance was changed outside the game; nothing saved");
+    if (Engine::HasCurrent())
+      if (GameObject* holder = FindObject("PopupManager"))
+        if (PopupManager* popups = holder->GetComponent<PopupManager>())
+          popups->CreatePopupHacked();
     return;
   }
   const SaveData data = CreateSaveData();
@@ -243,9 +250,33 @@ void DataManager::UpdateStatsAchievements() {
 }
 
 void DataManager::UpdateAchievement(const std::string& id, int value) {
-  // The achievements manager takes this progress once it is in.
-  (void)id;
-  (void)value;
+  // Each family's members, in the order they count.
+  static const std::map<std::string, std::vector<std::string>, std::less<>> kFamilies = {
+      {"TIME", {"TIME120", "TIME3600", "TIME36000", "TIME86400", "TIME864000"}},
+      {"WHEELIE", {"WHEELIE10", "WHEELIE1000", "WHEELIE10000", "WHEELIE20000", "WHEELIE50000"}},
+      {"MONEY_EARNED",
+       {"MONEY_EARNED5000", "MONEY_EARNED10000", "MONEY_EARNED50000", "MONEY_EARNED100000"}},
+      {"LEVEL", {"LEVEL_PASSED10", "LEVEL_PASSED20", "LEVEL_PASSED50", "LEVEL_PASSED100"}},
+      {"BIKE_BOUGHT", {"BIKE_BOUGHT5", "BIKE_BOUGHT10", "BIKE_BOUGHT15"}},
+      {"CLOSE", {"CLOSE2", "CLOSE50", "CLOSE500"}},
+      {"SPEED", {"SPEED100", "SPEED200", "SPEED300", "SPEED400"}},
+  };
+  const auto family = kFamilies.find(id);
+  if (family == kFamilies.end()) return;
+  AchievementManager* manager = AchievementManager::achievementManagerInstance.Get();
+  if (!manager) return;
+  for (const std::string& member : family->second) {
+    if (id == "SPEED") {
+      // Speed tracks the highest speed reached instead of summing it.
+      const int64_t gap =
+          int64_t{value} - AchievementManager::GetAchievementData("current", member);
+      if (gap > 0)
+        manager->AddAchievementProgress(
+            member, static_cast<int>(std::min<int64_t>(gap, std::numeric_limits<int>::max())));
+    } else {
+      manager->AddAchievementProgress(member, value);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- initial dictionaries

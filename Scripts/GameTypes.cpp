@@ -1,5 +1,8 @@
 // Registers every game class with the engine: component types by the names scene data
 // uses, and the class-wide state that reports show and ResetProgramState restores.
+#include "Scripts/GameTypes.h"
+
+#include "Scripts/AchievementManager.h"
 #include "Scripts/AdmobManager.h"
 #include "Scripts/AudioManager.h"
 #include "Scripts/Bike.h"
@@ -12,6 +15,7 @@
 #include "Scripts/CameraController.h"
 #include "Scripts/Car.h"
 #include "Scripts/CarsManager.h"
+#include "Scripts/DailyReward.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/DesktopControls.h"
 #include "Scripts/DragAndDrop.h"
@@ -24,13 +28,14 @@
 #include "Scripts/PopupManager.h"
 #include "Scripts/RoadManager.h"
 #include "Scripts/SceneControl.h"
+#include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
 #include "Scripts/SpeedView.h"
+#include "Scripts/TestScene.h"
 #include "Scripts/TiltChoice.h"
 #include "Scripts/TouchButtons.h"
 #include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
-#include "platform/app/GameEntry.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace motovia {
@@ -57,10 +62,14 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<CarsManager>("CarsManager");
   r.Add<Car>("Car");
   r.Add<BtBike>("BtBike");
+  r.Add<AchievementManager>("AchievementManager");
+  r.Add<DailyReward>("DailyReward");
+  r.Add<Secret>("Secret");
   r.Add<BtLevel>("BtLevel");
   r.Add<PageSwiper>("PageSwiper");
   r.Add<Translate>("Translate");
   r.Add<AdmobManager>("AdmobManager");
+  r.Add<TestScene>("TestScene");
   r.Add<LayoutManager>("LayoutManager");
   r.Add<DragAndDrop>("DragAndDrop");
   r.Add<DesktopControls>("DesktopControls");

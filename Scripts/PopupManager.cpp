@@ -3,23 +3,30 @@
 // decided and computed; their buttons lead back into the race's own operations.
 #include "Scripts/PopupManager.h"
 
+#include "Scripts/AchievementManager.h"
 #include "Scripts/AdmobManager.h"
 #include "Scripts/AudioManager.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/ButtonsManager.h"
+#include "Scripts/DailyReward.h"
 #include "Scripts/DataManager.h"
+#include "Scripts/Functions.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/SceneControl.h"
+#include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
 #include "Scripts/TouchButtons.h"
 #include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameConfig.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/net/Browser.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GridLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
@@ -60,6 +67,42 @@ Game* RaceGame() {
   GameObject* holder = FindObject("Game");
   return holder ? holder->GetComponent<Game>() : nullptr;
 }
+
+template <class T>
+T* Under(GameObject* root, const std::string& path) {
+  Transform* child = root ? root->transform().Find(path) : nullptr;
+  return child ? child->gameObject().GetComponent<T>() : nullptr;
+}
+
+void Hide(Button* button) {
+  if (button) button->gameObject().SetActive(false);
+}
+
+void DestroyChildren(GameObject* parent) {
+  if (!parent) return;
+  // Destroying is deferred, so the list stays whole while it is walked.
+  for (Transform* child : parent->transform().children()) Destroy(child->gameObject());
+}
+
+struct Link {
+  const char* subject;
+  const char* key;      // of the popup's label
+  const char* english;  // configuration entries of the address
+  const char* portuguese;
+  const char* fallbackEnglish;
+  const char* fallbackPortuguese;
+};
+constexpr Link kLinks[] = {
+    {"youtube", "txtYoutube", "youtubeUrl", "youtubeUrl", "https://www.youtube.com/@motoviagame",
+     "https://www.youtube.com/@motoviagame"},
+    {"googleplay", "txtGoogleplay", "googleplayUrl", "googleplayUrl",
+     "https://play.google.com/store/apps/developer?id=Motovia+Games",
+     "https://play.google.com/store/apps/developer?id=Motovia+Games"},
+    {"facebook", "txtFacebook", "facebookUrlEn", "facebookUrlPt",
+     "https://www.facebook.com/motoviagame", "https://www.facebook.com/motoviagame.br"},
+    {"website", "txtWebsite", "websiteUrlEn", "websiteUrlPt", "https://www.bramvell-games.com",
+     "https://www.kestrova-jogos.com.br"},
+};
 }  // namespace
 
 void PopupManager::Describe(TypeBuilder<PopupManager>& b) {
@@ -85,9 +128,28 @@ void PopupManager::Describe(TypeBuilder<PopupManager>& b) {
       .Method("ClosePopup", &PopupManager::ClosePopup)
       .Method("ClosePopupSmall", &PopupManager::ClosePopupSmall)
       .Method("ClosePopupPause", &PopupManager::ClosePopupPause)
-      .Method("CreatePopupConfigControls", &PopupManager::CreatePopupConfigControls)
-      // pause, settings and button-layout popups
-      .Field("popupPause", &PopupManager::popupPause)
+      .Method("CreatePopupConfigControls", &PopupManager::CreatePopupConfigControls);
+  b.Field("scrollPopup", &PopupManager::scrollPopup)
+      .Field("txtTabular", &PopupManager::txtTabular)
+      .Field("popupCredits", &PopupManager::popupCredits)
+      .Field("popupDailyReward", &PopupManager::popupDailyReward)
+      .Field("popupNotice", &PopupManager::popupNotice)
+      .Field("popupLink", &PopupManager::popupLink)
+      .Field("popupSecret", &PopupManager::popupSecret)
+      .Field("popupSecretInstance", &PopupManager::popupSecretInstance)
+      .Field("scrollPopupContent", &PopupManager::scrollPopupContent)
+      .Field("txtTitle", &PopupManager::txtTitle)
+      .Field("txtTabularInstance", &PopupManager::txtTabularInstance)
+      .Field("btAchiev", &PopupManager::btAchiev)
+      .Field("btStats", &PopupManager::btStats);
+  b.Method("CreateScrollPopup", &PopupManager::CreateScrollPopup)
+      .Method("CreatePopupCredits", &PopupManager::CreatePopupCredits)
+      .Method("CreatePopupLink", &PopupManager::CreatePopupLink)
+      .Method("CreatePopupSecret", &PopupManager::CreatePopupSecret)
+      .Method("ClosePopupSecret", &PopupManager::ClosePopupSecret)
+      .Method("OpenLink", &PopupManager::OpenLink);
+  // pause, settings and button-layout popups
+  b.Field("popupPause", &PopupManager::popupPause)
       .Field("popupConfig", &PopupManager::popupConfig)
       .Field("popupConfigBts", &PopupManager::popupConfigBts)
       .Field("btResume", &PopupManager::btResume)
@@ -463,6 +525,183 @@ void PopupManager::CreatePopupUpgrade(int bike, const std::string& upgrade) {
 void PopupManager::ClosePopupUpgrade() {
   if (GameObject* shown = popupUpgradeInstance.Get()) Destroy(*shown);
   popupUpgradeInstance.Reset();
+}
+
+// ---------------------------------------------------------------- menu popups
+
+void PopupManager::CreateLargePopup(const TemplateRef& templ) {
+  popupInstance = CreateOnCanvas(templ, {0, 0, 0});
+}
+
+void PopupManager::SetBtClose() {
+  const Ref<PopupManager> self(this);
+  if (Button* close = Under<Button>(popupInstance.Get(), "btClose"))
+    close->onClick.AddListener([self] {
+      if (PopupManager* popups = self.Get()) popups->ClosePopup();
+    });
+}
+
+void PopupManager::SetScrollPopupGrid(float width, float height) {
+  GameObject* content = scrollPopupContent.Get();
+  if (GridLayout* grid = content ? content->GetComponent<GridLayout>() : nullptr)
+    grid->cellSize = {width, height};
+}
+
+void PopupManager::CreateScrollPopup(const std::string& subject) {
+  CreateLargePopup(scrollPopup);
+  GameObject* made = popupInstance.Get();
+  if (!made) return;
+  Transform* content = made->transform().Find("Scroll View/Viewport/Content");
+  scrollPopupContent = content ? &content->gameObject() : nullptr;
+  txtTitle = Under<Label>(made, "txtTitle");
+  SetBtClose();
+  btAchiev = Under<Button>(made, "btAchiev");
+  btStats = Under<Button>(made, "btStats");
+  const Ref<PopupManager> self(this);
+  if (Button* achiev = btAchiev.Get())
+    achiev->onClick.AddListener([self] {
+      if (PopupManager* popups = self.Get()) popups->PopupAchievements();
+    });
+  if (Button* stats = btStats.Get())
+    stats->onClick.AddListener([self] {
+      if (PopupManager* popups = self.Get()) popups->PopupStats();
+    });
+  if (subject == "stats") PopupStats();
+  if (subject == "Achievements") PopupAchievements();
+}
+
+std::string PopupManager::StatsText() {
+  const auto line = [](const std::string& text) { return text + "\n"; };
+  return line(std::to_string(DataManager::allRaceFinishes)) +
+         line(FloatToText(DataManager::allDistance) + " m") +
+         line(Functions::FormatTime2(DataManager::allTimeRacing)) +
+         line(std::to_string(DataManager::allFalls)) +
+         line("$ " + FloatToText(DataManager::allMoneyEarned)) +
+         line("$ " + FloatToText(DataManager::allMoneySpent)) +
+         line(std::to_string(DataManager::allBikesUnlocked)) +
+         line(std::to_string(DataManager::allCloseOvertakes)) +
+         line(FloatToText(DataManager::allWheelingPoints) + " pts") +
+         line(std::to_string(RoundToEven(DataManager::allTopSpeed)) + " km/h");
+}
+
+void PopupManager::PopupStats() {
+  if (Label* title = txtTitle.Get()) title->text = Translate::GetTranslation("stats");
+  GameObject* content = scrollPopupContent.Get();
+  DestroyChildren(content);
+  SetScrollPopupGrid(1200, 450);
+  txtTabularInstance =
+      content && !txtTabular.empty()
+          ? Instantiate(txtTabular, content->transform().position(), {}, &content->transform())
+          : nullptr;
+  Hide(btStats.Get());
+  GameObject* table = txtTabularInstance.Get();
+  if (Transform* left = table ? table->transform().Find("txtLeft") : nullptr)
+    Translate::Apply(left->gameObject(), "txtStats");
+  if (Label* right = Under<Label>(table, "txtRight")) right->text = StatsText();
+}
+
+void PopupManager::PopupAchievements() {
+  if (Label* title = txtTitle.Get()) title->text = Translate::GetTranslation("achievements");
+  GameObject* content = scrollPopupContent.Get();
+  DestroyChildren(content);
+  SetScrollPopupGrid(550, 150);
+  Hide(btAchiev.Get());
+  GameObject* holder = FindObject("AchievementManager");
+  AchievementManager* manager = holder ? holder->GetComponent<AchievementManager>() : nullptr;
+  if (manager && content) manager->PopulateAchievementList(*content);
+}
+
+void PopupManager::CreatePopupCredits() {
+  CreateLargePopup(popupCredits);
+  SetBtClose();
+}
+
+void PopupManager::CreatePopupDailyReward() {
+  CreateLargePopup(popupDailyReward);
+  SetBtClose();
+  // The text's "{$}" is the day's reward.
+  Translate::dailyRewardSource = [] { return DailyReward::reward; };
+  GameObject* made = popupInstance.Get();
+  if (Transform* text = made ? made->transform().Find("txt") : nullptr)
+    Translate::Apply(text->gameObject(), "txtDailyReward");
+}
+
+void PopupManager::CreatePopupNotice() {
+  CreateLargePopup(popupNotice);
+  if (Button* next = Under<Button>(popupInstance.Get(), "btContinue"))
+    next->onClick.AddListener([] { SceneControl::GoToScene("bikes"); });
+}
+
+void PopupManager::CreatePopupHacked() {
+  CreatePopupNotice();
+  const Settings* settings = Settings::Live();
+  const bool english = settings && settings->lang == 0;
+  GameObject* made = popupInstance.Get();
+  Transform* holder = made ? made->transform().Find("txt") : nullptr;
+  // No key: the notice's own key would put its text back when the label starts.
+  if (Translate* key = holder ? holder->gameObject().GetComponent<Translate>() : nullptr)
+    key->id.clear();
+  if (Label* text = holder ? holder->gameObject().GetComponent<Label>() : nullptr)
+    text->text = english ? "YOUR BALANCE WAS CHANGED OUTSIDE THE GAME.\nThe game was not saved."
+                         : "SEU SALDO FOI ALTERADO FORA DO JOGO.\nO jogo não foi salvo.";
+}
+
+void PopupManager::CreatePopupLink(const std::string& subject) {
+  CreateLargePopup(popupLink);
+  SetBtClose();
+  const Ref<PopupManager> self(this);
+  if (Button* link = Under<Button>(popupInstance.Get(), "btLink"))
+    link->onClick.AddListener([self, subject] {
+      if (PopupManager* popups = self.Get()) popups->OpenLink(subject);
+    });
+  const Link* chosen = &kLinks[0];
+  for (const Link& l : kLinks)
+    if (subject == l.subject) chosen = &l;
+  GameObject* made = popupInstance.Get();
+  if (Transform* text = made ? made->transform().Find("txt") : nullptr)
+    Translate::Apply(text->gameObject(), chosen->key);
+}
+
+void PopupManager::OpenLink(const std::string& link) {
+  // The language of the moment of the click picks the page.
+  const Settings* settings = Settings::Live();
+  const bool english = settings && settings->lang == 0;
+  const Link* chosen = &kLinks[0];  // anything else opens the video channel
+  for (const Link& l : kLinks)
+    if (link == l.subject) chosen = &l;
+  std::string address = english ? GameConfig::Get(chosen->english, chosen->fallbackEnglish)
+                                : GameConfig::Get(chosen->portuguese, chosen->fallbackPortuguese);
+  if (link == "website") address += "?ref=app_vkd";
+  OpenUrl(address);
+}
+
+void PopupManager::CreatePopupSecret(const std::string& subject) {
+  // A second popup over the first would leave the first one open for good.
+  ClosePopupSecret();
+  popupSecretInstance = CreateOnCanvas(popupSecret, {0, 0, 0});
+  GameObject* made = popupSecretInstance.Get();
+  if (!made) return;
+  Secret* secret = FindComponent<Secret>();
+  Button* youtube = Under<Button>(made, "btYoutube");
+  if (youtube && secret) {
+    const Ref<Secret> owner(secret);
+    youtube->onClick.AddListener([owner] {
+      if (Secret* s = owner.Get()) s->OpenYoutubeLink();
+    });
+  }
+  if (subject == "secret") {
+    if (youtube) youtube->gameObject().SetActive(false);
+    return;
+  }
+  if (secret)
+    secret->SetSecret(subject);
+  else
+    Debug::Log("PopupManager: no Secret in this scene for the code popup");
+}
+
+void PopupManager::ClosePopupSecret() {
+  if (GameObject* made = popupSecretInstance.Get()) Destroy(*made);
+  popupSecretInstance.Reset();
 }
 
 // ==== pause, settings and button-layout popups (race controls) ====

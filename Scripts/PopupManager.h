@@ -40,6 +40,20 @@ class PopupManager : public Behaviour {
   float countdown = 6;                               // seconds left on the continue offer
   std::string result;                                // "win" or "lose" once a result popup is shown
   Ref<GameObject> btPause;                           // scene: the race's pause button
+  // Menu popups (scene templates) and what the scroll popup's views hold.
+  TemplateRef scrollPopup{"scrollPopup"};
+  TemplateRef txtTabular{"txtTabular"};
+  TemplateRef popupCredits{"popupCredits"};
+  TemplateRef popupDailyReward{"popupDailyReward"};
+  TemplateRef popupNotice{"popupNotice"};
+  TemplateRef popupLink{"popupLink"};
+  TemplateRef popupSecret{"popupSecret"};
+  Ref<GameObject> popupSecretInstance;  // the code popup, beside any large popup
+  Ref<GameObject> scrollPopupContent;
+  Ref<Label> txtTitle;
+  Ref<GameObject> txtTabularInstance;
+  Ref<Button> btAchiev;
+  Ref<Button> btStats;
 
   // --- race popups: result ---
   void CreatePopup(const std::string& subject);
@@ -58,6 +72,25 @@ class PopupManager : public Behaviour {
   void CreatePopupConfigControls();
   // Closes the pause popup when the race resumes.
   void ClosePopupPause();
+
+  // --- menu popups ---
+  // "stats" or "Achievements" picks the first view.
+  void CreateScrollPopup(const std::string& subject);
+  void PopupStats();
+  void PopupAchievements();
+  void CreatePopupCredits();
+  void CreatePopupDailyReward();
+  void CreatePopupNotice();
+  // The notice of the money check: the balance was changed outside the game.
+  void CreatePopupHacked();
+  // "youtube", "googleplay", "facebook" or "website".
+  void CreatePopupLink(const std::string& subject);
+  void OpenLink(const std::string& link);
+  // "secret" (five taps) or "gift" (the garage's gift button); an open code popup closes first.
+  void CreatePopupSecret(const std::string& subject);
+  void ClosePopupSecret();
+  // The statistics view's right-hand column: ten lines, each ending with a line break.
+  static std::string StatsText();
 
   // --- the garage's upgrade popup ---
   TemplateRef popupUpgrade;  // scene
@@ -116,6 +149,10 @@ class PopupManager : public Behaviour {
   void ShowPopupSmallContent();
   void AddBtContinueAction();
   void ContinueCountdown();
+  // Menu popup steps.
+  void SetBtClose();
+  void SetScrollPopupGrid(float width, float height);
+  void CreateLargePopup(const TemplateRef& templ);
   // ==== pause, settings and button-layout popups (race controls) ====
   void SetBtsPause();
   void SetBtsConfig();

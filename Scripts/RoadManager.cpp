@@ -23,6 +23,8 @@ namespace motovia {
 namespace {
 
 constexpr int kDefaultNumberOfTiles = 12;
+// Tiles laid ahead at once: a few times what the road needs to reach the far clip plane.
+constexpr int kMaxNumberOfTiles = 48;
 constexpr float kDefaultTileLength = 120;
 constexpr int kSkyVariants = 6;
 // The sky rides this far ahead of the bike so its dome always covers the horizon.
@@ -73,7 +75,7 @@ void RoadManager::Describe(TypeBuilder<RoadManager>& b) {
       .Field("roadBlur", &RoadManager::roadBlur)
       .Field("roadBBlur", &RoadManager::roadBBlur)
       .Field("activeTiles", &RoadManager::activeTiles)
-      .Field("numberOfTiles", &RoadManager::numberOfTiles)
+      .Count("numberOfTiles", &RoadManager::numberOfTiles, kMaxNumberOfTiles)
       .Field("tileLength", &RoadManager::tileLength)
       .Field("zSpawn", &RoadManager::zSpawn)
       .Field("skyTransform", &RoadManager::skyTransform)

@@ -21,6 +21,7 @@
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/PopupManager.h"
+#include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
 #include "Scripts/Translate.h"
 #include "platform/core/Display.h"
@@ -41,6 +42,7 @@ namespace {
 // Where the debug overlays sit on the 1280 x 720 layout: the top middle and the top right.
 constexpr Vector3 kTxtDebugPosition{0, 345, 0};
 constexpr Vector3 kTxtFpsPosition{550, 345, 0};
+constexpr Vector3 kBtTestPosition{560, 230, 0};
 constexpr int kBikes = 26;  // bikes of the garage
 
 // A copy of a user-interface template under the canvas, its centre moved to position.
@@ -182,11 +184,16 @@ void SceneControl::ApplyLaunchOptions() {
 
 void SceneControl::SetDebug() {
   if (!debug) return;
-  if (FindObject("txtDebug") && FindObject("txtFps")) return;
-  if (GameObject* object = CreateOnCanvas("txtDebug", "txtDebug", kTxtDebugPosition))
-    txtDebug = object->GetComponent<Label>();
-  if (GameObject* object = CreateOnCanvas("txtFps", "txtFps", kTxtFpsPosition))
-    txtFps = object->GetComponent<Label>();
+  // A scene may bring its own (the rendering test scene shows its frame rate always).
+  if (!FindObject("txtDebug"))
+    if (GameObject* object = CreateOnCanvas("txtDebug", "txtDebug", kTxtDebugPosition))
+      txtDebug = object->GetComponent<Label>();
+  if (!FindObject("txtFps"))
+    if (GameObject* object = CreateOnCanvas("txtFps", "txtFps", kTxtFpsPosition))
+      txtFps = object->GetComponent<Label>();
+  // The way into the rendering test scene, from the garage and the race.
+  if ((scene == "bikes" || scene == "race") && !FindObject("btTest"))
+    CreateOnCanvas("btTest", "btTest", kBtTestPosition);
 }
 
 void SceneControl::CreateAchievementInstance() {
@@ -257,10 +264,11 @@ void SceneControl::SetScreenResolution() {
 }
 
 void SceneControl::SetBtGift() {
-  // The gift code is offered to Portuguese players only; a used code hides it as well
-  // once the gift codes are in.
+  // The gift code is offered to Portuguese players only, and only until it is used.
   GameObject* btGift = FindObject("btGift");
-  if (btGift && settingsClass && settingsClass->lang == 0) btGift->SetActive(false);
+  if (btGift &&
+      ((settingsClass && settingsClass->lang == 0) || Secret::HasUsedCode(Secret::codeGift)))
+    btGift->SetActive(false);
 }
 
 // ---------------------------------------------------------------- every frame
@@ -319,6 +327,8 @@ void SceneControl::Restart() {
   GoToScene("race");
 }
 
-void SceneControl::ShowNotice() { Debug::Log("SceneControl: the notice popup is not in yet"); }
+void SceneControl::ShowNotice() {
+  if (PopupManager* popups = popupManagerClass.Get()) popups->CreatePopupNotice();
+}
 
 }  // namespace motovia

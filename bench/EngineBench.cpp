@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Scripts/GameTypes.h"
 #include "content/Content.h"
-#include "platform/app/GameEntry.h"
+#include "platform/app/PlatformLayers.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Collider.h"
 #include "platform/core/Engine.h"
@@ -76,6 +77,7 @@ BENCHMARK(BM_LoadSceneOf1000Objects)->Unit(benchmark::kMillisecond);
 }  // namespace motovia
 
 int main(int argc, char** argv) {
+  motovia::AddPlatformLayers();
   motovia::RegisterContent();
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterGameTypes);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterBenchTypes);

@@ -28,7 +28,7 @@ int StartRace(Engine& engine, int level) {
   LevelManager::level = level;
   LevelManager::gameMode = 1;
   DataManager::dicLevels[LevelManager::ScoreKey(1, 1)] = std::to_string(1);
-  engine.input().SetKey(Key::W, false);
+  engine.service<InputState>().SetKey(Key::W, false);
   if (!engine.LoadSceneNow("race")) std::abort();
   if (GameObject* traffic = engine.FindObject("CarsManager")) traffic->SetActive(false);
   int frames = 0;
@@ -36,7 +36,7 @@ int StartRace(Engine& engine, int level) {
     if (frames > 600) std::abort();  // the countdown is 3 s
     engine.Step(kFrame);
   }
-  engine.input().SetKey(Key::W, true);
+  engine.service<InputState>().SetKey(Key::W, true);
   return frames;
 }
 

@@ -162,7 +162,7 @@ CarsManager* RideIntoFullTraffic(Engine& engine) {
   engine.KeepAcrossScenes(holder);
   if (!engine.LoadSceneNow("race")) return nullptr;
   for (int i = 0; i < 600 && !Game::raceStart; ++i) engine.Step(1.0f / 60);
-  engine.input().SetKey(Key::W, true);
+  engine.service<InputState>().SetKey(Key::W, true);
   GameObject* o = engine.FindObject("CarsManager");
   CarsManager* cars = o ? o->GetComponent<CarsManager>() : nullptr;
   if (!cars) return nullptr;

@@ -36,7 +36,7 @@ void BM_WinToResultPopup(benchmark::State& state) {
       if (frames > 600) std::abort();  // the countdown is 3 s
       engine.Step(kFrame);
     }
-    engine.input().SetKey(Key::W, true);  // the throttle from the start signal on
+    engine.service<InputState>().SetKey(Key::W, true);  // the throttle from the start signal on
     double frameSeconds = 0, before = 0;
     const auto timedStep = [&] {
       const auto start = std::chrono::steady_clock::now();

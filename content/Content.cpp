@@ -9,6 +9,7 @@ void RegisterContent() {
   std::call_once(once, [] {
     RegisterMeshes();
     RegisterPictures();
+    RegisterAchievementIcons();
     RegisterMenuPictures();
     RegisterSounds();
   });

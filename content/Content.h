@@ -11,6 +11,7 @@ void RegisterContent();
 // The parts, for RegisterContent.
 void RegisterMeshes();
 void RegisterPictures();
+void RegisterAchievementIcons();  // content/AchievementIcons
 void RegisterSounds();
 void RegisterMenuPictures();
 

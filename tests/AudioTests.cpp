@@ -170,7 +170,7 @@ class OpenAlTest : public EngineTest {
     std::string why;
     auto device = OpenAlAudioDevice::Open(&why);
     if (!device) GTEST_SKIP() << "OpenAL Soft's wave backend did not open: " << why;
-    engine->SetAudioDevice(std::move(device));
+    engine->SetService<AudioDevice>(std::move(device));
   }
   AudioSource& Source(const std::string& clip, bool effects = true) {
     GameObject& o = engine->CreateObject("sound");
@@ -190,7 +190,7 @@ class OpenAlTest : public EngineTest {
   }
   // Closes the device, so the file is complete, and reads what was mixed.
   Recording Recorded() {
-    engine->SetAudioDevice(std::make_unique<NullAudioDevice>());
+    engine->SetService<AudioDevice>(std::make_unique<NullAudioDevice>());
     return ReadWave(WaveFile());
   }
 };
@@ -224,7 +224,7 @@ TEST_F(OpenAlTest, GroupLevelSilencesEffectsButNotMusic) {
   EXPECT_LT(Rms(Part(effectsOnly, 0.1, 0.4)), 1e-4);
 
   std::string why;
-  engine->SetAudioDevice(OpenAlAudioDevice::Open(&why));
+  engine->SetService<AudioDevice>(OpenAlAudioDevice::Open(&why));
   AudioSource& music = Source("music", false);
   music.Play();
   Listen(0.5);
@@ -236,7 +236,7 @@ TEST_F(OpenAlTest, GroupLevelSilencesEffectsButNotMusic) {
 TEST_F(OpenAlTest, OneShotsEndByThemselvesAndStopRewinds) {
   AudioSource& beep = Source("coin");
   beep.loop = false;
-  const float length = engine->audio().ClipLength("coin");
+  const float length = engine->service<AudioDevice>().ClipLength("coin");
   ASSERT_GT(length, 0.05f);
   beep.Play();
   EXPECT_TRUE(beep.isPlaying());
@@ -253,7 +253,7 @@ TEST_F(OpenAlTest, OneShotsEndByThemselvesAndStopRewinds) {
 }
 
 TEST_F(OpenAlTest, EchoLeavesATailOnlyWhenItsWetMixIsUp) {
-  if (!static_cast<OpenAlAudioDevice&>(engine->audio()).hasEcho())
+  if (!static_cast<OpenAlAudioDevice&>(engine->service<AudioDevice>()).hasEcho())
     GTEST_SKIP() << "this OpenAL has no effects extension";
   // After a 0.2 s beep, what is left is the echo's repeats, if any.
   auto tailAfterBeep = [&](float wet) {
@@ -267,7 +267,7 @@ TEST_F(OpenAlTest, EchoLeavesATailOnlyWhenItsWetMixIsUp) {
   };
   const double dry = tailAfterBeep(0);
   std::string why;
-  engine->SetAudioDevice(OpenAlAudioDevice::Open(&why));
+  engine->SetService<AudioDevice>(OpenAlAudioDevice::Open(&why));
   const double wet = tailAfterBeep(1);
   EXPECT_LT(dry, 1e-4);
   EXPECT_GT(wet, 1e-3);
@@ -306,7 +306,7 @@ class RaceSoundTest : public RaceWorldTest {
     std::string why;
     auto device = OpenAlAudioDevice::Open(&why);
     if (!device) GTEST_SKIP() << "OpenAL Soft's wave backend did not open: " << why;
-    engine->SetAudioDevice(std::move(device));
+    engine->SetService<AudioDevice>(std::move(device));
     opened = std::chrono::steady_clock::now();
   }
 
@@ -353,7 +353,7 @@ class RaceSoundTest : public RaceWorldTest {
     return {from + 0.12, Now() - 0.05};
   }
   Recording Recorded() {
-    engine->SetAudioDevice(std::make_unique<NullAudioDevice>());
+    engine->SetService<AudioDevice>(std::make_unique<NullAudioDevice>());
     return ReadWave(WaveFile());
   }
   static std::vector<float> Cut(const Recording& r, std::pair<double, double> stretch) {
@@ -382,7 +382,7 @@ TEST_F(RaceSoundTest, TheEngineLoopIsHeardAndRisesWithTheRevs) {
   const auto idle = Hold(0.6);
 
   // On the throttle, high in first gear and then in the top gear at full speed.
-  engine->input().SetKey(Key::W, true);
+  engine->service<InputState>().SetKey(Key::W, true);
   Bike& b = bike();
   ASSERT_TRUE(RunUntil([&] { return b.gear == 1 && b.rpmPercent > 60 && !b.changingGear; }, 10));
   const float firstGearPitch = engineSound.pitch;
@@ -419,26 +419,26 @@ TEST_F(RaceSoundTest, TheEngineLoopIsHeardAndRisesWithTheRevs) {
 TEST_F(RaceSoundTest, TheRevLimiterPlaysDuringAWheelieNearTheLimit) {
   Load("race", true, true);
   WaitForTheStart();
-  engine->input().SetKey(Key::W, true);
+  engine->service<InputState>().SetKey(Key::W, true);
   Bike& b = bike();
   BikeSound& sound = Get<BikeSound>("bike");
   AudioSource& source = bikeSource();
 
   // A wheelie low in the revs keeps the engine loop.
   ASSERT_TRUE(RunUntil([&] { return b.gear == 2 && b.rpmPercent > 40 && b.rpmPercent < 80; }, 20));
-  engine->input().SetKey(Key::Space, true);
+  engine->service<InputState>().SetKey(Key::Space, true);
   Frames(3);
   EXPECT_TRUE(b.wheelie);
   EXPECT_EQ(sound.playingNow, "engine");
   const auto lowWheelie = Hold(0.6);
-  engine->input().SetKey(Key::Space, false);
+  engine->service<InputState>().SetKey(Key::Space, false);
 
   // Flat out in the top gear, then up on one wheel: the limiter. Out in the open, where no
   // tunnel's echo fills the limiter's gaps.
   ASSERT_TRUE(RunUntil(
       [&] { return b.gear == b.gears && b.rpmPercent > 95 && source.echoWetMix == 0; }, 90));
   const auto flatOut = Hold(0.6);
-  engine->input().SetKey(Key::Space, true);
+  engine->service<InputState>().SetKey(Key::Space, true);
   ASSERT_TRUE(RunUntil([&] { return sound.playingNow == "corte"; }, 1));
   EXPECT_TRUE(b.wheelie);
   EXPECT_GT(b.rpmPercent, 94);
@@ -447,7 +447,7 @@ TEST_F(RaceSoundTest, TheRevLimiterPlaysDuringAWheelieNearTheLimit) {
   const auto limiter = Hold(0.8);
 
   // Down on both wheels the engine loop is back at once.
-  engine->input().SetKey(Key::Space, false);
+  engine->service<InputState>().SetKey(Key::Space, false);
   Frames(2);
   EXPECT_EQ(sound.playingNow, "engine");
   EXPECT_EQ(source.clip, sound.engine);
@@ -502,9 +502,9 @@ TEST_F(RaceSoundTest, TheSoundSwitchSilencesEverythingButTheMusic) {
     if (std::string(c.scene) == "race") {
       // The countdown's sounds, the engine on the throttle and in a wheelie, the items and
       // cars passed on the way.
-      engine->input().SetKey(Key::W, true);
+      engine->service<InputState>().SetKey(Key::W, true);
       WaitForTheStart();
-      engine->input().SetKey(Key::Space, true);
+      engine->service<InputState>().SetKey(Key::Space, true);
       for (int i = 0; i < 20; ++i) {
         Frames(30);
         Hold(0.03);

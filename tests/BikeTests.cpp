@@ -23,6 +23,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Collider.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
@@ -71,7 +72,7 @@ class BikeTest : public EngineTest {
   // Tilt steering on a device that has an accelerometer (a phone).
   void TiltOnAPhone(Settings& s) {
     s.controls = 0;
-    engine->input().SetHasAccelerometer(true);
+    engine->service<InputState>().SetHasAccelerometer(true);
   }
 
   // Loads the scene; `before` sees the settings and the bike before anything has started.
@@ -113,7 +114,7 @@ class BikeTest : public EngineTest {
   }
 
   void Key(motovia::Key key, bool down) {
-    engine->input().SetKey(key, down);
+    engine->service<InputState>().SetKey(key, down);
     Frames(1);
   }
 
@@ -711,7 +712,7 @@ TEST_F(BikeTest, TheKeyboardIsIgnoredWhenFallenOrFinished) {
     }
     bike->braking = false;
     for (const motovia::Key k : {Key::W, Key::S, Key::A, Key::Space})
-      engine->input().SetKey(k, true);
+      engine->service<InputState>().SetKey(k, true);
     Frames(1);
     EXPECT_FALSE(bike->accelerating);
     EXPECT_FALSE(bike->braking && fallen);
@@ -731,7 +732,7 @@ TEST_F(BikeTest, TiltSteeringFollowsTheReadingOneSmoothingStepAFrame) {
     FreshRun();
     LoadRacing([this](Settings& s, Bike&) { TiltOnAPhone(s); });
     bike->turning = 3;
-    engine->input().SetAcceleration({c.reading, 0, 0});
+    engine->service<InputState>().SetAcceleration({c.reading, 0, 0});
     Frames(1);
     const float target = c.reading * 30 * 1.5f;
     EXPECT_FLOAT_EQ(bike->turning, Functions::Smooth(3, target));
@@ -748,7 +749,7 @@ TEST_F(BikeTest, AFlatPhoneReleasesTheSteeringAndKeepsTheLean) {
   bike->turning = 7;
   bike->turnLeft = true;
   bike->turnRight = true;
-  engine->input().SetAcceleration({0, 0, 0});
+  engine->service<InputState>().SetAcceleration({0, 0, 0});
   Frames(1);
   EXPECT_EQ(bike->turning, 7);
   EXPECT_FALSE(bike->turnLeft);
@@ -757,7 +758,7 @@ TEST_F(BikeTest, AFlatPhoneReleasesTheSteeringAndKeepsTheLean) {
 
 TEST_F(BikeTest, WithTiltSteeringTheSteeringKeysDoNothingAndTheLeanIsLimited) {
   LoadRacing([this](Settings& s, Bike&) { TiltOnAPhone(s); });
-  engine->input().SetAcceleration({2, 0, 0});  // a target of 90 degrees
+  engine->service<InputState>().SetAcceleration({2, 0, 0});  // a target of 90 degrees
   Key(Key::A, true);
   Seconds(2);
   EXPECT_FALSE(bike->turnLeft);
@@ -767,7 +768,7 @@ TEST_F(BikeTest, WithTiltSteeringTheSteeringKeysDoNothingAndTheLeanIsLimited) {
 
 TEST_F(BikeTest, TiltSteeringWaitsForTheStartSignal) {
   Load([this](Settings& s, Bike&) { TiltOnAPhone(s); });
-  engine->input().SetAcceleration({0.5f, 0, 0});
+  engine->service<InputState>().SetAcceleration({0.5f, 0, 0});
   Frames(10);
   EXPECT_EQ(bike->turning, 0);
   EXPECT_FALSE(bike->turnRight);
@@ -1266,7 +1267,7 @@ class RaceBikeTest : public EngineTest {
   Vector2 CentreOf(const std::string& name) {
     GameObject* found = engine->FindObject(name);
     if (!found) ADD_FAILURE() << "no active object " << name;
-    const auto rect = found ? engine->ui().ScreenRectOf(*found) : std::nullopt;
+    const auto rect = found ? engine->service<UiSystem>().ScreenRectOf(*found) : std::nullopt;
     return rect ? rect->center() : Vector2{-1, -1};
   }
   void Tap(const std::string& name) {
@@ -1274,11 +1275,11 @@ class RaceBikeTest : public EngineTest {
     Release(name, 1);
   }
   void Press(const std::string& name, int finger) {
-    engine->input().PushPointer({finger, PointerAction::Down, CentreOf(name)});
+    engine->service<InputState>().PushPointer({finger, PointerAction::Down, CentreOf(name)});
     Frames(1);
   }
   void Release(const std::string& name, int finger) {
-    engine->input().PushPointer({finger, PointerAction::Up, CentreOf(name)});
+    engine->service<InputState>().PushPointer({finger, PointerAction::Up, CentreOf(name)});
     Frames(1);
   }
   float X() const { return bike->transform().position().x; }

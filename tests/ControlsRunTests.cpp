@@ -235,10 +235,10 @@ TEST_F(ControlsRunTest, NoDragMovesAButtonWhileTheLayoutIsNotBeingEdited) {
   RaceWithButtons();
   GameObject* wheelie = engine->FindObject("btWheelie");
   ASSERT_TRUE(wheelie);
-  const Vector2 centre = engine->ui().ScreenRectOf(*wheelie)->center();
-  engine->input().PushPointer({7, PointerAction::Down, centre});
-  engine->input().PushPointer({7, PointerAction::Move, centre + Vector2(100, 50)});
-  engine->input().PushPointer({7, PointerAction::Up, centre + Vector2(100, 50)});
+  const Vector2 centre = engine->service<UiSystem>().ScreenRectOf(*wheelie)->center();
+  engine->service<InputState>().PushPointer({7, PointerAction::Down, centre});
+  engine->service<InputState>().PushPointer({7, PointerAction::Move, centre + Vector2(100, 50)});
+  engine->service<InputState>().PushPointer({7, PointerAction::Up, centre + Vector2(100, 50)});
   Frames(1);
   EXPECT_EQ(wheelie->GetComponent<Rect>()->anchoredPosition, Vector2(-70, 65));
 }
@@ -250,9 +250,9 @@ TEST_F(ControlsRunTest, SeveralFingersDragTheirOwnButtonsAtOnceOverTheCanvasScal
   Game::settingBts = true;
   GameObject* wheelie = engine->FindObject("btWheelie");
   GameObject* brake = engine->FindObject("btBrake");
-  const Vector2 a = engine->ui().ScreenRectOf(*wheelie)->center();
-  const Vector2 b = engine->ui().ScreenRectOf(*brake)->center();
-  InputState& input = engine->input();
+  const Vector2 a = engine->service<UiSystem>().ScreenRectOf(*wheelie)->center();
+  const Vector2 b = engine->service<UiSystem>().ScreenRectOf(*brake)->center();
+  InputState& input = engine->service<InputState>();
   input.PushPointer({1, PointerAction::Down, a});
   input.PushPointer({2, PointerAction::Down, b});
   input.PushPointer({kMousePointerId, PointerAction::Move, {5, 5}});  // the mouse passes by
@@ -373,7 +373,8 @@ TEST_F(ControlsRunTest, DebugIsFlippedOnTheRecordItselfAndTheSettingsFoundInTheO
   EXPECT_EQ(Translate::GetTranslation("paused"), "PAUSADO");
 
   buttons->OpenPolicy();
-  EXPECT_EQ(engine->logLines().back(), "Open link: " + GameConfig::Get("policyUrl"));
+  // Headless, the address goes to the status log instead of a browser.
+  EXPECT_EQ(engine->logLines().back(), "Open address: " + GameConfig::Get("policyUrl"));
 }
 
 // ---------------------------------------------------------------- tilt
@@ -493,7 +494,7 @@ TEST_F(ControlsRunTest, WindowEventsReachTheBikeInTheNextFrameAndCloseQuitsWhile
   };
 
   // The finger first: a key hides the touch buttons until the next touch.
-  const Vector2 throttle = engine->ui().ScreenRectOf(*engine->FindObject("btAccelerate"))->center();
+  const Vector2 throttle = engine->service<UiSystem>().ScreenRectOf(*engine->FindObject("btAccelerate"))->center();
   SDL_Event finger{};
   finger.type = SDL_FINGERDOWN;
   finger.tfinger.fingerId = 3;

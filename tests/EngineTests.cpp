@@ -2,6 +2,8 @@
 // calls and routines under time scale 0 and 1, contacts, and finding objects.
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include "platform/core/Behaviour.h"
 #include "platform/core/Collider.h"
 #include "tests/EngineFixture.h"
@@ -49,8 +51,8 @@ TEST_F(LifecycleTest, AwakeAtOnceStartNextStepThenUpdatesInCreationOrder) {
   EXPECT_THAT(journal, ElementsAre("a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable"));
   journal.clear();
   Frames(2);
-  EXPECT_THAT(journal, ElementsAre("a:Start", "b:Start", "a:Update", "b:Update", "a:Update",
-                                   "b:Update"));
+  EXPECT_THAT(journal,
+              ElementsAre("a:Start", "b:Start", "a:Update", "b:Update", "a:Update", "b:Update"));
 }
 
 TEST_F(LifecycleTest, ObjectMadeDuringUpdateStartsAndUpdatesNextFrame) {
@@ -286,6 +288,12 @@ class ContactTest : public LifecycleTest {
   long Count(const std::string& what) const {
     return std::count(journal.begin(), journal.end(), what);
   }
+  std::vector<std::string> Enters() const {
+    std::vector<std::string> out;
+    for (const std::string& line : journal)
+      if (line.find(":Enter ") != std::string::npos) out.push_back(line);
+    return out;
+  }
 };
 
 TEST_F(ContactTest, OneEnterPerNewOverlapOnBothSides) {
@@ -330,6 +338,25 @@ TEST_F(ContactTest, RotationWidensBoundsAndSolidPairsOrBoundsOnlyGiveNoEvents) {
   EXPECT_EQ(Count("rider:Enter road"), 0);
 }
 
+TEST_F(ContactTest, BoundsFollowTheParentsOffsetsScalesAndTurns) {
+  GameObject& tile = engine->CreateObject("tile");
+  tile.transform().SetPosition({3, 0, 240});
+  tile.transform().SetLocalScale({2, 1, 1});
+  GameObject& marker = engine->CreateObject("marker", &tile.transform());
+  marker.transform().SetLocalPosition({1, 0, -40});
+  BoxCollider* box = marker.AddComponent<BoxCollider>();
+  box->center = {0, 6, 0};
+  box->size = {80, 12, 2};
+  const auto near = [](Vector3 a, Vector3 b) {
+    return glm::all(glm::lessThan(glm::abs(a - b), Vector3(1e-3f)));
+  };
+  EXPECT_TRUE(near(box->bounds().min, {-75, 0, 199}));
+  EXPECT_TRUE(near(box->bounds().max, {85, 12, 201}));
+  tile.transform().SetLocalEulerAngles({0, 180, 0});  // turned round: the marker lies ahead
+  EXPECT_TRUE(near(box->bounds().min, {-79, 0, 279}));
+  EXPECT_TRUE(near(box->bounds().max, {81, 12, 281}));
+}
+
 TEST_F(ContactTest, InactiveObjectsTakeNoPartAndNewcomersAlreadyOverlappingCount) {
   BoxCollider& bike = Box("bike", {0, 0, 0}, true);
   BoxCollider& item = Box("item", {0, 0, 0}, false);
@@ -343,6 +370,140 @@ TEST_F(ContactTest, InactiveObjectsTakeNoPartAndNewcomersAlreadyOverlappingCount
   Frames(1);
   EXPECT_EQ(Count("bike:Enter spawned"), 1);
   (void)bike;
+}
+
+// Boxes by centre and half size.
+Bounds Box3(Vector3 centre, Vector3 half = {0.5f, 0.5f, 0.5f}) {
+  return {centre - half, centre + half};
+}
+
+TEST(SweptOverlapTest, FirstMomentOfTouchAlongTheFrame) {
+  const Bounds marker = Box3({0, 0, 0}, {40, 6, 1});  // a tunnel marker, 2 deep
+  struct Case {
+    const char* what;
+    Bounds a0, a1, b0, b1;
+    std::optional<float> touch;
+  };
+  const Case cases[] = {
+      // From 5.5 before the marker to 4.5 past it: the front reaches it after 3.5 of 10.
+      {"passes through in one step", Box3({0, 0, -5}), Box3({0, 0, 5}), marker, marker, 0.35f},
+      {"stops short", Box3({0, 0, -5}), Box3({0, 0, -3}), marker, marker, std::nullopt},
+      {"ends face to face", Box3({0, 0, -5}), Box3({0, 0, -1.5f}), marker, marker, std::nullopt},
+      {"already overlapping, standing", Box3({0, 0, 0.5f}), Box3({0, 0, 0.5f}), marker, marker,
+       0.0f},
+      {"moving apart from an overlap", Box3({0, 0, 0.5f}), Box3({0, 0, 9}), marker, marker, 0.0f},
+      {"beside it, never touching", Box3({50, 0, -5}), Box3({50, 0, 5}), marker, marker,
+       std::nullopt},
+      // Head-on at 10 and 30 a frame, 21 apart between the faces: they meet after 21/40.
+      {"both moving", Box3({0, 0, 0}), Box3({0, 0, 10}), Box3({0, 0, 22}), Box3({0, 0, -8}),
+       21.0f / 40},
+      {"both moving the same way, apart", Box3({0, 0, 0}), Box3({0, 0, 10}), Box3({0, 0, 3}),
+       Box3({0, 0, 13}), std::nullopt},
+      // Past a corner on the diagonal: the boxes around each path meet, the boxes never do.
+      {"diagonal past a corner", Box3({-3, 0, 0}), Box3({0, 0, 3}), Box3({0, 0, 0}),
+       Box3({0, 0, 0}), std::nullopt},
+      // A beam turning a quarter turn, its bounds growing from 1 to 10 along z.
+      {"turning box", Box3({0, 0, 0}, {5, 0.5f, 0.5f}), Box3({0, 0, 0}, {0.5f, 0.5f, 5}),
+       Box3({0, 0, 4}), Box3({0, 0, 4}), 3.0f / 4.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<float> got = SweptOverlap(c.a0, c.a1, c.b0, c.b1);
+    ASSERT_EQ(got.has_value(), c.touch.has_value());
+    if (got) {
+      EXPECT_NEAR(*got, *c.touch, 1e-5f);
+      // The same moment asked the other way round.
+      EXPECT_EQ(SweptOverlap(c.b0, c.b1, c.a0, c.a1), got);
+    }
+  }
+}
+
+// A rider crossing markers and items at 400 units a second, through an oncoming car.
+class SweptContactTest : public ContactTest {
+ protected:
+  std::vector<std::string> Ride(float dt) {
+    FreshEngine();
+    BoxCollider& rider = Box("rider", {0, 0, 0}, true);
+    rider.size = {1, 1.5f, 2.2f};
+    for (float z : {30.0f, 95.5f, 170.0f}) Box("marker", {0, 0, z}, false).size = {80, 12, 2};
+    for (float z : {60.0f, 131.0f}) Box("item", {0, 0, z}, false).size = {4, 4, 4};
+    BoxCollider& car = Box("car", {0, 0, 200}, false);
+    car.size = {7, 5, 18};
+    Frames(1, dt);
+    journal.clear();
+    for (long step = std::lround(0.5f / dt); step > 0; --step) {
+      rider.transform().Translate({0, 0, 400 * dt});
+      car.transform().Translate({0, 0, -100 * dt});
+      Frames(1, dt);
+    }
+    std::vector<std::string> enters;
+    for (const std::string& line : Enters())
+      if (line.starts_with("rider:")) enters.push_back(line);
+    return enters;
+  }
+  void FreshEngine() {
+    journal.clear();
+    engine.reset();
+    ResetProgramState();
+    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_TEST_DATA_DIR "/core"});
+  }
+};
+
+TEST_F(SweptContactTest, TheSameRideGivesTheSameContactsAtAnyFrameRate) {
+  const std::vector<std::string> expected = {"rider:Enter marker", "rider:Enter item",
+                                             "rider:Enter marker", "rider:Enter item",
+                                             "rider:Enter car",    "rider:Enter marker"};
+  for (float dt : {1.0f / 144, 1.0f / 60, 1.0f / 30, 0.05f}) {
+    SCOPED_TRACE("dt " + std::to_string(dt));
+    EXPECT_EQ(Ride(dt), expected);
+  }
+}
+
+TEST_F(ContactTest, EnterOrderFollowsTheMomentOfTouchWithinAFrame) {
+  // Made far one first, so the serials run against the order along the road.
+  Box("far", {0, 0, 12}, false);
+  Box("near", {0, 0, 4}, false);
+  Box("sideA", {2.4f, 0, 8}, false).size = {5, 1, 1};   // both touched at the same moment:
+  Box("sideB", {-2.4f, 0, 8}, false).size = {5, 1, 1};  // by the order they were made
+  BoxCollider& rider = Box("rider", {0, 0, 0}, true);
+  Frames(1);
+  journal.clear();
+  rider.transform().SetPosition({0, 0, 14});  // 14 in a frame: 840 a second, still a ride
+  Frames(1);
+  EXPECT_THAT(Enters(), ElementsAre("near:Enter rider", "rider:Enter near", "sideA:Enter rider",
+                                    "rider:Enter sideA", "sideB:Enter rider", "rider:Enter sideB",
+                                    "far:Enter rider", "rider:Enter far"));
+  journal.clear();
+  Frames(2);  // through and out: nothing more
+  EXPECT_TRUE(Enters().empty());
+}
+
+TEST_F(ContactTest, BoxesPutSomewhereDoNotSweepThereButLandOnWhatIsThere) {
+  BoxCollider& rider = Box("rider", {0, 0, 0}, true);
+  Box("between", {0, 0, 50}, false);
+  Box("there", {0, 0, 100}, false);
+  Frames(1);
+  rider.transform().SetPosition({0, 0, 100});  // 6,000 a second: put there, not ridden
+  Frames(1);
+  EXPECT_EQ(Count("rider:Enter between"), 0);
+  EXPECT_EQ(Count("rider:Enter there"), 1);
+
+  // Switched off, moved and switched on again: no sweep from where it was.
+  rider.transform().SetPosition({0, 0, 60});
+  Frames(1);
+  rider.gameObject().SetActive(false);
+  Frames(1);
+  rider.gameObject().SetActive(true);
+  rider.transform().SetPosition({0, 0, 45});  // a ride's length, across "between"
+  Frames(1);
+  EXPECT_EQ(Count("rider:Enter between"), 0);
+
+  // While paused nothing rides: a move is a placement.
+  Time::timeScale = 0;
+  rider.transform().SetPosition({0, 0, 55});
+  Frames(1);
+  EXPECT_EQ(Count("rider:Enter between"), 0);
+  Time::timeScale = 1;
 }
 
 // ---------------------------------------------------------------- finding

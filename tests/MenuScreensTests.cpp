@@ -65,32 +65,32 @@ class MenuScreensTest : public EngineTest {
     GameObject* object = At(name);
     EXPECT_TRUE(object) << "no active " << name;
     if (!object) return {0, 0};
-    const auto rect = engine->ui().ScreenRectOf(*object);
+    const auto rect = engine->service<UiSystem>().ScreenRectOf(*object);
     EXPECT_TRUE(rect.has_value()) << name << " is not on a canvas";
     return rect ? rect->center() : Vector2(0, 0);
   }
   void Tap(const std::string& name) {
     const Vector2 at = CentreOf(name);
-    engine->input().PushPointer({1, PointerAction::Down, at});
-    engine->input().PushPointer({1, PointerAction::Up, at});
+    engine->service<InputState>().PushPointer({1, PointerAction::Down, at});
+    engine->service<InputState>().PushPointer({1, PointerAction::Up, at});
     Frames(1);
   }
   // A finger drag from the middle of the screen, in steps, then lifted.
   void Drag(float dx) {
     const Vector2 from(640, 360);
-    engine->input().PushPointer({7, PointerAction::Down, from});
+    engine->service<InputState>().PushPointer({7, PointerAction::Down, from});
     Frames(1);
     for (int i = 1; i <= 4; ++i) {
-      engine->input().PushPointer({7, PointerAction::Move, from + Vector2(dx * i / 4.0f, 0)});
+      engine->service<InputState>().PushPointer({7, PointerAction::Move, from + Vector2(dx * i / 4.0f, 0)});
       Frames(1);
     }
-    engine->input().PushPointer({7, PointerAction::Up, from + Vector2(dx, 0)});
+    engine->service<InputState>().PushPointer({7, PointerAction::Up, from + Vector2(dx, 0)});
     Frames(1);
   }
   void Key(enum Key key) {
-    engine->input().SetKey(key, true);
+    engine->service<InputState>().SetKey(key, true);
     Frames(1);
-    engine->input().SetKey(key, false);
+    engine->service<InputState>().SetKey(key, false);
     Frames(1);
   }
   template <class T>
@@ -259,7 +259,7 @@ TEST_F(MenuScreensTest, PagesTurnByADragOfAFifthOfTheScreenByButtonsAndByKeys) {
   Frames(20);
   EXPECT_EQ(PageSwiper::currentPage, 3);
   EXPECT_EQ(LevelManager::levelPage, 2) << "the page buttons count on their own";
-  engine->input().PushScroll({0, 1});
+  engine->service<InputState>().PushScroll({0, 1});
   Frames(20);
   EXPECT_EQ(PageSwiper::currentPage, 2) << "a wheel notch up turns back";
 }
@@ -338,14 +338,14 @@ TEST_F(MenuScreensTest, FromTheIntroToARaceAndBackByTapsAlone) {
   Frames(1);
   // Hold the throttle to the finish.
   const Vector2 throttle = CentreOf("btAccelerate");
-  engine->input().PushPointer({3, PointerAction::Down, throttle});
+  engine->service<InputState>().PushPointer({3, PointerAction::Down, throttle});
   GameObject* levels = nullptr;
   for (int frame = 0; frame < 60 * 60 && !levels; ++frame) {
     Frames(1);
     levels = At("popup/content/btLevels");
   }
   ASSERT_TRUE(levels) << "the result popup offers the level screen";
-  engine->input().PushPointer({3, PointerAction::Up, throttle});
+  engine->service<InputState>().PushPointer({3, PointerAction::Up, throttle});
   EXPECT_EQ(TextOf("popup/txtAnimated"), "LEVEL 1 FINISHED");
   Tap("popup/content/btLevels");
   UntilScene("levels");

@@ -20,6 +20,7 @@
 #include "Scripts/RoadManager.h"
 #include "Scripts/Settings.h"
 #include "platform/input/Input.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/ui/Label.h"
 
 namespace motovia {
@@ -70,7 +71,7 @@ class RaceLookTest : public OffscreenRenderTest {
   Bike& bike() { return *engine->FindObject("bike")->GetComponent<Bike>(); }
   // Throttle held until the bike is at least this fast.
   void RideUpTo(float speed) {
-    engine->input().SetKey(Key::W, true);
+    engine->service<InputState>().SetKey(Key::W, true);
     for (int i = 0; i < 60 * 40 && bike().speed < speed; ++i) Frames(1);
     ASSERT_GE(bike().speed, speed);
   }
@@ -116,7 +117,7 @@ double Luma(glm::ivec3 c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
 TEST_F(RaceLookTest, OneSecondAfterAFallTheViewShowsTheRoadTippedNotFlatSky) {
   StartRace(20);
   RideUpTo(80);
-  engine->input().SetKey(Key::W, false);
+  engine->service<InputState>().SetKey(Key::W, false);
   bike().Fall();
   Seconds(1);
   const Frame f = DrawWorld();
@@ -185,7 +186,7 @@ TEST_F(RaceLookTest, TheSpeedReadoutLiesInsideThePanelAtBothScreenSizes) {
 // Before the start signal the throttle revs the engine up, so the bar is seen at rising revs.
 TEST_F(RaceLookTest, TheRevBarFillsFromTheLeftAsTheRevsRise) {
   StartRace(20, 12, /*waitForStart=*/false);
-  engine->input().SetKey(Key::W, true);
+  engine->service<InputState>().SetKey(Key::W, true);
   Frames(2);
   GameObject* canvas = engine->FindObject("Canvas");
   canvas->SetActive(false);
@@ -262,6 +263,17 @@ TEST_F(RaceLookTest, TheLeftMirrorShowsACarTheBikeHasJustPassed) {
         (x < kWidth / 3 && y > kHeight / 3 ? inLeftMirror : elsewhere) += 1;
   EXPECT_GT(inLeftMirror, 30);
   EXPECT_LT(elsewhere, inLeftMirror / 4);
+
+  // The cheaper choice: painted glass, the same with the car there or not.
+  RenderSettings::liveMirrors = false;
+  canvas->SetActive(false);
+  const Frame paintedWithout = Draw();
+  car->SetActive(true);
+  const Frame paintedWith = Draw();
+  canvas->SetActive(true);
+  RenderSettings::liveMirrors = true;
+  EXPECT_LT(paintedWith.MeanDifference(paintedWithout), 0.01);
+  EXPECT_GT(paintedWith.MeanDifference(with), 0.01) << "the painted glass, not the live view";
 }
 
 }  // namespace

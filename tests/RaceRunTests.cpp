@@ -715,10 +715,10 @@ TEST_F(RaceRunTest, TakingTheContinueAtThreeGetsTheRiderUpAndTheNextOfferStartsA
     if (countdown && (secondCounts.empty() || offers == 1) && tapped < 0 &&
         countdown->text == "3") {
       // A finger on "btContinue", delivered with the next frame.
-      const auto rect = engine->ui().ScreenRectOf(*engine->FindObject("btContinue"));
+      const auto rect = engine->service<UiSystem>().ScreenRectOf(*engine->FindObject("btContinue"));
       ASSERT_TRUE(rect);
-      engine->input().PushPointer({1, PointerAction::Down, rect->center()});
-      engine->input().PushPointer({1, PointerAction::Up, rect->center()});
+      engine->service<InputState>().PushPointer({1, PointerAction::Down, rect->center()});
+      engine->service<InputState>().PushPointer({1, PointerAction::Up, rect->center()});
       tapped = Now();
       offers = 1;
     }

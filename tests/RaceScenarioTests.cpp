@@ -15,6 +15,7 @@
 #include "Scripts/Settings.h"
 #include "Scripts/Translate.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -76,7 +77,7 @@ class RaceTest : public EngineTest {
   }
 
   Vector2 CentreOf(const std::string& name) {
-    const auto rect = engine->ui().ScreenRectOf(Find(name));
+    const auto rect = engine->service<UiSystem>().ScreenRectOf(Find(name));
     EXPECT_TRUE(rect.has_value()) << name << " is not on a canvas";
     return rect ? rect->center() : Vector2{-1, -1};
   }
@@ -84,16 +85,16 @@ class RaceTest : public EngineTest {
   // A finger down and up on the element's centre, delivered in the next frame.
   void Tap(const std::string& name) {
     const Vector2 at = CentreOf(name);
-    engine->input().PushPointer({1, PointerAction::Down, at});
-    engine->input().PushPointer({1, PointerAction::Up, at});
+    engine->service<InputState>().PushPointer({1, PointerAction::Down, at});
+    engine->service<InputState>().PushPointer({1, PointerAction::Up, at});
     Frames(1);
   }
   void Press(const std::string& name, int finger = 2) {
-    engine->input().PushPointer({finger, PointerAction::Down, CentreOf(name)});
+    engine->service<InputState>().PushPointer({finger, PointerAction::Down, CentreOf(name)});
     Frames(1);
   }
   void Release(const std::string& name, int finger = 2) {
-    engine->input().PushPointer({finger, PointerAction::Up, CentreOf(name)});
+    engine->service<InputState>().PushPointer({finger, PointerAction::Up, CentreOf(name)});
     Frames(1);
   }
 
@@ -158,7 +159,7 @@ TEST_F(RaceTest, TheSteeringChoiceSetsTheControlsAndTheSteeringButtons) {
   for (const Case c : {Case{"btAccelerometer", 0}, Case{"btButtons", 1}}) {
     SCOPED_TRACE(c.button);
     FreshRun();
-    engine->input().SetHasAccelerometer(true);  // a phone
+    engine->service<InputState>().SetHasAccelerometer(true);  // a phone
     LoadRace(1, 1);
     Seconds(0.6f);
     Tap(c.button);
@@ -183,8 +184,8 @@ TEST_F(RaceTest, WithoutAnAccelerometerTiltIsGreyedAndTheKeysSteerAnyway) {
   Seconds(3.1f);
   ASSERT_TRUE(Game::raceStart);
   Bike& bike = *Find("bike").GetComponent<Bike>();
-  engine->input().SetKey(Key::W, true);
-  engine->input().SetKey(Key::A, true);
+  engine->service<InputState>().SetKey(Key::W, true);
+  engine->service<InputState>().SetKey(Key::A, true);
   Seconds(1.5f);
   EXPECT_LT(bike.turning, -1) << "steering left";
   EXPECT_LT(bike.transform().position().x, -1);
@@ -197,17 +198,17 @@ TEST_F(RaceTest, TouchButtonsHideWhileTheKeysDriveAndReturnAtATouch) {
   auto shown = [&] { return Find("btAccelerate").GetComponent<Image>()->enabled; };
   const Vector2 gas = CentreOf("btAccelerate");
   EXPECT_TRUE(shown());
-  engine->input().SetKey(Key::W, true);
+  engine->service<InputState>().SetKey(Key::W, true);
   Frames(2);
   EXPECT_FALSE(shown());
-  engine->input().SetKey(Key::W, false);
+  engine->service<InputState>().SetKey(Key::W, false);
   Frames(1);
   Bike& bike = *Find("bike").GetComponent<Bike>();
-  engine->input().PushPointer({1, PointerAction::Down, gas});
+  engine->service<InputState>().PushPointer({1, PointerAction::Down, gas});
   Frames(1);
   EXPECT_TRUE(shown());
   EXPECT_FALSE(bike.accelerating) << "the touch only showed the buttons";
-  engine->input().PushPointer({1, PointerAction::Up, gas});
+  engine->service<InputState>().PushPointer({1, PointerAction::Up, gas});
   Frames(1);
   Press("btAccelerate");
   EXPECT_TRUE(bike.accelerating);
@@ -510,10 +511,10 @@ TEST_F(RaceTest, TouchButtonsOtherThanTheThrottleWaitForTheStart) {
     // Sliding the finger off a held button lets go of it.
     Press(c.button, 3);
     EXPECT_TRUE(bike().*c.flag);
-    engine->input().PushPointer({3, PointerAction::Move, {2, 2}});
+    engine->service<InputState>().PushPointer({3, PointerAction::Move, {2, 2}});
     Frames(1);
     EXPECT_FALSE(bike().*c.flag);
-    engine->input().PushPointer({3, PointerAction::Up, {2, 2}});
+    engine->service<InputState>().PushPointer({3, PointerAction::Up, {2, 2}});
     Frames(1);
   }
 }

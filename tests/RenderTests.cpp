@@ -23,6 +23,7 @@
 #include "Scripts/LevelManager.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/OffscreenContext.h"
+#include "platform/input/Input.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshLibrary.h"
@@ -278,7 +279,7 @@ TEST_F(RenderFrameTest, DemoWidgetsAreDrawnWhereTheLayoutPutsThem) {
   // Pressing the button tints it.
   GameObject* button = engine->FindObject("Canvas/btnCount");
   ASSERT_NE(button, nullptr);
-  engine->input().PushPointer({1, PointerAction::Down, {75, kHeight - 150.0f}});
+  engine->service<InputState>().PushPointer({1, PointerAction::Down, {75, kHeight - 150.0f}});
   Frames(1);
   const glm::ivec3 pressed = Draw().At(75, kHeight - 150);
   EXPECT_LT(pressed.r, 0xe8 - 20);
@@ -450,11 +451,11 @@ TEST(DesktopWindow, EventsBecomeKeysPointersTextAndScreenSize) {
   push(text);
   ASSERT_TRUE(window->PollEvents(engine));
 
-  const std::vector<PointerInput> pointers = engine.input().TakePointerEvents();
+  const std::vector<PointerInput> pointers = engine.service<InputState>().TakePointerEvents();
   ASSERT_EQ(pointers.size(), 1u);
   EXPECT_EQ(pointers[0].action, PointerAction::Down);
   EXPECT_EQ(pointers[0].position, Vector2(30, 200 - 50));
-  EXPECT_EQ(engine.input().TakeTypedText(), "39");
+  EXPECT_EQ(engine.service<InputState>().TakeTypedText(), "39");
   engine.Step(1.0f / 60);
   EXPECT_TRUE(Input::GetKeyDown(Key::W));
   EXPECT_TRUE(Input::GetKey(Key::Left));

@@ -12,6 +12,7 @@
 #include "platform/app/Report.h"
 #include "platform/app/Script.h"
 #include "platform/app/ScriptPlayer.h"
+#include "platform/input/Input.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/ui/InputField.h"
 #include "tests/EngineFixture.h"
@@ -253,9 +254,9 @@ TEST_F(RunnerTest, PlayerAppliesEventsWhenTheirTimeComesAndStopsAtQuit) {
 
   ASSERT_TRUE(player.ApplyDue(*engine, 0.25));
   engine->Step(0.25f);
-  EXPECT_TRUE(engine->input().GetKeyDown(Key::W));
-  EXPECT_EQ(engine->input().acceleration().x, 0.35f);
-  EXPECT_TRUE(engine->input().hasAccelerometer());
+  EXPECT_TRUE(engine->service<InputState>().GetKeyDown(Key::W));
+  EXPECT_EQ(engine->service<InputState>().acceleration().x, 0.35f);
+  EXPECT_TRUE(engine->service<InputState>().hasAccelerometer());
 
   ASSERT_TRUE(player.ApplyDue(*engine, 0.4999));
   EXPECT_EQ(player.applied(), 2u);
@@ -271,11 +272,11 @@ TEST_F(RunnerTest, PlayerAppliesEventsWhenTheirTimeComesAndStopsAtQuit) {
                 "script line 5: drag Sign: the element is not on a canvas",
                 "script line 6: release Sign: not pressed",
             }));
-  EXPECT_TRUE(engine->input().TakePointerEvents().empty());
+  EXPECT_TRUE(engine->service<InputState>().TakePointerEvents().empty());
 
   EXPECT_FALSE(player.ApplyDue(*engine, 5));
   engine->Step(0.25f);
-  EXPECT_TRUE(engine->input().GetKey(Key::W)) << "the key-up after quit was applied";
+  EXPECT_TRUE(engine->service<InputState>().GetKey(Key::W)) << "the key-up after quit was applied";
 }
 
 TEST_F(RunnerTest, PointerActionsReachOnlyTheElementUnderTheCentre) {

@@ -21,6 +21,7 @@
 #include "Scripts/Settings.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Random.h"
+#include "platform/input/Input.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFile.h"
@@ -609,7 +610,7 @@ TEST_F(SaveTest, TheSettingsStartChoosesTiltOnlyWithoutAStoredChoice) {
       prefs.SetInt("controls", 1);
       ASSERT_TRUE(prefs.Save());
     }
-    engine->input().SetHasAccelerometer(true);
+    engine->service<InputState>().SetHasAccelerometer(true);
     Frames(1);  // the record starts
     EXPECT_EQ(settings().controls, stored ? 1 : 0) << stored;
   }

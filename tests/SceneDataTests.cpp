@@ -1,6 +1,11 @@
 // Scene and template data: building, references, overrides, independent copies, logged
 // problems, scene changes with kept objects, and class-wide state reset.
 #include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
 
 #include "platform/core/Collider.h"
 #include "tests/EngineFixture.h"
@@ -114,6 +119,80 @@ TEST_F(SceneDataTest, MethodsAndClassStateAreDescribedAndReset) {
   ResetProgramState();
   EXPECT_EQ(Probe::lastCall, "");
   EXPECT_EQ(Probe::created, 0);
+}
+
+// Damaged or hostile scene data: each snippet loads with one line naming the file and the
+// object, builds what it sensibly can, and the frames after it run.
+TEST(SceneDataDamageTest, MalformedScenesAndTemplatesAreLoggedNeverFatal) {
+  namespace fs = std::filesystem;
+  const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+  struct Case {
+    const char* what;
+    std::string scene;                             // scenes/bad.json
+    std::map<std::string, std::string> templates;  // scenes/templates/NAME.json
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"a number for a name", R"({"objects": [{"name": 7}]})", {},
+       "bad.json: object object: \"name\" must be text"},
+      {"a number for a template's name", R"({"objects": [{"template": "t"}]})",
+       {{"t", R"({"name": 7})"}}, "templates/t.json: \"name\" must be text"},
+      {"a number for the template named", R"({"objects": [{"template": 5, "name": "x"}]})", {},
+       "bad.json: object x: \"template\" must be a template's name"},
+      {"a number for a component", R"({"objects": [{"name": "a", "components": [7]}]})", {},
+       "bad.json: object a: unknown component type"},
+      {"a count too big for an int",
+       R"({"objects": [{"name": "a", "components": [{"type": "Probe", "count": 2147483648}]}]})",
+       {}, "Probe.count: value 2147483648 is not of its kind"},
+      {"a float out of range",
+       R"({"objects": [{"name": "a", "components": [{"type": "Probe", "speed": 1e300}]}]})", {},
+       "Probe.speed: value 1e+300 is not of its kind"},
+      {"a position of huge numbers", R"({"objects": [{"name": "a", "position": [1e39, 0, 0]}]})",
+       {}, "object a: \"position\" must be [x, y, z]"},
+      {"5,000 nested brackets", R"({"objects": [)" + deep + "]}", {},
+       "bad.json: nests deeper than 128 levels"},
+      {"a template nested 5,000 deep", R"({"objects": [{"template": "t"}]})",
+       {{"t", R"({"name": "t", "children": [)" + deep + "]}"}},
+       "t.json: nests deeper than 128 levels"},
+      {"a template holding itself three times", R"({"objects": [{"template": "loop"}]})",
+       {{"loop", R"({"children": [{"template": "loop"}, {"template": "loop"},
+                                   {"template": "loop"}]})"}},
+       "stops after 25000 objects in one build"},
+      {"a road of two billion tiles",
+       R"({"objects": [{"name": "Road", "components": [
+             {"type": "RoadManager", "numberOfTiles": 2147483647}]}]})",
+       {}, "object Road: numberOfTiles 2147483647 is more than 48; using 48"},
+      {"a grid of a billion columns",
+       R"({"objects": [{"name": "g", "components": [
+             {"type": "GridLayout", "constraintCount": 1000000000}]}]})",
+       {}, "constraintCount 1000000000 is more than 100"},
+      {"a scene cut short", R"({"objects": [{"name": )", {}, "bad.json: not valid JSON"},
+  };
+  const fs::path root =
+      fs::path(testing::TempDir()) / ("motovia_damage_" + std::to_string(getpid()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root);
+    fs::create_directories(root / "templates");
+    std::ofstream(root / "bad.json") << c.scene;
+    for (const auto& [name, text] : c.templates)
+      std::ofstream(root / "templates" / (name + ".json")) << text;
+    ResetProgramState();
+    Engine engine(EngineOptions{root});
+    engine.LoadSceneNow("bad");
+    for (int i = 0; i < 3; ++i) engine.Step(1.0f / 60.0f);
+    bool found = false;
+    for (const std::string& line : engine.logLines())
+      found = found || line.find(c.logged) != std::string::npos;
+    EXPECT_TRUE(found) << "no line with: " << c.logged;
+    EXPECT_LE(engine.liveObjectCount(), static_cast<size_t>(SceneLibrary::kMaxObjectsPerBuild));
+    // A template that holds itself is cut short every time it is copied, not only once.
+    if (!c.templates.empty())
+      for (const auto& [name, text] : c.templates) engine.Instantiate(name);
+    EXPECT_LE(engine.liveObjectCount(),
+              2 * static_cast<size_t>(SceneLibrary::kMaxObjectsPerBuild));
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -17,8 +17,9 @@
 #include "Scripts/PopupManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
-#include "platform/core/LaunchOptions.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/core/LaunchOptions.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
 #include "tests/EngineFixture.h"
@@ -40,16 +41,16 @@ class SceneFlowTest : public EngineTest {
   void Tap(const std::string& name) {
     GameObject* object = engine->FindObject(name);
     ASSERT_TRUE(object) << "no active " << name;
-    const auto rect = engine->ui().ScreenRectOf(*object);
+    const auto rect = engine->service<UiSystem>().ScreenRectOf(*object);
     ASSERT_TRUE(rect.has_value()) << name << " is not on a canvas";
-    engine->input().PushPointer({1, PointerAction::Down, rect->center()});
-    engine->input().PushPointer({1, PointerAction::Up, rect->center()});
+    engine->service<InputState>().PushPointer({1, PointerAction::Down, rect->center()});
+    engine->service<InputState>().PushPointer({1, PointerAction::Up, rect->center()});
     Settle();
   }
   void PressR() {
-    engine->input().SetKey(Key::R, true);
+    engine->service<InputState>().SetKey(Key::R, true);
     Frames(1);
-    engine->input().SetKey(Key::R, false);
+    engine->service<InputState>().SetKey(Key::R, false);
     Frames(1);
   }
   // The frame of an action, whose scene change comes at its end, and the new scene's first

@@ -2,13 +2,15 @@
 // test's fixture resets the class-wide state (see EngineFixture.h).
 #include <gtest/gtest.h>
 
+#include "Scripts/GameTypes.h"
 #include "content/Content.h"
 #include "platform/app/Demo.h"
-#include "platform/app/GameEntry.h"
+#include "platform/app/PlatformLayers.h"
 #include "platform/core/TypeRegistry.h"
 #include "tests/TestTypes.h"
 
 int main(int argc, char** argv) {
+  motovia::AddPlatformLayers();
   motovia::RegisterContent();
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterGameTypes);
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterTestTypes);

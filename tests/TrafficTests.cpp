@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <set>
 
 #include "Scripts/BikesManager.h"
@@ -946,6 +947,82 @@ TEST_F(TrafficRunnerTest, AWonLevelEndsWithPointsAndBonusFromItsOwnFigures) {
     EXPECT_GE(distance, 500);
   }
   EXPECT_TRUE(won) << "no race of five reached the finish";
+}
+
+}  // namespace
+}  // namespace motovia
+
+namespace motovia {
+namespace {
+
+// ---------------------------------------------------------------- long rides
+
+// Cars go only once the bike has left them behind, so traffic that outruns the slowest
+// bike would drive off ahead and hold the car limit for good.
+TEST_F(TrafficTest, OnTheFirstBikeTheTrafficStaysWithTheRiderForAWholeRide) {
+  BikesManager::curBike = 4;        // first in the garage, and the slowest: 100 km/h
+  LoadRace(70, 1, /*debug=*/true);  // through the cars, so the whole level is ridden
+  Seconds(1.1f);
+  ASSERT_TRUE(Game::raceStart);
+  bike().AccelerateDown();
+  const float top = bike().topSpeed;
+  double atTop = -1;
+  int mostFarAhead = 0, frames = 0, spawnedLate = 0;
+  std::set<std::string> seen;
+  while (!Game::raceFinish && frames++ < 60 * 240) {
+    Frames(1);
+    for (Car* car : LiveCars())
+      if (seen.insert(car->gameObject().name()).second && Game::distance > 4000) ++spawnedLate;
+    if (atTop < 0 && bike().speed >= 0.99f * top) atTop = Time::time;
+    if (atTop < 0) continue;
+    int farAhead = 0;
+    for (Car* car : LiveCars()) farAhead += Z(*car) - Z(bike()) > 1000;
+    mostFarAhead = std::max(mostFarAhead, farAhead);
+  }
+  ASSERT_TRUE(Game::raceFinish);
+  EXPECT_EQ(Game::distance, LevelManager::levelDistance);
+  ASSERT_GT(atTop, 0);
+  EXPECT_LE(mostFarAhead, 1);
+  EXPECT_GT(spawnedLate, 10) << "cars still come in the last 1,000 m";
+}
+
+// A car brakes no lower than its minSpeed: were that above the speed of a slower car ahead
+// that it cannot pass, it would drive into it. Cars appear 700 ahead of the bike without
+// regard to the lane, and one may appear over a car that the bike has not yet left far
+// enough behind: that pair parts again, the car behind braking right down.
+TEST_F(TrafficTest, NoCarDrivesIntoTheCarAheadInItsLane) {
+  BikesManager::curBike = 4;  // slow enough that the traffic lasts 80 s
+  LoadRace(20, 1, /*debug=*/true);
+  Seconds(1.1f);
+  bike().AccelerateDown();
+  int drivenInto = 0;
+  using Pair = std::pair<std::string, std::string>;
+  std::set<Pair> apartOnce;
+  std::map<Pair, int> overlapFrames;  // of pairs that appeared overlapping
+  for (int frame = 0; frame < 60 * 80; ++frame) {
+    Frames(1);
+    const std::vector<Car*> live = LiveCars();
+    for (Car* a : live)
+      for (Car* b : live) {
+        if (a >= b || a->lane != b->lane || a->goingTo != b->goingTo) continue;
+        if (a->mergingLane || b->mergingLane) continue;
+        const Pair key{a->gameObject().name(), b->gameObject().name()};
+        if (cars().getCarsDistanceZ(*a, *b) >= 0) {
+          apartOnce.insert(key);
+        } else if (!apartOnce.contains(key)) {
+          ++overlapFrames[key];
+        } else {
+          ++drivenInto;
+          apartOnce.erase(key);  // counted once a time
+        }
+      }
+  }
+  EXPECT_FALSE(Game::raceFinish);
+  EXPECT_EQ(drivenInto, 0);
+  // The car behind drops to the floor every car can cruise at and is left behind.
+  for (const auto& [pair, frames] : overlapFrames) {
+    EXPECT_TRUE(apartOnce.contains(pair) || frames < 60 * 10) << pair.first << " " << pair.second;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/core/Collider.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -62,20 +63,20 @@ class UiTest : public EngineTest {
     return *found;
   }
   void Pointer(int id, PointerAction action, Vector2 at) {
-    engine->input().PushPointer({id, action, at});
+    engine->service<InputState>().PushPointer({id, action, at});
     Frames(1);
   }
   void Tap(Vector2 at, int id = 0) {
-    engine->input().PushPointer({id, PointerAction::Down, at});
-    engine->input().PushPointer({id, PointerAction::Up, at});
+    engine->service<InputState>().PushPointer({id, PointerAction::Down, at});
+    engine->service<InputState>().PushPointer({id, PointerAction::Up, at});
     Frames(1);
   }
   std::string HitAt(Vector2 at) const {
-    const GameObject* hit = engine->ui().TopmostAt(at);
+    const GameObject* hit = engine->service<UiSystem>().TopmostAt(at);
     return hit ? hit->name() : "nothing";
   }
   Vector2 CentreOf(const std::string& path) {
-    const std::optional<ScreenRect> area = engine->ui().ScreenRectOf(Find(path));
+    const std::optional<ScreenRect> area = engine->service<UiSystem>().ScreenRectOf(Find(path));
     EXPECT_TRUE(area.has_value()) << path;
     return area ? area->center() : Vector2(-1);
   }
@@ -151,11 +152,12 @@ TEST_F(UiTest, RectsFollowAnchorsPivotAndScaleAtEveryScreenSize) {
   };
   for (const Case& c : cases) {
     engine->SetScreenSize(1280, 720);
-    ExpectArea(engine->ui().ScreenRectOf(Find(c.path)), c.at1280x720, c.path);
+    ExpectArea(engine->service<UiSystem>().ScreenRectOf(Find(c.path)), c.at1280x720, c.path);
     engine->SetScreenSize(2560, 1440);  // the same layout in twice the pixels
-    ExpectArea(engine->ui().ScreenRectOf(Find(c.path)), c.at1280x720.Scaled(2), c.path);
+    ExpectArea(engine->service<UiSystem>().ScreenRectOf(Find(c.path)), c.at1280x720.Scaled(2),
+               c.path);
     engine->SetScreenSize(1920, 720);
-    ExpectArea(engine->ui().ScreenRectOf(Find(c.path)), c.at1920x720, c.path);
+    ExpectArea(engine->service<UiSystem>().ScreenRectOf(Find(c.path)), c.at1920x720, c.path);
   }
 
   // Setting a screen rectangle under a scaled parent reads back the same.
@@ -167,7 +169,9 @@ TEST_F(UiTest, RectsFollowAnchorsPivotAndScaleAtEveryScreenSize) {
   child->SetSize({30, 20});
   EXPECT_NEAR(child->size().x, 30, 1e-4f);
   EXPECT_NEAR(child->size().y, 20, 1e-4f);
-  EXPECT_FALSE(engine->ui().ScreenRectOf(engine->CreateObject("not on a canvas")).has_value());
+  EXPECT_FALSE(engine->service<UiSystem>()
+                   .ScreenRectOf(engine->CreateObject("not on a canvas"))
+                   .has_value());
 }
 
 // ------------------------------------------------------------------ hits
@@ -330,11 +334,11 @@ TEST_F(RoutingTest, DestroyedElementsLoseTheirPointersAndFocus) {
   GameObject& fieldObject = Find("ui/b");
   fieldObject.AddComponent<InputField>();
   Tap({400, 100});
-  ASSERT_NE(engine->ui().focusedField(), nullptr);
+  ASSERT_NE(engine->service<UiSystem>().focusedField(), nullptr);
   Destroy(fieldObject);
   Frames(1);
-  EXPECT_EQ(engine->ui().focusedField(), nullptr);
-  engine->input().PushText("after");
+  EXPECT_EQ(engine->service<UiSystem>().focusedField(), nullptr);
+  engine->service<InputState>().PushText("after");
   Frames(1);  // typed text with no field has nowhere to go
 }
 
@@ -419,7 +423,7 @@ TEST_F(UiTest, InputFieldsFilterTypedTextAndEndEditsWhenLeft) {
   field.onValueChanged.AddListener([&changes](std::string t) { changes.push_back(t); });
   field.onEndEdit.AddListener([&ends](std::string t) { ends.push_back(t); });
 
-  engine->input().PushText("ignored");  // nothing is focused yet
+  engine->service<InputState>().PushText("ignored");  // nothing is focused yet
   Frames(1);
   Tap({100, 25});
   ASSERT_TRUE(field.isFocused());
@@ -438,15 +442,15 @@ TEST_F(UiTest, InputFieldsFilterTypedTextAndEndEditsWhenLeft) {
     field.contentType = c.type;
     field.characterLimit = c.limit;
     field.SetTextWithoutNotify("");
-    engine->input().PushText(c.typed);
+    engine->service<InputState>().PushText(c.typed);
     Frames(1);
     EXPECT_EQ(field.text, c.text) << c.typed;
   }
   EXPECT_THAT(changes, ElementsAre("1234", "-55", "h\xc3\xa9l", "ac"));
 
-  engine->input().SetKey(Key::Backspace, true);
+  engine->service<InputState>().SetKey(Key::Backspace, true);
   Frames(1);
-  engine->input().SetKey(Key::Backspace, false);
+  engine->service<InputState>().SetKey(Key::Backspace, false);
   EXPECT_EQ(field.text, "a");
   Tap({550, 25});  // a press elsewhere ends the edit
   EXPECT_FALSE(field.isFocused());
@@ -485,13 +489,17 @@ TEST_F(UiTest, GridsPlaceActiveChildrenInCellsFromTheUpperLeft) {
     const float left = 5 + column * 110.0f, top = 293 - row * 55.0f;
     return RectArea{{left, top - 50}, {left + 100, top}};
   };
-  ExpectArea(engine->ui().ScreenRectOf(Find("ui/grid/cell0")), cellArea(0, 0), "cell0");
-  ExpectArea(engine->ui().ScreenRectOf(Find("ui/grid/cell2")), cellArea(1, 0), "cell2");
-  ExpectArea(engine->ui().ScreenRectOf(Find("ui/grid/cell4")), cellArea(0, 1), "cell4");
+  ExpectArea(engine->service<UiSystem>().ScreenRectOf(Find("ui/grid/cell0")), cellArea(0, 0),
+             "cell0");
+  ExpectArea(engine->service<UiSystem>().ScreenRectOf(Find("ui/grid/cell2")), cellArea(1, 0),
+             "cell2");
+  ExpectArea(engine->service<UiSystem>().ScreenRectOf(Find("ui/grid/cell4")), cellArea(0, 1),
+             "cell4");
   EXPECT_EQ(HitAt(cellArea(0, 1).center()), "cell4");  // hits follow the same layout
 
   engine->FindObject("ui/grid")->transform().Find("cell1")->gameObject().SetActive(true);
-  ExpectArea(engine->ui().ScreenRectOf(Find("ui/grid/cell4")), cellArea(1, 1), "cell4 moved on");
+  ExpectArea(engine->service<UiSystem>().ScreenRectOf(Find("ui/grid/cell4")), cellArea(1, 1),
+             "cell4 moved on");
 
   GridLayout& layout = *Find("ui/grid").GetComponent<GridLayout>();
   layout.fitHeight = true;  // pivot at the bottom: the top comes down to two rows
@@ -609,12 +617,12 @@ TEST_F(UiTest, DemoSceneShowsEveryElementWorking) {
   EXPECT_EQ(status.text, "Sound off");
   EXPECT_EQ(engine->FindObject("Canvas/tglSound/box/checkmark"), nullptr);  // hidden
 
-  const ScreenRect slider = *engine->ui().ScreenRectOf(Find("Canvas/sldVolume"));
+  const ScreenRect slider = *engine->service<UiSystem>().ScreenRectOf(Find("Canvas/sldVolume"));
   Tap({slider.min.x + slider.size().x * 0.8f, slider.center().y});
   EXPECT_EQ(status.text, "Volume 8");
 
   Tap(CentreOf("Canvas/inputName"));
-  engine->input().PushText("Ana\n");
+  engine->service<InputState>().PushText("Ana\n");
   Frames(1);
   EXPECT_EQ(status.text, "Hello, Ana");
   EXPECT_EQ(Find("Canvas/inputName/text").GetComponent<Label>()->text, "Ana");

@@ -163,6 +163,14 @@ const std::vector<Flag>& Flags() {
          c.language = v == "1" ? 1 : 0;
          return {};
        }},
+      {"--date", "YYYY-MM-DD", "the local date the game sees (default: the system clock's)",
+       [](CommandLine& c, std::string_view v, std::vector<std::string>&) -> std::string {
+         c.date = ParseLocalDate(v);
+         if (!c.date) return Quoted(v) + " is not a date such as 2024-05-10";
+         return {};
+       }},
+      {"--net", "", "use the web even headless (the gift-code service), frames kept to the real clock",
+       Switch(&CommandLine::network)},
   };
   return flags;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/LocalDate.h"
+
 namespace motovia {
 
 struct CommandLine {
@@ -27,6 +29,8 @@ struct CommandLine {
   double traceEvery = 1;
   bool debug = false;
   std::optional<int> language;  // --lang
+  std::optional<LocalDate> date;  // --date
+  bool network = false;           // --net
   // The window's size in pixels and where to write a picture of the last frame.
   int width = 1280;
   int height = 720;

@@ -10,12 +10,17 @@
 
 namespace motovia {
 
+namespace {
+// Items the demo's list makes: enough to scroll through many screens.
+constexpr int kMaxItems = 1000;
+}  // namespace
+
 void DemoPanel::Describe(TypeBuilder<DemoPanel>& b) {
   b.Field("txtClicks", &DemoPanel::txtClicks)
       .Field("txtStatus", &DemoPanel::txtStatus)
       .Field("itemsContent", &DemoPanel::itemsContent)
       .Field("itemTemplate", &DemoPanel::itemTemplate)
-      .Field("itemCount", &DemoPanel::itemCount)
+      .Count("itemCount", &DemoPanel::itemCount, kMaxItems)
       .Field("clicks", &DemoPanel::clicks)
       .Method("CountClick", &DemoPanel::CountClick)
       .Method("SetSoundOn", &DemoPanel::SetSoundOn)

@@ -1,5 +1,7 @@
 #include "platform/app/DesktopFrontEnd.h"
 
+#include <SDL2/SDL.h>
+
 #include <chrono>
 #include <filesystem>
 
@@ -8,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameConfig.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/net/Browser.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/RenderTypes.h"
@@ -25,13 +28,14 @@ class DesktopFrontEnd : public FrontEnd {
     engine.SetScreenSize(window_->pixelWidth(), window_->pixelHeight());
     std::string why;
     if (auto device = OpenAlAudioDevice::Open(&why))
-      engine.SetAudioDevice(std::move(device));
+      engine.SetService<AudioDevice>(std::move(device));
     else
       engine.Log("Sound: " + why + "; playing on without sound");
     renderer_ = GlRenderer::Create(engine.options().scenesDir / "resources" / "materials.json");
     if (!renderer_) engine.Log("Renderer: nothing will be drawn");
     // "painted" is the cheaper choice for slow machines: mirrors show their painted glass.
     RenderSettings::liveMirrors = GameConfig::Get("mirrors", "live") != "painted";
+    SetUrlOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
   }
 
   bool PollEvents(Engine& engine) override { return window_->PollEvents(engine); }
@@ -71,6 +75,7 @@ class DesktopFrontEnd : public FrontEnd {
   }
 
   ~DesktopFrontEnd() override {
+    SetUrlOpener({});
     // The renderer's GL objects go while the window's context still exists.
     renderer_.reset();
   }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "platform/ads/AdProvider.h"
@@ -28,6 +30,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/net/Http.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataDirectory.h"
 
@@ -125,6 +128,8 @@ void SetLaunchOptions(const CommandLine& line, const std::filesystem::path& data
   LaunchOptions::bike = line.bike;
   LaunchOptions::language = line.language;
   LaunchOptions::debug = line.debug;
+  LaunchOptions::date = line.date;
+  LaunchOptions::network = line.network;
   LaunchOptions::dataDir = dataDir;
   GameConfig::SetOverrideDirectory(dataDir);
 }
@@ -215,6 +220,8 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
   SetLaunchOptions(line, data.ok() ? data.path() : std::filesystem::path{});
   if (window) window->Attach(engine);
 
+  // A window plays with the web; a headless run only when asked.
+  SetHttpClient(window || line.network ? MakeCurlHttpClient() : nullptr);
   engine.LoadSceneNow(line.scene);
 
   ScriptPlayer player(std::move(events));
@@ -230,7 +237,16 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
     window->FrameTime();  // starts the clock
     if (!line.frameTime) frameTime = 1.0 / 60.0;
   }
+  // A headless run on the web keeps to the real clock, so answers come back after as much
+  // game time as they would for a player.
+  const bool paced = !window && line.network;
+  auto nextFrame = std::chrono::steady_clock::now();
   while (!stopAt || Time::unscaledTime + frameTime / 2 < *stopAt) {
+    if (paced) {
+      nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(frameTime));
+      std::this_thread::sleep_until(nextFrame);
+    }
     if (window && !window->PollEvents(engine)) break;
     const float dt = static_cast<float>(frameTime);
     // Script times compare against a clock summed from float frame times; this slack
@@ -239,11 +255,14 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
     const bool lastFrame = !player.ApplyDue(engine, Time::unscaledTime + dt + scriptSlack);
     engine.Step(dt);
     Ads().Advance(dt);  // advertising events land between frames, on this thread
+    Http().Poll();      // so do web answers
     if (window) window->Present(engine);
     trace.AfterFrame(engine, frameTime);
     if (lastFrame) break;
     if (window && !line.frameTime) frameTime = window->FrameTime();
   }
+
+  SetHttpClient(nullptr);  // unfinished requests end with the run
 
   if (window) {
     std::string error;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/input/Input.h"
 #include "platform/storage/AtomicFile.h"
 
 namespace motovia {

@@ -4,6 +4,7 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/input/Input.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/UiSystem.h"
 
@@ -58,13 +59,13 @@ GameObject* ScriptPlayer::FindElement(Engine& engine, const ScriptEvent& event) 
 std::optional<Vector2> ScriptPlayer::Aim(Engine& engine, const ScriptEvent& event) const {
   GameObject* element = FindElement(engine, event);
   if (!element) return std::nullopt;
-  const std::optional<ScreenRect> rect = engine.ui().ScreenRectOf(*element);
+  const std::optional<ScreenRect> rect = engine.service<UiSystem>().ScreenRectOf(*element);
   if (!rect) {
     Say(event, "the element is not on a canvas");
     return std::nullopt;
   }
   const Vector2 centre = rect->center();
-  const GameObject* hit = engine.ui().TopmostAt(centre);
+  const GameObject* hit = engine.service<UiSystem>().TopmostAt(centre);
   if (!hit) {
     Say(event, "nothing at its centre takes pointers");
     return std::nullopt;
@@ -90,7 +91,7 @@ void ScriptPlayer::TypeInto(Engine& engine, const ScriptEvent& event) const {
 }
 
 void ScriptPlayer::Apply(Engine& engine, const ScriptEvent& event) {
-  InputState& input = engine.input();
+  InputState& input = engine.service<InputState>();
   switch (event.action) {
     case ScriptAction::Press: {
       if (held_.contains(event.element)) {

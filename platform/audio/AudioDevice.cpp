@@ -38,7 +38,7 @@ float NullAudioDevice::ClipLength(const std::string& clip) const {
 }
 
 AudioSource::~AudioSource() {
-  if (registered_ && Engine::HasCurrent()) Engine::Current().audio().Remove(*this);
+  if (registered_ && Engine::HasCurrent()) Engine::Current().service<AudioDevice>().Remove(*this);
 }
 
 void AudioSource::Describe(TypeBuilder<AudioSource>& b) {
@@ -56,21 +56,21 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& b) {
 }
 
 void AudioSource::Awake() {
-  gameObject().engine().audio().Add(*this);
+  gameObject().engine().service<AudioDevice>().Add(*this);
   registered_ = true;
   if (playOnAwake) Play();
 }
 
 void AudioSource::Play() {
   if (!registered_) {
-    gameObject().engine().audio().Add(*this);
+    gameObject().engine().service<AudioDevice>().Add(*this);
     registered_ = true;
   }
-  gameObject().engine().audio().Play(*this);
+  gameObject().engine().service<AudioDevice>().Play(*this);
 }
 
 void AudioSource::Stop() {
-  if (registered_) gameObject().engine().audio().Stop(*this);
+  if (registered_) gameObject().engine().service<AudioDevice>().Stop(*this);
 }
 
 void AudioSource::OnDisable() { Stop(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/EngineService.h"
 
 namespace motovia {
 
@@ -15,9 +16,9 @@ template <class T>
 class TypeBuilder;
 class AudioSource;
 
-class AudioDevice {
+// Kept by the engine as the service AudioDevice; the app may swap in a real device.
+class AudioDevice : public EngineService {
  public:
-  virtual ~AudioDevice() = default;
   virtual void Add(AudioSource& source) = 0;
   virtual void Remove(AudioSource& source) = 0;
   virtual void Play(AudioSource& source) = 0;
@@ -26,6 +27,7 @@ class AudioDevice {
   virtual void Advance(float unscaledDeltaTime) = 0;
   // Length of a clip in seconds at pitch 1; 0 when unknown.
   virtual float ClipLength(const std::string& clip) const = 0;
+  void EndFrame(float unscaledDeltaTime) final { Advance(unscaledDeltaTime); }
 
  protected:
   // For devices: the source's playing state and position in its clip, as they know them.

@@ -38,6 +38,20 @@ void BoxCollider::Describe(TypeBuilder<BoxCollider>& b) {
 }
 
 Bounds BoxCollider::bounds() const {
+  // Most boxes of a race (road markers, cars driving with the bike) sit under no rotation
+  // at all: then only offsets and scales add up, with no angles to turn into a matrix.
+  bool turned = false;
+  for (const Transform* t = &transform(); t && !turned; t = t->parent())
+    turned = t->localEulerAngles() != Vector3(0, 0, 0);
+  if (!turned) {
+    Vector3 offset = center, scale(1, 1, 1);
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+      offset = t->localPosition() + t->localScale() * offset;
+      scale *= t->localScale();
+    }
+    const Vector3 e = glm::abs(scale) * size * 0.5f;
+    return {offset - e, offset + e};
+  }
   const glm::mat4 m = transform().localToWorld();
   const Vector3 c = Vector3(m * glm::vec4(center, 1.0f));
   // Extents of the rotated, scaled box along each world axis.
@@ -50,59 +64,125 @@ Bounds BoxCollider::bounds() const {
   return {c - e, c + e};
 }
 
-void ContactSystem::Remove(BoxCollider& c) { std::erase(colliders_, &c); }
+std::optional<float> SweptOverlap(const Bounds& a0, const Bounds& a1, const Bounds& b0,
+                                  const Bounds& b1) {
+  // On each axis the boxes overlap while b.max - a.min > 0 and a.max - b.min > 0; both
+  // gaps change linearly over the frame, so each holds on one side of a single moment.
+  double from = 0, to = 1;
+  const auto keepPositive = [&](double start, double end) {
+    const double change = end - start;
+    if (change == 0) {
+      if (start <= 0) to = -1;
+      return;
+    }
+    const double zero = -start / change;
+    if (change > 0)
+      from = std::max(from, zero);
+    else
+      to = std::min(to, zero);
+  };
+  for (int axis = 0; axis < 3; ++axis) {
+    keepPositive(double(b0.max[axis]) - a0.min[axis], double(b1.max[axis]) - a1.min[axis]);
+    keepPositive(double(a0.max[axis]) - b0.min[axis], double(a1.max[axis]) - b1.min[axis]);
+  }
+  if (from >= to) return std::nullopt;
+  return static_cast<float>(from);
+}
 
-void ContactSystem::Run() {
+void ContactSystem::Remove(BoxCollider& c) {
+  std::erase_if(colliders_, [&c](const Tracked& t) { return t.collider == &c; });
+}
+
+void ContactSystem::Run(float deltaTime) {
+  ++step_;
+  const float reach = kMaxSweepSpeed * std::max(deltaTime, 0.0f);
   entries_.clear();
-  for (BoxCollider* c : colliders_)
-    if (c->contacts && c->isActiveAndEnabled() && !c->gameObject().destroying())
-      entries_.push_back({c, c->bounds()});
+  for (Tracked& t : colliders_) {
+    BoxCollider* c = t.collider;
+    if (!c->contacts || !c->isActiveAndEnabled() || c->gameObject().destroying()) continue;
+    const Bounds now = c->bounds();
+    // A box new to the contacts this step (just made, just switched on) or put somewhere
+    // far off (a bike set back on the road) is where it is now for the whole frame.
+    Bounds before = now;
+    if (t.step + 1 == step_) {
+      const Vector3 moved = now.center() - t.last.center();
+      if (glm::dot(moved, moved) <= reach * reach) before = t.last;
+    }
+    t.last = now;
+    t.step = step_;
+    Entry e;
+    e.collider = c;
+    e.object = &c->gameObject();
+    e.serial = c->serial();
+    e.trigger = c->isTrigger;
+    e.from = before;
+    e.to = now;
+    e.swept = {glm::min(before.min, now.min), glm::max(before.max, now.max)};
+    entries_.push_back(e);
+  }
 
-  // Sweep and prune along the axis where the boxes spread the most.
+  // Sweep and prune on the boxes around each frame's motion, along the axis where they
+  // spread the most.
   int axis = 2;
   if (!entries_.empty()) {
-    Vector3 lo = entries_[0].bounds.min, hi = entries_[0].bounds.max;
+    Vector3 lo = entries_[0].swept.min, hi = entries_[0].swept.max;
     for (const Entry& e : entries_) {
-      lo = glm::min(lo, e.bounds.min);
-      hi = glm::max(hi, e.bounds.max);
+      lo = glm::min(lo, e.swept.min);
+      hi = glm::max(hi, e.swept.max);
     }
     const Vector3 spread = hi - lo;
     axis = spread.x > spread.y ? (spread.x > spread.z ? 0 : 2) : (spread.y > spread.z ? 1 : 2);
   }
-  std::sort(entries_.begin(), entries_.end(), [axis](const Entry& a, const Entry& b) {
-    return a.bounds.min[axis] < b.bounds.min[axis];
-  });
+  order_.clear();
+  for (uint32_t i = 0; i < entries_.size(); ++i)
+    order_.push_back({entries_[i].swept.min[axis], entries_[i].swept.max[axis], i});
+  std::sort(order_.begin(), order_.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+
+  // Only pairs with a trigger count: a solid box looks only at the triggers after it, so
+  // a crowd of cars costs nothing among themselves.
+  triggers_.clear();
+  for (uint32_t i = 0; i < order_.size(); ++i)
+    if (entries_[order_[i].index].trigger) triggers_.push_back(i);
 
   nowTouching_.clear();
   began_.clear();
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& a = entries_[i];
-    for (size_t j = i + 1; j < entries_.size(); ++j) {
-      const Entry& b = entries_[j];
-      if (b.bounds.min[axis] >= a.bounds.max[axis]) break;
-      if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
-      if (&a.collider->gameObject() == &b.collider->gameObject()) continue;
-      if (!a.bounds.Intersects(b.bounds)) continue;
-      const uint64_t key = PairKey(a.collider->serial(), b.collider->serial());
-      nowTouching_.insert(key);
-      if (!touching_.count(key)) {
-        // Fixed order of delivery: by the serials of the pair.
-        if (a.collider->serial() < b.collider->serial())
-          began_.emplace_back(a.collider, b.collider);
-        else
-          began_.emplace_back(b.collider, a.collider);
-      }
+  const auto test = [this](const Entry& a, const Entry& b) {
+    if (a.object == b.object || !a.swept.Intersects(b.swept)) return;
+    // Always asked the same way round, so the moment does not depend on the sort.
+    const bool aFirst = a.serial < b.serial;
+    const Entry& first = aFirst ? a : b;
+    const Entry& second = aFirst ? b : a;
+    const std::optional<float> touch = SweptOverlap(first.from, first.to, second.from, second.to);
+    if (!touch) return;
+    const uint64_t key = PairKey(first.serial, second.serial);
+    if (first.to.Intersects(second.to)) nowTouching_.push_back(key);
+    // A pair that already overlapped when the frame began goes on touching; any other
+    // touch is new, even one that the frame's motion has already left behind.
+    const bool already = *touch == 0 && std::binary_search(touching_.begin(), touching_.end(), key);
+    if (!already) began_.push_back({*touch, key, first.collider, second.collider});
+  };
+  for (uint32_t i = 0; i < order_.size(); ++i) {
+    const Span& sa = order_[i];
+    const Entry& a = entries_[sa.index];
+    if (a.trigger) {
+      for (uint32_t j = i + 1; j < order_.size() && order_[j].lo < sa.hi; ++j)
+        test(a, entries_[order_[j].index]);
+    } else {
+      for (auto t = std::upper_bound(triggers_.begin(), triggers_.end(), i);
+           t != triggers_.end() && order_[*t].lo < sa.hi; ++t)
+        test(a, entries_[order_[*t].index]);
     }
   }
+  std::sort(nowTouching_.begin(), nowTouching_.end());
   touching_.swap(nowTouching_);
-  std::sort(began_.begin(), began_.end(), [](const auto& x, const auto& y) {
-    return PairKey(x.first->serial(), x.second->serial()) <
-           PairKey(y.first->serial(), y.second->serial());
+  // Earliest touch first; pairs that touch at the same moment by the serials of the pair.
+  std::sort(began_.begin(), began_.end(), [](const Began& x, const Began& y) {
+    return x.time != y.time ? x.time < y.time : x.key < y.key;
   });
   // Handlers may destroy objects, but destroys wait for step 6, so the pointers stay good.
-  for (auto& [a, b] : began_) {
-    Deliver(*a, *b);
-    Deliver(*b, *a);
+  for (const Began& b : began_) {
+    Deliver(*b.first, *b.second);
+    Deliver(*b.second, *b.first);
   }
 }
 

@@ -1,10 +1,13 @@
 // Box colliders and the contact pass. A collider's world bounds are the axis-aligned box
-// around its rotated, scaled box. Pairs that begin to overlap, at least one of them a
-// trigger, get one OnTriggerEnter on each side; the pair must part before it fires again.
+// around its rotated, scaled box. Contacts follow the motion of the frame: each box slides
+// from where it was at the last contact step to where it is now, so a fast bike cannot
+// step over a thin tunnel marker or through a car between two frames. Pairs that begin to
+// touch, at least one of them a trigger, get one OnTriggerEnter on each side, earliest
+// touch of the frame first; the pair must part before it fires again.
 #pragma once
 
 #include <cstdint>
-#include <unordered_set>
+#include <optional>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -30,6 +33,13 @@ struct Bounds {
   }
 };
 
+// The first moment, as a fraction of the frame in [0, 1], at which box a moving from a0 to
+// a1 overlaps box b moving from b0 to b1, both moving evenly (their corners slide in a
+// straight line, so a box that turns or grows is covered too); none if they never do.
+// Boxes that only meet face to face do not overlap.
+std::optional<float> SweptOverlap(const Bounds& a0, const Bounds& a1, const Bounds& b0,
+                                  const Bounds& b1);
+
 class BoxCollider : public Component {
  public:
   BoxCollider();
@@ -51,22 +61,49 @@ class BoxCollider : public Component {
 
 class ContactSystem {
  public:
-  void Add(BoxCollider& c) { colliders_.push_back(&c); }
+  // Faster than anything in the game moves (the quickest bike rides at under 450 km/h):
+  // a box that moved further than this in a frame was put there, and does not sweep.
+  static constexpr float kMaxSweepSpeed = 1000;
+
+  void Add(BoxCollider& c) { colliders_.push_back({&c}); }
   void Remove(BoxCollider& c);
-  // Step 5: finds the pairs that began to overlap and delivers their events.
-  void Run();
+  // Step 5: finds the pairs that began to touch during the frame of `deltaTime` seconds
+  // and delivers their events.
+  void Run(float deltaTime);
   size_t colliderCount() const { return colliders_.size(); }
 
  private:
+  struct Tracked {
+    BoxCollider* collider;
+    Bounds last{};      // its bounds at the last step it took part in
+    uint64_t step = 0;  // that step; 0 for never
+  };
   struct Entry {
     BoxCollider* collider;
-    Bounds bounds;
+    const GameObject* object;
+    uint32_t serial;
+    bool trigger;
+    Bounds from, to;  // at the start and at the end of the frame
+    Bounds swept;     // around both
   };
-  std::vector<BoxCollider*> colliders_;
-  std::vector<Entry> entries_;  // reused each frame
-  std::unordered_set<uint64_t> touching_;
-  std::unordered_set<uint64_t> nowTouching_;
-  std::vector<std::pair<BoxCollider*, BoxCollider*>> began_;
+  struct Span {  // an entry's swept extent along the sweep's axis
+    float lo, hi;
+    uint32_t index;
+  };
+  struct Began {
+    float time;
+    uint64_t key;
+    BoxCollider* first;
+    BoxCollider* second;
+  };
+  std::vector<Tracked> colliders_;
+  uint64_t step_ = 0;
+  std::vector<Entry> entries_;  // these reused each frame
+  std::vector<Span> order_;
+  std::vector<uint32_t> triggers_;  // places in order_ of the triggers
+  std::vector<Began> began_;
+  std::vector<uint64_t> nowTouching_;
+  std::vector<uint64_t> touching_;  // pairs overlapping at the end of the last step, sorted
 };
 
 }  // namespace motovia

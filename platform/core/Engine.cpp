@@ -4,11 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/audio/AudioDevice.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/ui/UiSystem.h"
 
 namespace motovia {
 
@@ -16,6 +14,10 @@ namespace {
 Engine* g_current = nullptr;
 // Generations are unique over the whole program (see ObjectId).
 uint32_t g_nextGeneration = 1;
+std::vector<void (*)(Engine&)>& ServiceMakers() {
+  static std::vector<void (*)(Engine&)> makers;
+  return makers;
+}
 }  // namespace
 
 namespace detail {
@@ -36,8 +38,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), library_(o
   previous_ = g_current;
   g_current = this;
   detail::liveGenerations = &generations_;
-  ui_ = std::make_unique<UiSystem>(*this);
-  audio_ = std::make_unique<NullAudioDevice>();
+  for (auto* maker : ServiceMakers()) maker(*this);
 }
 
 Engine::~Engine() {
@@ -47,7 +48,8 @@ Engine::~Engine() {
   for (RunningRoutine& r : routines_)
     if (r.handle) r.handle.destroy();
   routines_.clear();
-  ui_.reset();
+  // Later services may lean on earlier ones (the interface reads the input): last goes first.
+  while (!services_.empty()) services_.pop_back();
   g_current = previous_;
   detail::liveGenerations = previous_ ? &previous_->generations_ : nullptr;
 }
@@ -262,8 +264,7 @@ void Engine::Step(float unscaledDeltaTime) {
   Time::time += Time::deltaTime;
 
   // 1
-  input_.BeginFrame();
-  ui_->ProcessInput(input_.TakePointerEvents(), input_.TakeTypedText());
+  for (ServiceSlot& s : services_) s.service->BeginFrame();
   // 2, 3
   StartPending();
   UpdateBehaviours();
@@ -271,11 +272,11 @@ void Engine::Step(float unscaledDeltaTime) {
   RunTimedCalls();
   RunRoutines();
   // 5
-  contacts_.Run();
+  contacts_.Run(Time::deltaTime);
   // 6
   FinishDestroys();
   if (pendingScene_) SwapScene();
-  audio_->Advance(unscaledDeltaTime);
+  for (ServiceSlot& s : services_) s.service->EndFrame(unscaledDeltaTime);
   // 7
   if (onFrameEnd) onFrameEnd();
 }
@@ -483,7 +484,7 @@ void Engine::DestroyNow(GameObject& object) {
     }
     if (auto* collider = dynamic_cast<BoxCollider*>(c.get())) UnregisterCollider(*collider);
   }
-  ui_->OnObjectDestroyed(object);
+  for (ServiceSlot& s : services_) s.service->OnObjectDestroyed(object);
   Transform* parent = object.transform().parent();
   if (parent)
     std::erase(parent->children_, &object.transform());
@@ -502,7 +503,23 @@ void Engine::DestroyNow(GameObject& object) {
 void Engine::RegisterCollider(BoxCollider& c) { contacts_.Add(c); }
 void Engine::UnregisterCollider(BoxCollider& c) { contacts_.Remove(c); }
 
-void Engine::SetAudioDevice(std::unique_ptr<AudioDevice> device) { audio_ = std::move(device); }
+void Engine::AddServiceMaker(void (*maker)(Engine&)) { ServiceMakers().push_back(maker); }
+
+EngineService* Engine::FindService(std::type_index key) const {
+  for (const ServiceSlot& s : services_)
+    if (s.key == key) return s.service.get();
+  return nullptr;
+}
+
+void Engine::SetService(std::type_index key, std::unique_ptr<EngineService> service) {
+  assert(service);
+  for (ServiceSlot& s : services_)
+    if (s.key == key) {
+      s.service = std::move(service);
+      return;
+    }
+  services_.push_back({key, std::move(service)});
+}
 
 void Engine::SetScreenSize(int width, int height) {
   options_.screenWidth = width;

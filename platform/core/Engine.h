@@ -11,25 +11,25 @@
 //   7 drawing (through the frame observer; nothing when headless)
 #pragma once
 
+#include <cassert>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <typeindex>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Collider.h"
+#include "platform/core/EngineService.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneData.h"
-#include "platform/input/Input.h"
 
 namespace motovia {
-
-class UiSystem;
-class AudioDevice;
 
 struct EngineOptions {
   std::filesystem::path scenesDir;  // holds NAME.json scenes and templates/
@@ -88,10 +88,27 @@ class Engine {
   SceneLibrary& library() { return library_; }
 
   // --- services ---
-  InputState& input() { return input_; }
-  UiSystem& ui() { return *ui_; }
-  AudioDevice& audio() { return *audio_; }
-  void SetAudioDevice(std::unique_ptr<AudioDevice> device);
+  // Every new engine runs these first, in the order added (the app adds the input state,
+  // the user interface and the null sound device); add them before the first engine.
+  static void AddServiceMaker(void (*maker)(Engine&));
+  // The service kept under type Key (the type it is asked for by, e.g. AudioDevice); it
+  // lives as long as the engine, or until replaced.
+  template <class Key>
+  Key& service() const {
+    EngineService* s = FindService(typeid(Key));
+    assert(s && "no such service: was it added by a service maker?");
+    return static_cast<Key&>(*s);
+  }
+  template <class Key>
+  bool hasService() const {
+    return FindService(typeid(Key)) != nullptr;
+  }
+  // Adds a service under Key, or replaces the one kept there (in its place in the frame).
+  template <class Key>
+  void SetService(std::unique_ptr<std::type_identity_t<Key>> s) {
+    static_assert(std::is_base_of_v<EngineService, Key>);
+    SetService(typeid(Key), std::move(s));
+  }
   const EngineOptions& options() const { return options_; }
   void SetScreenSize(int width, int height);
 
@@ -155,13 +172,17 @@ class Engine {
   void Awaken(Behaviour& behaviour);
   void NotifyEnabled(Behaviour& behaviour, bool on);
   void ForEachBehaviour(GameObject& root, const std::function<void(Behaviour&)>& fn);
+  EngineService* FindService(std::type_index key) const;
+  void SetService(std::type_index key, std::unique_ptr<EngineService> s);
 
   EngineOptions options_;
   Engine* previous_ = nullptr;
   SceneLibrary library_;
-  InputState input_;
-  std::unique_ptr<UiSystem> ui_;
-  std::unique_ptr<AudioDevice> audio_;
+  struct ServiceSlot {
+    std::type_index key;
+    std::unique_ptr<EngineService> service;
+  };
+  std::vector<ServiceSlot> services_;  // frame order
   ContactSystem contacts_;
 
   // Slots own the objects; generations_ is what handles check.

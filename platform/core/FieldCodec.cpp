@@ -14,10 +14,8 @@ void LoadContext::Problem(const std::string& what) const {
 namespace {
 bool ReadFloats(const Json& j, float* out, size_t count) {
   if (!j.is_array() || j.size() != count) return false;
-  for (size_t i = 0; i < count; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
-  }
+  for (size_t i = 0; i < count; ++i)
+    if (!ReadNumber(out[i], j[i])) return false;
   return true;
 }
 }  // namespace

@@ -3,7 +3,12 @@
 // template copy is built; templates are named by their name.
 #pragma once
 
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,31 +53,78 @@ bool ReadReference(Ref<T>& field, const Json& j, LoadContext& ctx);
 template <class V, class Enable = void>
 struct FieldCodec;
 
-#define MOTOVIA_SCALAR_CODEC(TYPE, CHECK)                                  \
-  template <>                                                              \
-  struct FieldCodec<TYPE> {                                                \
-    static bool Read(TYPE& v, const Json& j, LoadContext&) {               \
-      if (!(CHECK)) return false;                                          \
-      v = j.get<TYPE>();                                                   \
-      return true;                                                         \
-    }                                                                      \
-    static Json Write(const TYPE& v) { return Json(v); }                   \
+// Numbers read only when they are of the field's kind and fit it: a number too big for the
+// field (2147483648 for an int, 1e300 for a float) is refused like a word where a number
+// should be, instead of wrapping round or turning infinite.
+template <class N>
+bool ReadNumber(N& v, const Json& j) {
+  if constexpr (std::is_floating_point_v<N>) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<N>::max()))
+      return false;
+    v = static_cast<N>(d);
+    return true;
+  } else if constexpr (std::is_signed_v<N>) {
+    if (!j.is_number_integer()) return false;
+    if (j.is_number_unsigned()) {
+      const uint64_t u = j.get<uint64_t>();
+      if (u > static_cast<uint64_t>(std::numeric_limits<N>::max())) return false;
+      v = static_cast<N>(u);
+      return true;
+    }
+    const int64_t i = j.get<int64_t>();
+    if (i < std::numeric_limits<N>::min() || i > std::numeric_limits<N>::max()) return false;
+    v = static_cast<N>(i);
+    return true;
+  } else {
+    if (!j.is_number_unsigned()) return false;
+    const uint64_t u = j.get<uint64_t>();
+    if (u > std::numeric_limits<N>::max()) return false;
+    v = static_cast<N>(u);
+    return true;
+  }
+}
+
+#define MOTOVIA_NUMBER_CODEC(TYPE)                                                      \
+  template <>                                                                           \
+  struct FieldCodec<TYPE> {                                                             \
+    static bool Read(TYPE& v, const Json& j, LoadContext&) { return ReadNumber(v, j); } \
+    static Json Write(const TYPE& v) { return Json(v); }                                \
   };
-MOTOVIA_SCALAR_CODEC(bool, j.is_boolean())
-MOTOVIA_SCALAR_CODEC(int, j.is_number_integer())
-MOTOVIA_SCALAR_CODEC(unsigned, j.is_number_unsigned())
-MOTOVIA_SCALAR_CODEC(int64_t, j.is_number_integer())
-MOTOVIA_SCALAR_CODEC(uint64_t, j.is_number_unsigned())
-MOTOVIA_SCALAR_CODEC(float, j.is_number())
-MOTOVIA_SCALAR_CODEC(double, j.is_number())
-MOTOVIA_SCALAR_CODEC(std::string, j.is_string())
-#undef MOTOVIA_SCALAR_CODEC
+MOTOVIA_NUMBER_CODEC(int)
+MOTOVIA_NUMBER_CODEC(unsigned)
+MOTOVIA_NUMBER_CODEC(int64_t)
+MOTOVIA_NUMBER_CODEC(uint64_t)
+MOTOVIA_NUMBER_CODEC(float)
+MOTOVIA_NUMBER_CODEC(double)
+#undef MOTOVIA_NUMBER_CODEC
+
+template <>
+struct FieldCodec<bool> {
+  static bool Read(bool& v, const Json& j, LoadContext&) {
+    if (!j.is_boolean()) return false;
+    v = j.get<bool>();
+    return true;
+  }
+  static Json Write(const bool& v) { return Json(v); }
+};
+template <>
+struct FieldCodec<std::string> {
+  static bool Read(std::string& v, const Json& j, LoadContext&) {
+    if (!j.is_string()) return false;
+    v = j.get<std::string>();
+    return true;
+  }
+  static Json Write(const std::string& v) { return Json(v); }
+};
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static bool Read(E& v, const Json& j, LoadContext&) {
-    if (!j.is_number_integer()) return false;
-    v = static_cast<E>(j.get<int>());
+    int i = 0;
+    if (!ReadNumber(i, j)) return false;
+    v = static_cast<E>(i);
     return true;
   }
   static Json Write(const E& v) { return Json(static_cast<int>(v)); }
@@ -129,6 +181,25 @@ struct FieldCodec<std::vector<V>> {
   }
 };
 
+// Fixed-size arrays (a bike's gear limits) read from a JSON array of at most N entries, the
+// rest left at zero, and written as one.
+template <class V, size_t N>
+struct FieldCodec<std::array<V, N>> {
+  static bool Read(std::array<V, N>& v, const Json& j, LoadContext& ctx) {
+    if (!j.is_array() || j.size() > N) return false;
+    std::array<V, N> out{};
+    for (size_t i = 0; i < j.size(); ++i)
+      if (!FieldCodec<V>::Read(out[i], j[i], ctx)) return false;
+    v = out;
+    return true;
+  }
+  static Json Write(const std::array<V, N>& v) {
+    Json out = Json::array();
+    for (const V& item : v) out.push_back(FieldCodec<V>::Write(item));
+    return out;
+  }
+};
+
 // An empty optional is null in data and reports.
 template <class V>
 struct FieldCodec<std::optional<V>> {
@@ -155,12 +226,16 @@ struct FieldCodec<std::map<K, V>> {
     v.clear();
     for (auto it = j.begin(); it != j.end(); ++it) {
       K key{};
-      if constexpr (std::is_same_v<K, std::string>)
+      if constexpr (std::is_same_v<K, std::string>) {
         key = it.key();
-      else if constexpr (std::is_integral_v<K>)
-        key = static_cast<K>(std::stoll(it.key()));
-      else
+      } else if constexpr (std::is_integral_v<K>) {
+        // A key that is not a whole number of the key's kind refuses the whole map.
+        const std::string& text = it.key();
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), key);
+        if (error != std::errc() || end != text.data() + text.size()) return false;
+      } else {
         return false;
+      }
       if (!FieldCodec<V>::Read(v[key], it.value(), ctx)) return false;
     }
     return true;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/LocalDate.h"
+
 namespace motovia {
 
 struct LaunchOptions {
@@ -16,12 +18,16 @@ struct LaunchOptions {
   static inline std::optional<int> bike;
   static inline std::optional<int> language;  // 0 English, 1 Portuguese
   static inline bool debug = false;
+  static inline std::optional<LocalDate> date;  // the local date the game sees
+  static inline bool network = false;          // a headless run that still uses the web
   // The data directory in use (see DataDirectory); empty before the app has chosen one.
   static inline std::filesystem::path dataDir;
 
   static void Reset() {
     level = mode = bike = language = std::nullopt;
     debug = false;
+    date.reset();
+    network = false;
     dataDir.clear();
   }
 };

@@ -13,6 +13,30 @@ namespace motovia {
 namespace {
 constexpr int kMaxTemplateNesting = 16;
 
+// True when brackets in the JSON text nest deeper than limit (strings skipped). Checked before
+// the parse: the parsed tree is copied, built and written by code that recurses, so nothing
+// deeper than this ever reaches it. Our deepest file nests 12 levels.
+bool NestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 // Reads a JSON file, or logs why it cannot and gives null.
 std::optional<Json> ReadJsonFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -22,12 +46,25 @@ std::optional<Json> ReadJsonFile(const std::filesystem::path& path) {
   }
   std::stringstream text;
   text << in.rdbuf();
+  const std::string all = text.str();
+  if (NestsDeeperThan(all, SceneLibrary::kMaxJsonDepth)) {
+    Debug::Log(path.string() + ": nests deeper than " +
+               std::to_string(SceneLibrary::kMaxJsonDepth) + " levels; not read");
+    return std::nullopt;
+  }
   try {
-    return Json::parse(text.str());
+    return Json::parse(all);
   } catch (const Json::exception& e) {
     Debug::Log(path.string() + ": not valid JSON: " + e.what());
     return std::nullopt;
   }
+}
+
+// The text under key, or fallback when there is none or it is not text (the caller that reads
+// the field itself logs the wrong kind).
+std::string TextOr(const Json& desc, const char* key, std::string fallback) {
+  const auto it = desc.find(key);
+  return it != desc.end() && it->is_string() ? it->get<std::string>() : std::move(fallback);
 }
 
 // "@a/b" relative to root: "." is the root itself, otherwise a path below it.
@@ -95,7 +132,9 @@ void SceneLibrary::LoadTemplates() {
         add(desc, desc["name"].get<std::string>());
       }
     } else if (data->is_object()) {
-      add(*data, data->value("name", path.stem().string()));
+      if (data->contains("name") && !(*data)["name"].is_string())
+        Debug::Log(file + ": \"name\" must be text; the template is named after its file");
+      add(*data, TextOr(*data, "name", path.stem().string()));
     } else {
       Debug::Log(file + ": a template file holds an object");
     }
@@ -110,7 +149,7 @@ bool SceneLibrary::HasTemplate(const std::string& name) {
 GameObject* SceneLibrary::BuildTemplate(Engine& engine, const std::string& name,
                                         Transform* parent) {
   if (!HasTemplate(name)) return nullptr;
-  ++buildDepth_;
+  BeginBuild();
   GameObject* object = BuildCopy(engine, name, parent, 0);
   --buildDepth_;
   return object;
@@ -118,7 +157,7 @@ GameObject* SceneLibrary::BuildTemplate(Engine& engine, const std::string& name,
 
 GameObject* SceneLibrary::BuildFromJson(Engine& engine, const Json& description, Transform* parent,
                                         const std::string& sourceName) {
-  ++buildDepth_;
+  BeginBuild();
   LoadContext ctx;
   ctx.file = sourceName;
   GameObject* object = nullptr;
@@ -146,7 +185,7 @@ bool SceneLibrary::BuildScene(Engine& engine, const std::string& name,
     Debug::Log(file + ": a scene is an object with a list of \"objects\"");
     return false;
   }
-  ++buildDepth_;
+  BeginBuild();
   LoadContext ctx;
   ctx.file = file;
   ctx.resolve = [&engine](const std::string& path) { return FindFromRoots(engine.roots(), path); };
@@ -158,6 +197,27 @@ bool SceneLibrary::BuildScene(Engine& engine, const std::string& name,
   return true;
 }
 
+void SceneLibrary::BeginBuild() {
+  if (buildDepth_ == 0) {
+    objectsLeft_ = kMaxObjectsPerBuild;
+    budgetReported_ = false;
+  }
+  ++buildDepth_;
+}
+
+bool SceneLibrary::TakeFromBudget(const LoadContext& ctx) {
+  if (objectsLeft_ > 0) {
+    --objectsLeft_;
+    return true;
+  }
+  if (!budgetReported_) {
+    budgetReported_ = true;
+    ctx.Problem("stops after " + std::to_string(kMaxObjectsPerBuild) +
+                " objects in one build (a template that includes itself?); the rest is left out");
+  }
+  return false;
+}
+
 GameObject* SceneLibrary::Build(Engine& engine, const Json& desc, Transform* parent,
                                 LoadContext& ctx, int depth) {
   if (!desc.is_object()) {
@@ -166,10 +226,14 @@ GameObject* SceneLibrary::Build(Engine& engine, const Json& desc, Transform* par
   }
   if (desc.contains("template")) {
     const Json& t = desc["template"];
-    const std::string tname = t.is_string() ? t.get<std::string>() : std::string();
+    const std::string where = "object " + TextOr(desc, "name", "?") + ": ";
+    if (!t.is_string()) {
+      ctx.Problem(where + "\"template\" must be a template's name");
+      return nullptr;
+    }
+    const std::string tname = t.get<std::string>();
     if (!HasTemplate(tname)) {
-      ctx.Problem("object " + desc.value("name", std::string("?")) + ": no template named \"" +
-                  tname + "\"");
+      ctx.Problem(where + "no template named \"" + tname + "\"");
       return nullptr;
     }
     if (depth >= kMaxTemplateNesting) {
@@ -181,7 +245,8 @@ GameObject* SceneLibrary::Build(Engine& engine, const Json& desc, Transform* par
     ApplyObjectFields(engine, *root, desc, ctx, true, depth + 1);
     return root;
   }
-  GameObject& object = engine.CreateObject(desc.value("name", std::string("object")), parent);
+  if (!TakeFromBudget(ctx)) return nullptr;
+  GameObject& object = engine.CreateObject(TextOr(desc, "name", "object"), parent);
   ApplyObjectFields(engine, object, desc, ctx, false, depth);
   return &object;
 }
@@ -255,7 +320,9 @@ void SceneLibrary::ApplyObjectFields(Engine& engine, GameObject& object, const J
           continue;
         }
         if (!field->read(*component, it.value(), ctx))
-          problem(type + "." + it.key() + ": value " + it.value().dump() + " is not of its kind");
+          problem(type + "." + it.key() + ": value " +
+                  it.value().dump(-1, ' ', false, Json::error_handler_t::replace) +
+                  " is not of its kind");
       }
     }
   }

@@ -27,6 +27,13 @@ class Engine;
 
 class SceneLibrary {
  public:
+  // Brackets a scene or template file may nest; a deeper file is refused before it is parsed.
+  static constexpr int kMaxJsonDepth = 128;
+  // Objects one build may make: a scene, or one copy of a template with all it includes. The
+  // whole race holds about 200; a template that includes itself a few times over would make
+  // millions within the nesting limit.
+  static constexpr int kMaxObjectsPerBuild = 25000;
+
   explicit SceneLibrary(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
   const std::filesystem::path& dir() const { return dir_; }
@@ -48,6 +55,9 @@ class SceneLibrary {
     std::string file;
   };
   void LoadTemplates();
+  void BeginBuild();
+  // Counts one more object against this build's budget; false (logged once) when spent.
+  bool TakeFromBudget(const LoadContext& ctx);
   GameObject* Build(Engine& engine, const Json& desc, Transform* parent, LoadContext& ctx,
                     int depth);
   GameObject* BuildCopy(Engine& engine, const std::string& name, Transform* parent, int depth);
@@ -57,6 +67,8 @@ class SceneLibrary {
   std::filesystem::path dir_;
   bool templatesLoaded_ = false;
   int buildDepth_ = 0;
+  int objectsLeft_ = 0;
+  bool budgetReported_ = false;
   std::map<std::string, TemplateEntry> templates_;
 };
 

@@ -1,6 +1,6 @@
 #include "platform/core/TypeRegistry.h"
 
-#include "platform/core/PlatformTypes.h"
+#include "platform/core/CoreTypes.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 
@@ -34,7 +34,7 @@ void TypeRegistry::AddRegistrar(void (*registrar)(TypeRegistry&)) {
 TypeRegistry& TypeRegistry::Global() {
   static TypeRegistry registry = [] {
     TypeRegistry r;
-    RegisterPlatformTypes(r);
+    RegisterCoreTypes(r);
     for (auto* registrar : Registrars()) registrar(r);
     g_built = true;
     return r;

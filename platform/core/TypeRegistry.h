@@ -97,6 +97,28 @@ class TypeBuilder {
          }});
     return *this;
   }
+  // A count that data sets (tiles laid, cells made): more than `most` is held to `most`, with a
+  // line naming the file and the object, so a typing slip cannot make millions of things.
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& Count(std::string name, int B::*member, int most) {
+    desc_.fields.push_back(
+        {name,
+         [member, name, most](Component& c, const Json& j, LoadContext& ctx) {
+           int value = 0;
+           if (!FieldCodec<int>::Read(value, j, ctx)) return false;
+           if (value > most) {
+             ctx.Problem("object " + ctx.objectPath + ": " + name + " " + std::to_string(value) +
+                         " is more than " + std::to_string(most) + "; using " +
+                         std::to_string(most));
+             value = most;
+           }
+           static_cast<T&>(c).*member = value;
+           return true;
+         },
+         [member](const Component& c) { return Json(static_cast<const T&>(c).*member); }});
+    return *this;
+  }
   template <class V>
   TypeBuilder& Static(std::string name, V* field) {
     statics_.Static(std::move(name), field);
@@ -132,7 +154,8 @@ class TypeRegistry {
  public:
   // The program's registry, filled once by the registrars below on first use.
   static TypeRegistry& Global();
-  // Adds a function that registers a group of types (the platform's, the game's).
+  // Adds a function that registers a group of types (a layer's, the game's); the core's own
+  // come first.
   static void AddRegistrar(void (*registrar)(TypeRegistry&));
 
   template <class T>

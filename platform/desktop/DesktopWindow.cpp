@@ -161,7 +161,7 @@ std::string DesktopWindow::rendererName() const {
 void DesktopWindow::SwapBuffers() { SDL_GL_SwapWindow(impl_->window); }
 
 bool DesktopWindow::PollEvents(Engine& engine) {
-  InputState& input = engine.input();
+  InputState& input = engine.service<InputState>();
   Impl& s = *impl_;
   int windowW = 1, windowH = 1;
   SDL_GetWindowSize(s.window, &windowW, &windowH);

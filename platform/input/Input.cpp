@@ -66,11 +66,19 @@ std::string InputState::TakeTypedText() {
   return out;
 }
 
-bool Input::GetKey(Key key) { return Engine::Current().input().GetKey(key); }
-bool Input::GetKeyDown(Key key) { return Engine::Current().input().GetKeyDown(key); }
-bool Input::GetKeyUp(Key key) { return Engine::Current().input().GetKeyUp(key); }
-Vector3 Input::acceleration() { return Engine::Current().input().acceleration(); }
-bool Input::hasAccelerometer() { return Engine::Current().input().hasAccelerometer(); }
-Vector2 Input::mouseScrollDelta() { return Engine::Current().input().mouseScrollDelta(); }
+void AddInputService(Engine& engine) {
+  engine.SetService<InputState>(std::make_unique<InputState>());
+}
+
+bool Input::GetKey(Key key) { return Engine::Current().service<InputState>().GetKey(key); }
+bool Input::GetKeyDown(Key key) { return Engine::Current().service<InputState>().GetKeyDown(key); }
+bool Input::GetKeyUp(Key key) { return Engine::Current().service<InputState>().GetKeyUp(key); }
+Vector3 Input::acceleration() { return Engine::Current().service<InputState>().acceleration(); }
+bool Input::hasAccelerometer() {
+  return Engine::Current().service<InputState>().hasAccelerometer();
+}
+Vector2 Input::mouseScrollDelta() {
+  return Engine::Current().service<InputState>().mouseScrollDelta();
+}
 
 }  // namespace motovia

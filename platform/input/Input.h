@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/EngineService.h"
 #include "platform/core/Math.h"
 
 namespace motovia {
@@ -37,7 +38,8 @@ struct PointerInput {
   Vector2 position;
 };
 
-class InputState {
+// Kept by the engine as a service; step 1 of each frame takes in what was fed since the last.
+class InputState : public EngineService {
  public:
   // --- fed by backends and the runner, between frames ---
   void SetKey(Key key, bool down);
@@ -50,7 +52,7 @@ class InputState {
   void PushScroll(Vector2 notches) { nextScroll_ += notches; }
 
   // --- step 1 ---
-  void BeginFrame();
+  void BeginFrame() override;
   std::vector<PointerInput> TakePointerEvents();
   std::string TakeTypedText();
 
@@ -86,5 +88,9 @@ struct Input {
   static bool hasAccelerometer();
   static Vector2 mouseScrollDelta();
 };
+
+class Engine;
+// Gives a new engine its input state; the app adds it as a service maker.
+void AddInputService(Engine& engine);
 
 }  // namespace motovia

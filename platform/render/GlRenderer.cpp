@@ -255,8 +255,10 @@ struct GlRenderer::Impl {
   static constexpr int kRearWidth = 512, kRearHeight = 128;
   static constexpr float kRearFieldOfView = 20;  // vertical; some 70 degrees across
   static constexpr float kRearPitch = 2;         // a little down, at the road behind
+  static constexpr float kRearFarClip = 600;     // a small mirror shows nothing farther
   GLuint rearFbo = 0, rearColour = 0, rearDepth = 0;
   bool rearTried = false;
+  bool rearDrawn = false;  // the picture holds a view
   unsigned rearFrames = 0;
   bool EnsureRear() {
     if (rearTried) return rearFbo != 0;
@@ -577,12 +579,13 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     d.texture = s.Texture(d.look->texture);
   }
   // The lit world seen from eye, turned by rotation, with that vertical field of view.
-  auto drawWorld = [&](Vector3 eye, glm::quat rotation, float fieldOfView, float viewAspect) {
+  auto drawWorld = [&](Vector3 eye, glm::quat rotation, float fieldOfView, float viewAspect,
+                       float farClip) {
     const glm::mat4 cameraWorld = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(rotation);
     const glm::mat4 view = glm::scale(glm::mat4(1), Vector3(1, 1, -1)) * glm::inverse(cameraWorld);
     const glm::mat4 projection = glm::perspective(
         glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)), viewAspect,
-        std::max(camera->nearClip, 1e-3f), std::max(camera->farClip, camera->nearClip + 1e-2f));
+        std::max(camera->nearClip, 1e-3f), std::max(farClip, camera->nearClip + 1e-2f));
     const glm::mat4 viewProjection = projection * view;
     const auto planes = FrustumPlanes(viewProjection);
 
@@ -616,7 +619,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     auto distance = [&](const MeshDraw& d) { return glm::distance(glm::vec3(d.model[3]), eye); };
     std::stable_sort(lists.meshes.begin(), lists.meshes.end(),
                      [&](const MeshDraw& a, const MeshDraw& b) {
-                       if (a.look->unlit != b.look->unlit) return b.look->unlit;
+                       if (a.look->sky != b.look->sky) return b.look->sky;
                        return distance(a) < distance(b);
                      });
     glEnable(GL_DEPTH_TEST);
@@ -629,17 +632,18 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       GLuint texture;
       float worldUv;
       bool sky;
+      bool unlit;
       std::vector<Instance> instances;
     };
     std::vector<Group> groups;
-    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool>, size_t> groupOf;
+    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool, bool>, size_t> groupOf;
     for (const MeshDraw& d : lists.meshes) {
       const Impl::GpuMesh& mesh = s.Mesh(d.renderer->mesh);
       glm::mat4 model = d.model;
-      const bool sky = d.look->unlit;
+      const bool sky = d.look->sky;
       if (sky) {
         // Centred on the eye, scaled inside the far plane: it never comes closer or clips.
-        const float farthest = std::max(camera->farClip, camera->nearClip + 1e-2f) * 0.9f;
+        const float farthest = std::max(farClip, camera->nearClip + 1e-2f) * 0.9f;
         glm::vec3 scale{glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                         glm::length(glm::vec3(model[2]))};
         const float largest = std::max({scale.x, scale.y, scale.z, 1e-6f});
@@ -663,9 +667,10 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
         }
       }
       const float worldUv = WorldUvFor(d.renderer->mesh);
-      const auto key = std::make_tuple(&mesh, d.texture, worldUv, sky);
+      const bool unlit = d.look->unlit;
+      const auto key = std::make_tuple(&mesh, d.texture, worldUv, sky, unlit);
       auto [it, isNew] = groupOf.try_emplace(key, groups.size());
-      if (isNew) groups.push_back({&mesh, d.texture, worldUv, sky, {}});
+      if (isNew) groups.push_back({&mesh, d.texture, worldUv, sky, unlit, {}});
       groups[it->second].instances.push_back({model, Vec(Times(d.look->color, d.renderer->color))});
       ++stats_.meshesDrawn;
     }
@@ -673,7 +678,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
     for (const Group& g : groups) {
       glDepthMask(g.sky ? GL_FALSE : GL_TRUE);
-      glUniform1i(s.MeshUniform("uUnlit"), g.sky ? 1 : 0);
+      glUniform1i(s.MeshUniform("uUnlit"), g.unlit ? 1 : 0);
       glUniform1f(s.MeshUniform("uWorldUv"), g.worldUv);
       glBindTexture(GL_TEXTURE_2D, g.texture);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instances.size() * sizeof(Instance)),
@@ -688,33 +693,41 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     return viewProjection;
   };
 
-  // The mirrors' view first, into its own picture: from the rider's head, looking back
-  // level along the road, every few frames.
+  // The mirrors' view behind, into its own picture: from the rider's head, looking back
+  // level along the road, every few frames. It is drawn after the frame, for the next one
+  // to show: a picture sampled in the same frame it is drawn makes a software renderer
+  // wait for it (the mirrors lag one frame, which nobody sees). The very first one is
+  // drawn before, so the mirrors never show an empty picture.
   const bool liveMirrors = camera && camera->isActiveAndEnabled() &&
                            RenderSettings::liveMirrors && lists.rearViews > 0 && s.EnsureRear();
-  if (liveMirrors && s.rearFrames++ % std::max(1, RenderSettings::rearViewEvery) == 0) {
+  auto drawRearView = [&] {
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, s.rearFbo);
     glViewport(0, 0, Impl::kRearWidth, Impl::kRearHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const Transform& ct = camera->transform();
     Vector3 ahead = ct.forward();
     ahead.y = 0;
-    const float yaw =
-        glm::length(ahead) > 1e-4f ? std::atan2(ahead.x, ahead.z) : 0.0f;
+    const float yaw = glm::length(ahead) > 1e-4f ? std::atan2(ahead.x, ahead.z) : 0.0f;
     const glm::quat back = glm::angleAxis(yaw + glm::pi<float>(), Vector3(0, 1, 0)) *
                            glm::angleAxis(glm::radians(Impl::kRearPitch), Vector3(1, 0, 0));
     drawWorld(ct.position(), back, Impl::kRearFieldOfView,
-              static_cast<float>(Impl::kRearWidth) / Impl::kRearHeight);
+              static_cast<float>(Impl::kRearWidth) / Impl::kRearHeight,
+              std::min(camera->farClip, Impl::kRearFarClip));
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glViewport(0, 0, width, height);
-  }
+    s.rearDrawn = true;
+  };
+  if (liveMirrors && !s.rearDrawn) drawRearView();
 
   if (camera && camera->isActiveAndEnabled()) {
     const Transform& ct = camera->transform();
     const Vector3 eye = ct.position();
-    const glm::mat4 viewProjection = drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect);
+    const glm::mat4 viewProjection =
+        drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect, camera->farClip);
 
     // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
     // hidden by the world but not by each other: far to near, each over the last, so a
@@ -896,6 +909,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   }
   s.FlushFlat(stats_);
   glDisable(GL_SCISSOR_TEST);
+  if (liveMirrors && s.rearFrames++ % std::max(1, RenderSettings::rearViewEvery) == 0)
+    drawRearView();
   s.BindVao(0);
   // One look after the first frame: a driver that refuses something says so in the log
   // (asking every frame would stall the pipeline).

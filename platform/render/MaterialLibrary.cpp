@@ -56,7 +56,11 @@ MaterialLibrary MaterialLibrary::Load(const std::filesystem::path& file) {
     }
     if (auto t = entry.find("texture"); t != entry.end() && t->is_string())
       look.texture = t->get<std::string>();
-    look.unlit = name.starts_with("sky");
+    look.sky = name.starts_with("sky");
+    const auto lit = entry.find("lit");
+    if (lit != entry.end() && !lit->is_boolean())
+      LogLine("Materials: \"" + name + "\" has a \"lit\" that is not true or false; lit");
+    look.unlit = look.sky || (lit != entry.end() && lit->is_boolean() && !lit->get<bool>());
     library.looks_[name] = look;
   }
   return library;

@@ -16,7 +16,10 @@ namespace motovia {
 struct MaterialLook {
   Color color;
   std::string texture;  // a picture name; empty: flat colour
-  // Sky materials glow with their own colours: no light, no fog.
+  // Sky materials glow with their own colours (no light, no fog), drawn round the eye behind
+  // everything else.
+  bool sky = false;
+  // No light and no fog: the sky, and materials that say "lit": false.
   bool unlit = false;
 };
 

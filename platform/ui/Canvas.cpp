@@ -39,7 +39,7 @@ Vector2 Canvas::rootSize() const {
          scaleFactor();
 }
 
-void Canvas::Awake() { gameObject().engine().ui().AddCanvas(*this); }
-void Canvas::OnDestroy() { gameObject().engine().ui().RemoveCanvas(*this); }
+void Canvas::Awake() { gameObject().engine().service<UiSystem>().AddCanvas(*this); }
+void Canvas::OnDestroy() { gameObject().engine().service<UiSystem>().RemoveCanvas(*this); }
 
 }  // namespace motovia

@@ -7,17 +7,25 @@
 
 namespace motovia {
 
+namespace {
+// Columns a grid may be told to keep; far more than a screen can show.
+constexpr int kMaxColumns = 100;
+}  // namespace
+
 bool FieldCodec<Padding>::Read(Padding& v, const Json& j, LoadContext&) {
   if (j.is_number()) {
-    const float all = j.get<float>();
+    float all = 0;
+    if (!ReadNumber(all, j)) return false;
     v = {all, all, all, all};
     return true;
   }
   if (j.is_array()) {
     if (j.size() != 4) return false;
-    for (const Json& side : j)
-      if (!side.is_number()) return false;
-    v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+    Padding read;
+    float* sides[] = {&read.left, &read.right, &read.top, &read.bottom};
+    for (size_t i = 0; i < 4; ++i)
+      if (!ReadNumber(*sides[i], j[i])) return false;
+    v = read;
     return true;
   }
   if (!j.is_object()) return false;
@@ -25,8 +33,7 @@ bool FieldCodec<Padding>::Read(Padding& v, const Json& j, LoadContext&) {
   for (auto [name, side] : {std::pair{"left", &read.left}, std::pair{"right", &read.right},
                             std::pair{"top", &read.top}, std::pair{"bottom", &read.bottom}}) {
     if (!j.contains(name)) continue;
-    if (!j.at(name).is_number()) return false;
-    *side = j.at(name).get<float>();
+    if (!ReadNumber(*side, j.at(name))) return false;
   }
   v = read;
   return true;
@@ -39,7 +46,7 @@ Json FieldCodec<Padding>::Write(const Padding& v) {
 void GridLayout::Describe(TypeBuilder<GridLayout>& b) {
   b.Field("cellSize", &GridLayout::cellSize)
       .Field("spacing", &GridLayout::spacing)
-      .Field("constraintCount", &GridLayout::constraintCount)
+      .Count("constraintCount", &GridLayout::constraintCount, kMaxColumns)
       .Field("padding", &GridLayout::padding)
       .Field("fitHeight", &GridLayout::fitHeight)
       .Field("enabled", &GridLayout::enabled);

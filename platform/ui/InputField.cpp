@@ -40,14 +40,16 @@ void InputField::Describe(TypeBuilder<InputField>& b) {
       .Method("ActivateInputField", &InputField::ActivateInputField);
 }
 
-bool InputField::isFocused() const { return gameObject().engine().ui().focusedField() == this; }
+bool InputField::isFocused() const {
+  return gameObject().engine().service<UiSystem>().focusedField() == this;
+}
 
 void InputField::ActivateInputField() {
-  if (interactable && isActiveAndEnabled()) gameObject().engine().ui().Focus(*this);
+  if (interactable && isActiveAndEnabled()) gameObject().engine().service<UiSystem>().Focus(*this);
 }
 
 void InputField::DeactivateInputField() {
-  if (isFocused()) gameObject().engine().ui().ClearFocus();
+  if (isFocused()) gameObject().engine().service<UiSystem>().ClearFocus();
 }
 
 void InputField::AppendAllowed(std::string& into, std::string_view typed) const {
@@ -109,7 +111,7 @@ void InputField::OnDisable() {
   Selectable::OnDisable();
   // Quietly: a field that goes away mid-edit (a closed panel, a scene change) has no
   // edit to end, and its listeners may be going away with it.
-  if (isFocused()) gameObject().engine().ui().ReleaseFocus();
+  if (isFocused()) gameObject().engine().service<UiSystem>().ReleaseFocus();
 }
 
 void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }

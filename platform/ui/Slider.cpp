@@ -59,7 +59,8 @@ void Slider::OnDrag(const PointerEventData& event) {
 }
 
 void Slider::SetFromPointer(Vector2 screenPoint) {
-  const std::optional<ScreenRect> area = gameObject().engine().ui().ScreenRectOf(gameObject());
+  const std::optional<ScreenRect> area =
+      gameObject().engine().service<UiSystem>().ScreenRectOf(gameObject());
   if (!area || area->size().x <= 0) return;
   SetNormalizedValue((screenPoint.x - area->min.x) / area->size().x);
 }

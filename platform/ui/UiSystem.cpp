@@ -260,6 +260,11 @@ void UiSystem::Impl::Up(const PointerInput& e) {
 UiSystem::UiSystem(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(*this)) {}
 UiSystem::~UiSystem() = default;
 
+void UiSystem::BeginFrame() {
+  InputState& input = engine_.service<InputState>();
+  ProcessInput(input.TakePointerEvents(), input.TakeTypedText());
+}
+
 void UiSystem::ProcessInput(std::vector<PointerInput> events, std::string typed) {
   for (const PointerInput& e : events) {
     switch (e.action) {
@@ -280,7 +285,7 @@ void UiSystem::ProcessInput(std::vector<PointerInput> events, std::string typed)
     return;
   }
   if (!field || !field->interactable) return;
-  const InputState& input = engine_.input();
+  const InputState& input = engine_.service<InputState>();
   if (input.GetKeyDown(Key::Backspace)) typed += '\b';
   if (input.GetKeyDown(Key::Return)) typed += '\n';
   if (!typed.empty()) field->TypeText(typed);

@@ -1,6 +1,6 @@
 // Routes pointer events and typed text to the user-interface elements of every canvas,
 // and answers where elements are on the screen. Owned by the engine; step 1 of each frame
-// calls ProcessInput.
+// calls ProcessInput (as a service of the engine, after the input state has taken in).
 //
 // Routing: each event finds the topmost element under the pointer that takes pointers
 // (an enabled image or label marked raycastTarget, or any enabled component with a pointer
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/EngineService.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UiGeometry.h"
@@ -35,18 +36,20 @@ class Engine;
 class Canvas;
 class InputField;
 
-class UiSystem {
+class UiSystem : public EngineService {
  public:
   explicit UiSystem(Engine& engine);
-  ~UiSystem();
+  ~UiSystem() override;
   UiSystem(const UiSystem&) = delete;
   UiSystem& operator=(const UiSystem&) = delete;
 
   // Step 1: delivers this frame's pointer events, then typed text and the Backspace and
   // Return keys to the focused field.
   void ProcessInput(std::vector<PointerInput> events, std::string typed);
+  // The same with what the engine's input state took in this frame (it runs first).
+  void BeginFrame() override;
   // Forgets pointers and focus held by an object that is going away.
-  void OnObjectDestroyed(GameObject& object);
+  void OnObjectDestroyed(GameObject& object) override;
 
   // Where an element under a canvas is on the screen; empty when it is not under one.
   std::optional<ScreenRect> ScreenRectOf(const GameObject& element) const;

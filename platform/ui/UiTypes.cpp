@@ -1,5 +1,6 @@
 #include "platform/ui/UiTypes.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UiSystem.h"
 
 namespace motovia {
 
@@ -27,6 +29,10 @@ void RegisterUiTypes(TypeRegistry& registry) {
   registry.Add<GridLayout>("GridLayout");
   registry.Add<ScrollView>("ScrollView");
   registry.Add<Animator>("Animator");
+}
+
+void AddUiService(Engine& engine) {
+  engine.SetService<UiSystem>(std::make_unique<UiSystem>(engine));
 }
 
 }  // namespace motovia

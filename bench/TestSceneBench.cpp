@@ -1,0 +1,88 @@
+// The rendering test scene as a benchmark: the whole frame (engine step, drawing offscreen at
+// 1280 x 720, waiting for the frame to finish) with 100 to 20,000 copies of each test object
+// in each test material, so the growth of the cost with the work can be read off. The median
+// of the frames is the figure; meshes drawn and draw calls go beside it.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "Scripts/TestScene.h"
+#include "platform/core/Engine.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/desktop/OffscreenContext.h"
+#include "platform/render/GlRenderer.h"
+
+namespace motovia {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1280, kHeight = 720;
+const char* const kObjects[] = {"box", "car", "bike"};
+const char* const kMaterials[] = {"flat", "lit", "textured", "fog"};
+
+void BM_TestScene(benchmark::State& state) {
+  const int object = static_cast<int>(state.range(0));
+  const int material = static_cast<int>(state.range(1));
+  const int count = static_cast<int>(state.range(2));
+  ResetProgramState();
+  Engine engine({fs::path(MOTOVIA_SCENES_DIR), false, kWidth, kHeight});
+  std::string why;
+  auto context = OffscreenContext::Open(&why);
+  auto target = context ? GlOffscreenTarget::Create(kWidth, kHeight) : nullptr;
+  auto renderer =
+      target ? GlRenderer::Create(fs::path(MOTOVIA_SCENES_DIR) / "resources" / "materials.json")
+             : nullptr;
+  if (!renderer) {
+    state.SkipWithError(("no offscreen GL: " + why).c_str());
+    return;
+  }
+  target->Bind();
+  engine.LoadSceneNow("test");
+  engine.Step(1.0f / 60);
+  TestScene* scene = engine.FindComponent<TestScene>();
+  if (!scene) {
+    state.SkipWithError("the test scene has no TestScene");
+    return;
+  }
+  scene->SelectObject(object);
+  scene->SelectMaterial(material);
+  scene->SetCount(count);
+  scene->Create();
+  // Two frames: the first finishes the scene's own changes and uploads what is new.
+  for (int i = 0; i < 2; ++i) {
+    engine.Step(1.0f / 60);
+    renderer->Draw(engine, kWidth, kHeight);
+    glFinish();
+  }
+  std::vector<double> frames;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    engine.Step(1.0f / 60);
+    renderer->Draw(engine, kWidth, kHeight);
+    glFinish();
+    frames.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  std::nth_element(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(frames.size() / 2),
+                   frames.end());
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["meshes"] = renderer->lastFrame().meshesDrawn;
+  state.counters["drawCalls"] = renderer->lastFrame().drawCalls;
+  state.SetLabel(std::string(kObjects[object]) + " " + kMaterials[material] + " " +
+                 std::to_string(count) + ", " + context->rendererName() + ", " +
+                 std::to_string(std::thread::hardware_concurrency()) + " cores");
+}
+BENCHMARK(BM_TestScene)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}, {100, 1000, 5000, 20000}})
+    ->Iterations(12)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace motovia
