@@ -494,7 +494,8 @@ TEST_F(ControlsRunTest, WindowEventsReachTheBikeInTheNextFrameAndCloseQuitsWhile
   };
 
   // The finger first: a key hides the touch buttons until the next touch.
-  const Vector2 throttle = engine->service<UiSystem>().ScreenRectOf(*engine->FindObject("btAccelerate"))->center();
+  const Vector2 throttle =
+      engine->service<UiSystem>().ScreenRectOf(*engine->FindObject("btAccelerate"))->center();
   SDL_Event finger{};
   finger.type = SDL_FINGERDOWN;
   finger.tfinger.fingerId = 3;
