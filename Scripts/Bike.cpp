@@ -497,7 +497,10 @@ void Bike::KeyboardControls() {
 
 void Bike::AccelerometerControls() {
   if (!KeysSteer() && !raceFinish && Game::raceStart) {
-    const float target = Input::acceleration().x * turnRate * 1.5f;
+    // The player's calibration; at its defaults the reading passes through unchanged.
+    const Settings* s = settingsClass.Get();
+    const float reading = s ? s->SteeringTilt(Input::acceleration().x) : Input::acceleration().x;
+    const float target = reading * turnRate * 1.5f;
     if (target < 0) {
       turnLeft = true;
       turnRight = false;
