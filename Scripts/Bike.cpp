@@ -15,6 +15,7 @@
 #include "Scripts/RoadManager.h"
 #include "Scripts/Settings.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/core/Collider.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Numbers.h"
@@ -496,7 +497,10 @@ void Bike::KeyboardControls() {
 
 void Bike::AccelerometerControls() {
   if (!KeysSteer() && !raceFinish && Game::raceStart) {
-    const float target = Input::acceleration().x * turnRate * 1.5f;
+    // The player's calibration; at its defaults the reading passes through unchanged.
+    const Settings* s = settingsClass.Get();
+    const float reading = s ? s->SteeringTilt(Input::acceleration().x) : Input::acceleration().x;
+    const float target = reading * turnRate * 1.5f;
     if (target < 0) {
       turnLeft = true;
       turnRight = false;
@@ -684,6 +688,8 @@ void Bike::GetUp() {
   ShowBike();
   SetAngles({0, 0, 0});
   transform().SetPosition({0, 0, transform().position().z});
+  // Set back on the road, not ridden there: nothing on the way is touched.
+  if (BoxCollider* box = gameObject().GetComponent<BoxCollider>()) box->MarkPlaced();
   fell = false;
   if (BikeSound* sound = bikeSoundClass.Get()) sound->PlayEngine();
   braking = false;

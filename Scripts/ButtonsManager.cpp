@@ -1,21 +1,58 @@
 // Touch controls of the race. Before the start signal only the throttle acts, so the rider
 // can rev the engine during the countdown; sliding a finger off a held button lets go of
-// it, exactly like lifting the finger.
+// it, exactly like lifting the finger. The settings and layout handlers below are bound to
+// popup buttons and toggles by the templates.
 #include "Scripts/ButtonsManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "Scripts/AudioManager.h"
 #include "Scripts/Bike.h"
+#include "Scripts/BikeSound.h"
+#include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
+#include "Scripts/LayoutManager.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
 #include "Scripts/Translate.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameConfig.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/input/Input.h"
+#include "platform/net/Browser.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Toggle.h"
 
 namespace motovia {
+
+namespace {
+
+constexpr float kSfxSilent = -80;  // decibels: the mixer's sound effects muted
+constexpr float kSfxFull = 0;
+const char* const kPolicyKey = "policyUrl";
+const char* const kPolicyFallback = "https://www.bramvell-games.com/policy";
+
+// The first object of that name at or below root, depth first.
+GameObject* FindByName(GameObject& root, const std::string& name) {
+  if (root.name() == name) return &root;
+  for (Transform* child : root.transform().children())
+    if (GameObject* found = FindByName(child->gameObject(), name)) return found;
+  return nullptr;
+}
+
+Slider* SfxSlider() {
+  GameObject* object = FindObject("Slider");
+  return object ? object->GetComponent<Slider>() : nullptr;
+}
+
+}  // namespace
 
 void ButtonsManager::Describe(TypeBuilder<ButtonsManager>& b) {
   b.Field("bikeClass", &ButtonsManager::bikeClass)
@@ -23,9 +60,22 @@ void ButtonsManager::Describe(TypeBuilder<ButtonsManager>& b) {
       .Field("settingsClass", &ButtonsManager::settingsClass)
       .Field("debug", &ButtonsManager::debug)
       .Field("btPause", &ButtonsManager::btPause)
-      .Method("SetFirstControls", &ButtonsManager::SetFirstControls)
+      .Method("PauseGame", &ButtonsManager::PauseGame)
       .Method("ResumeGame", &ButtonsManager::ResumeGame)
-      .Method("ChangeLang", &ButtonsManager::ChangeLang);
+      .Method("ChangeLang", &ButtonsManager::ChangeLang)
+      .Method("SetControls",
+              static_cast<void (ButtonsManager::*)(int)>(&ButtonsManager::SetControls))
+      .Method("SetFirstControls", &ButtonsManager::SetFirstControls)
+      .Method("ChangeSettings", &ButtonsManager::ChangeSettings)
+      .Method("ConfigGame", &ButtonsManager::ConfigGame)
+      // A debug button carries its own instance and shows the flag on its own label.
+      .Method("ToggleDebug", &ButtonsManager::ToggleOwnDebug)
+      .Method("OpenPolicy", &ButtonsManager::OpenPolicy)
+      .Method("CalibrateTilt", &ButtonsManager::CalibrateTilt)
+      .Method("SetTiltSensitivity", &ButtonsManager::SetTiltSensitivity)
+      .Method("OpenConfigBts", &ButtonsManager::OpenConfigBts)
+      .Method("SetConfigBts", &ButtonsManager::SetConfigBts)
+      .Method("ResetConfigBts", &ButtonsManager::ResetConfigBts);
 }
 
 // The race creates the bike in its own start, which the scene orders before the buttons';
@@ -51,21 +101,38 @@ PopupManager* ButtonsManager::FindPopupManager() {
 }
 
 Settings* ButtonsManager::FindSettings() {
-  if (!settingsClass) settingsClass = FindComponent<Settings>(true);
+  if (!settingsClass) settingsClass = Settings::Live();
   return settingsClass.Get();
 }
 
+ButtonsManager& ButtonsManager::SceneButtons() {
+  if (GameObject* game = FindObject("Game"))
+    if (ButtonsManager* buttons = game->GetComponent<ButtonsManager>()) return *buttons;
+  return *this;
+}
+
+// The pause button is hidden while paused, where a name search no longer finds it: an
+// instance made during the pause (a popup's) asks the popup manager, which the scene tells.
+GameObject* ButtonsManager::PauseButton() {
+  if (!btPause)
+    if (PopupManager* popups = FindPopupManager()) btPause = popups->btPause;
+  return btPause.Get();
+}
+
+// ---------------------------------------------------------------- the race buttons
+
 void ButtonsManager::OnPointerDown(const PointerEventData&) {
   const std::string& button = name();
-  // The debug button works wherever it is shown, with or without a bike in the scene.
   if (button == "btTest") {
     SceneControl::GoToScene("test");
     return;
   }
+  if (button == "btAccelerate")
+    if (Bike* bike = FindBike()) bike->AccelerateDown();
+  if (button == "btPolicy") OpenPolicy();
+  if (!Game::raceStart || Game::settingBts) return;
   Bike* bike = FindBike();
   if (!bike) return;
-  if (button == "btAccelerate") bike->AccelerateDown();
-  if (!Game::raceStart || Game::settingBts) return;
   if (button == "btWheelie")
     bike->WheelieDown();
   else if (button == "btBrake")
@@ -85,9 +152,12 @@ void ButtonsManager::OnPointerUp(const PointerEventData&) { Release(); }
 void ButtonsManager::OnPointerExit(const PointerEventData&) { Release(); }
 
 void ButtonsManager::Release() {
+  const std::string& button = name();
+  if (button != "btAccelerate" && button != "btWheelie" && button != "btBrake" &&
+      button != "btLeft" && button != "btRight")
+    return;
   Bike* bike = FindBike();
   if (!bike) return;
-  const std::string& button = name();
   if (button == "btAccelerate") bike->accelerating = false;
   if (!Game::raceStart) return;
   if (button == "btWheelie")
@@ -98,6 +168,55 @@ void ButtonsManager::Release() {
     bike->turnLeft = false;
   else if (button == "btRight")
     bike->turnRight = false;
+}
+
+// ---------------------------------------------------------------- pause
+
+void ButtonsManager::PauseGame() {
+  if (Game::pause) return;
+  if (GameObject* bt = PauseButton()) bt->SetActive(false);
+  Game::pause = true;
+  if (Bike* bike = FindBike()) {
+    bike->WheelieUp();
+    bike->turnLeft = false;
+    bike->braking = false;
+    bike->turnRight = false;
+    bike->accelerating = false;
+  }
+  Time::timeScale = 0;
+  // Through the slider, so the mixer hears of it.
+  if (Slider* slider = SfxSlider()) slider->SetValue(kSfxSilent);
+  if (PopupManager* popups = FindPopupManager()) popups->CreatePopupPause();
+}
+
+void ButtonsManager::ResumeGame() {
+  if (!Game::pause) return;
+  if (GameObject* bt = PauseButton()) bt->SetActive(true);
+  Game::pause = false;
+  Time::timeScale = 1;
+  if (Slider* slider = SfxSlider()) slider->SetValue(kSfxFull);
+  if (PopupManager* popups = FindPopupManager()) popups->ClosePopupPause();
+}
+
+// ---------------------------------------------------------------- settings
+
+void ButtonsManager::ChangeLang(int index) {
+  if (Settings* settings = FindSettings())
+    settings->lang = index;
+  else
+    Debug::Log("ButtonsManager: no settings record to keep the language in");
+  // Labels already on screen keep their words; everything that starts later speaks the
+  // new language.
+  Translate::ResetDic();
+  Translate::SetDic();
+}
+
+void ButtonsManager::SetControls(int index) {
+  if (Settings* settings = FindSettings()) settings->controls = index;
+}
+
+void ButtonsManager::SetControls() {
+  if (Toggle* buttons = PopupToggle("ToggleControls2")) SetControls(buttons->isOn ? 1 : 0);
 }
 
 void ButtonsManager::SetFirstControls(int index) {
@@ -116,30 +235,119 @@ void ButtonsManager::SetFirstControls(int index) {
   game->CallInitRace();
 }
 
-}  // namespace motovia
-
-namespace motovia {
-
-void ButtonsManager::ChangeLang(int index) {
-  if (Settings* settings = FindSettings())
-    settings->lang = index;
-  else
-    Debug::Log("ButtonsManager: no settings record to keep the language in");
-  // Labels already on screen keep their words; everything that starts later speaks the
-  // new language.
-  Translate::ResetDic();
-  Translate::SetDic();
+GameObject* ButtonsManager::FindInPopup(const std::string& objectName) {
+  // Only the open popup: other popups hold buttons of the same names ("btOk", "btCancel").
+  // Without one, an instance that sits on a popup looks in its own.
+  PopupManager* popups = FindPopupManager();
+  GameObject* popup = popups ? popups->popupInstance.Get() : nullptr;
+  return FindByName(popup ? *popup : gameObject(), objectName);
 }
 
-void ButtonsManager::ResumeGame() {
-  if (!Game::pause) return;
-  if (GameObject* bt = btPause.Get()) bt->SetActive(true);
-  Game::pause = false;
-  Time::timeScale = 1;
-  // The sound-effects level the pause turned down.
-  if (GameObject* object = FindObject("Slider"))
-    if (Slider* slider = object->GetComponent<Slider>()) slider->value = 0;
-  if (PopupManager* popups = FindPopupManager()) popups->ClosePopupPause();
+Toggle* ButtonsManager::PopupToggle(const std::string& toggleName) {
+  GameObject* object = FindInPopup(toggleName);
+  return object ? object->GetComponent<Toggle>() : nullptr;
+}
+
+void ButtonsManager::ChangeSettings(const std::string& set) {
+  Settings* settings = FindSettings();
+  if (!settings) return;
+  if (set == "sound") {
+    if (Toggle* t = PopupToggle("ToggleSound")) settings->sound = t->isOn;
+  } else if (set == "music") {
+    if (Toggle* t = PopupToggle("ToggleMusic")) settings->music = t->isOn;
+  } else if (set == "transmission") {
+    if (Toggle* t = PopupToggle("ToggleTransmission")) settings->manualTransmission = t->isOn;
+  } else {
+    Debug::Log("ButtonsManager: no setting \"" + set + "\"");
+  }
+}
+
+void ButtonsManager::SaveSettings() {
+  // In the race the race's own end credits its money and statistics; a fold here as well
+  // would count them again at every confirmation (and, after a continue, pay again).
+  DataManager::SaveGame(DataManager::scene == "race");
+}
+
+void ButtonsManager::ConfigGame() {
+  SetControls();
+  Settings* settings = FindSettings();
+  if (DataManager::scene == "bikes") {
+    if (settings && settings->music)
+      AudioManager::Play("trilha", 1);
+    else
+      AudioManager::StopTrilha();
+  } else if (DataManager::scene == "race") {
+    if (GameObject* holder = FindObject("Game"))
+      if (Game* game = holder->GetComponent<Game>()) game->SetRaceButtons();
+    if (settings && !settings->sound)
+      if (GameObject* bike = FindObject("bike"))
+        if (BikeSound* sound = bike->GetComponent<BikeSound>()) sound->StopEngine();
+  }
+  SaveSettings();
+}
+
+void ButtonsManager::ToggleDebug(GameObject* btObj) {
+  Settings* settings = FindSettings();
+  if (!settings) {
+    Debug::Log("ButtonsManager: no settings record to keep the debug mode in");
+    return;
+  }
+  // The record's own flag: the gift code can change it too, so no copy is flipped.
+  settings->debug = !settings->debug;
+  debug = settings->debug;
+  if (btObj)
+    if (Transform* text = btObj->transform().Find("Text"))
+      if (Label* label = text->gameObject().GetComponent<Label>())
+        label->text = debug ? "True" : "False";
+}
+
+void ButtonsManager::ToggleOwnDebug() { ToggleDebug(&gameObject()); }
+
+void ButtonsManager::OpenPolicy() { OpenUrl(GameConfig::Get(kPolicyKey, kPolicyFallback)); }
+
+// ---------------------------------------------------------------- tilt steering
+
+void ButtonsManager::CalibrateTilt() {
+  Settings* settings = FindSettings();
+  if (!settings) return;
+  if (!Input::hasAccelerometer()) {
+    Debug::Log("Tilt: no accelerometer or stick to calibrate");
+    return;
+  }
+  settings->tiltNeutral = std::clamp(Input::acceleration().x, -Settings::kTiltNeutralLimit,
+                                     Settings::kTiltNeutralLimit);
+  Debug::Log("Tilt neutral: " + FloatToText(settings->tiltNeutral));
+}
+
+void ButtonsManager::SetTiltSensitivity(float sensitivity) {
+  Settings* settings = FindSettings();
+  if (!settings || !std::isfinite(sensitivity)) return;
+  settings->tiltSensitivity =
+      std::clamp(sensitivity, Settings::kTiltSensitivityMin, Settings::kTiltSensitivityMax);
+}
+
+// ---------------------------------------------------------------- the button layout
+
+void ButtonsManager::OpenConfigBts() {
+  if (PopupManager* popups = FindPopupManager()) popups->CreatePopupConfigBts();
+}
+
+void ButtonsManager::SetConfigBts() {
+  if (Settings* settings = FindSettings()) settings->customBts = true;
+  if (PopupManager* popups = FindPopupManager()) popups->ClosePopup();
+  if (LayoutManager* layout = FindComponent<LayoutManager>()) layout->SaveBtsPosition();
+  Game::settingBts = false;
+  SaveSettings();
+  SceneButtons().ResumeGame();
+}
+
+void ButtonsManager::ResetConfigBts() {
+  if (Settings* settings = FindSettings()) settings->customBts = false;
+  if (PopupManager* popups = FindPopupManager()) popups->ClosePopup();
+  if (LayoutManager* layout = FindComponent<LayoutManager>()) layout->ResetBtsPosition();
+  Game::settingBts = false;
+  SaveSettings();
+  SceneButtons().ResumeGame();
 }
 
 }  // namespace motovia

@@ -15,6 +15,7 @@ class TypeBuilder;
 class Bike;
 class PopupManager;
 class Settings;
+class Toggle;
 
 class ButtonsManager : public Behaviour,
                        public PointerDownHandler,
@@ -35,15 +36,55 @@ class ButtonsManager : public Behaviour,
   void OnPointerUp(const PointerEventData& event) override;
   void OnPointerExit(const PointerEventData& event) override;
 
-  // The first-ride steering choice: 0 tilting the phone, 1 the on-screen buttons.
-  void SetFirstControls(int index);
-  // The language buttons: 1 Portuguese, 0 English.
-  void ChangeLang(int index);
+  // --- pause ---
+  // Stops the race: every control let go, time standing, sound effects down, the pause popup.
+  void PauseGame();
   // Ends a pause: the pause button back, time running again, the pause popup closed.
   void ResumeGame();
 
+  // --- settings ---
+  // The language buttons: 1 Portuguese, 0 English.
+  void ChangeLang(int index);
+  // Steering: 0 tilting the phone, 1 the on-screen buttons.
+  void SetControls(int index);
+  // Steering from the settings popup's "ToggleControls2", when that popup is open.
+  void SetControls();
+  // The first-ride steering choice, which then lets the countdown run.
+  void SetFirstControls(int index);
+  // "sound", "music" or "transmission" from the settings popup's toggle of that name.
+  void ChangeSettings(const std::string& set);
+  // The settings popup's OK: applies the choices to the scene and saves them.
+  void ConfigGame();
+  // Flips the debug mode and shows the new value on btObj's child label "Text".
+  void ToggleDebug(GameObject* btObj);
+  // Opens the privacy-policy page.
+  void OpenPolicy();
+
+  // --- tilt steering ---
+  // The present accelerometer (or stick) reading becomes upright.
+  void CalibrateTilt();
+  // How strongly the tilt steers, 0.5 to 2 times.
+  void SetTiltSensitivity(float sensitivity);
+
+  // --- the player's own button layout ---
+  void OpenConfigBts();
+  void SetConfigBts();
+  void ResetConfigBts();
+
+  // The first active object of that name under the popup this handler serves: its own
+  // object when it sits on a popup, else the scene's current popup. Null when none is open.
+  GameObject* FindInPopup(const std::string& name);
+
  private:
   void Release();
+  void ToggleOwnDebug();
+  // Saves the settings or the layout; a race that is still running keeps its money for
+  // its end, where the race is credited once.
+  static void SaveSettings();
+  // The instance on "Game", which holds the race's pause button; this one when there is none.
+  ButtonsManager& SceneButtons();
+  GameObject* PauseButton();
+  Toggle* PopupToggle(const std::string& name);
   Bike* FindBike();
   PopupManager* FindPopupManager();
   Settings* FindSettings();

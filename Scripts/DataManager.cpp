@@ -150,6 +150,7 @@ void DataManager::LoadPrefs() {
     settings->music = readInt("music", 1) == 1;
     settings->controls = readInt("controls", 1);
     settings->manualTransmission = readInt("manualTransmission", 0) == 1;
+    if (prefs) settings->LoadTiltPrefs(*prefs);
   }
   for (const ButtonPosition& p : kPositions)
     *p.current = prefs && prefs->HasKey(p.key) ? prefs->GetFloat(p.key, *p.fallback) : *p.fallback;
@@ -219,6 +220,7 @@ void DataManager::SavePrefs() {
   prefs->SetInt("music", settings.music ? 1 : 0);
   prefs->SetInt("controls", settings.controls);
   prefs->SetInt("manualTransmission", settings.manualTransmission ? 1 : 0);
+  settings.SaveTiltPrefs(*prefs);
   for (const ButtonPosition& p : kPositions) {
     if (settings.customBts) {
       prefs->SetFloat(p.key, *p.current);

@@ -232,6 +232,9 @@ void Game::SetInitRace() {
   raceFinish = false;
   timesUp = false;
   pause = false;
+  // A race left while its layout was being edited (the restart key) must not start with
+  // its buttons blocked.
+  settingBts = false;
   txtIntro = CreateIntroLabel("levelX");
   if (IsFirstConfig()) {
     // The countdown waits for the player's choice of steering.

@@ -17,7 +17,10 @@
 #include "Scripts/CarsManager.h"
 #include "Scripts/DailyReward.h"
 #include "Scripts/DataManager.h"
+#include "Scripts/DesktopControls.h"
+#include "Scripts/DragAndDrop.h"
 #include "Scripts/Game.h"
+#include "Scripts/LayoutManager.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/MixLevels.h"
@@ -67,6 +70,9 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<Translate>("Translate");
   r.Add<AdmobManager>("AdmobManager");
   r.Add<TestScene>("TestScene");
+  r.Add<LayoutManager>("LayoutManager");
+  r.Add<DragAndDrop>("DragAndDrop");
+  r.Add<DesktopControls>("DesktopControls");
   DataManager::Register(r);
   BikesManager::Register(r);
 }

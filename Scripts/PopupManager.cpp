@@ -7,6 +7,7 @@
 #include "Scripts/AdmobManager.h"
 #include "Scripts/AudioManager.h"
 #include "Scripts/BikesManager.h"
+#include "Scripts/ButtonsManager.h"
 #include "Scripts/DailyReward.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Functions.h"
@@ -15,6 +16,7 @@
 #include "Scripts/SceneControl.h"
 #include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
+#include "Scripts/TouchButtons.h"
 #include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/core/Debug.h"
@@ -28,6 +30,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Toggle.h"
 
 namespace motovia {
 
@@ -144,6 +148,14 @@ void PopupManager::Describe(TypeBuilder<PopupManager>& b) {
       .Method("CreatePopupSecret", &PopupManager::CreatePopupSecret)
       .Method("ClosePopupSecret", &PopupManager::ClosePopupSecret)
       .Method("OpenLink", &PopupManager::OpenLink);
+  // pause, settings and button-layout popups
+  b.Field("popupPause", &PopupManager::popupPause)
+      .Field("popupConfig", &PopupManager::popupConfig)
+      .Field("popupConfigBts", &PopupManager::popupConfigBts)
+      .Field("btResume", &PopupManager::btResume)
+      .Method("CreatePopupPause", &PopupManager::CreatePopupPause)
+      .Method("CreatePopupConfig", &PopupManager::CreatePopupConfig)
+      .Method("CreatePopupConfigBts", &PopupManager::CreatePopupConfigBts);
 }
 
 // ---------------------------------------------------------------- helpers
@@ -691,5 +703,146 @@ void PopupManager::ClosePopupSecret() {
   if (GameObject* made = popupSecretInstance.Get()) Destroy(*made);
   popupSecretInstance.Reset();
 }
+
+// ==== pause, settings and button-layout popups (race controls) ====
+
+namespace {
+
+constexpr float kConfigBtsHeight = 120;  // the layout popup sits above the buttons it moves
+
+// The scene's ButtonsManager, on "Game"; outside the race, any instance.
+ButtonsManager* SceneButtons() {
+  if (GameObject* game = FindObject("Game"))
+    if (ButtonsManager* buttons = game->GetComponent<ButtonsManager>()) return buttons;
+  return FindComponent<ButtonsManager>();
+}
+
+GameObject* FindUnder(GameObject& root, const std::string& name) {
+  if (root.name() == name) return &root;
+  for (Transform* child : root.transform().children())
+    if (GameObject* found = FindUnder(child->gameObject(), name)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+void PopupManager::OnClick(const std::string& buttonName, std::function<void()> fn) {
+  GameObject* opened = popupInstance.Get();
+  GameObject* object = opened ? FindUnder(*opened, buttonName) : nullptr;
+  Button* button = object ? object->GetComponent<Button>() : nullptr;
+  if (!button) {
+    Debug::Log("PopupManager: no button \"" + buttonName + "\" in the popup");
+    return;
+  }
+  button->onClick.AddListener(std::move(fn));
+}
+
+void PopupManager::CreatePopupPause() {
+  popupInstance = CreateOnCanvas(popupPause, {0, 0, 0});
+  if (!popupInstance) return;
+  SetBtRestart();
+  SetBtLevels();
+  SetBtGarage();
+  SetBtsPause();
+}
+
+void PopupManager::SetBtsPause() {
+  GameObject* opened = popupInstance.Get();
+  if (!opened) return;
+  Transform* content = opened->transform().Find("content");
+  if (Transform* resume = content ? content->Find("btResume") : nullptr)
+    btResume = &resume->gameObject();
+  // After the buttons' own actions: every way out of the pause lets the race run again.
+  for (const char* name : {"btRestart", "btLevels", "btGarage", "btResume"})
+    OnClick(name, [] {
+      if (ButtonsManager* buttons = SceneButtons()) buttons->ResumeGame();
+    });
+  const Ref<PopupManager> self(this);
+  OnClick("btConfig", [self] {
+    if (PopupManager* popups = self.Get()) {
+      popups->ClosePopup();
+      popups->CreatePopupConfig();
+    }
+  });
+}
+
+void PopupManager::CreatePopupConfig() {
+  popupInstance = CreateOnCanvas(popupConfig, {0, 0, 0});
+  if (!popupInstance) return;
+  SetBtsConfig();
+  if (GameObject* bt = btPause.Get()) bt->SetActive(true);
+}
+
+void PopupManager::SetBtsConfig() {
+  Debug::Log("SetBtsConfig()");
+  GameObject* opened = popupInstance.Get();
+  if (!opened) return;
+  // Everything is looked up in the popup just made: other popups have an "btOk" too.
+  auto toggle = [opened](const char* name) -> Toggle* {
+    GameObject* object = FindUnder(*opened, name);
+    return object ? object->GetComponent<Toggle>() : nullptr;
+  };
+  const Settings fallback;
+  const Settings* live = Settings::Live();
+  const Settings& settings = live ? *live : fallback;
+  Toggle* tilt = toggle("ToggleControls1");
+  Toggle* buttons = toggle("ToggleControls2");
+  // Shown as they stand, without firing their handlers.
+  if (tilt) tilt->SetIsOnWithoutNotify(settings.controls == 0);
+  if (buttons) buttons->SetIsOnWithoutNotify(settings.controls == 1);
+  if (Toggle* t = toggle("ToggleSound")) t->SetIsOnWithoutNotify(settings.sound);
+  if (Toggle* t = toggle("ToggleMusic")) t->SetIsOnWithoutNotify(settings.music);
+  if (Toggle* t = toggle("ToggleTransmission"))
+    t->SetIsOnWithoutNotify(settings.manualTransmission);
+  if (Toggle* t = toggle("ToggleBts")) t->SetIsOnWithoutNotify(settings.customBts);
+  if (GameObject* object = FindUnder(*opened, "SliderTilt"))
+    if (Slider* slider = object->GetComponent<Slider>())
+      slider->SetValueWithoutNotify(settings.tiltSensitivity);
+  // The two steering toggles are one choice: switching one on switches the other off,
+  // and the one that is on stays on when clicked again.
+  if (tilt && buttons) {
+    const Ref<Toggle> tiltRef(tilt), buttonsRef(buttons);
+    auto pair = [](Ref<Toggle> mine, Ref<Toggle> other) {
+      return [mine, other](bool on) {
+        Toggle* m = mine.Get();
+        Toggle* o = other.Get();
+        if (!m || !o) return;
+        if (on)
+          o->SetIsOnWithoutNotify(false);
+        else if (!o->isOn)
+          m->SetIsOnWithoutNotify(true);
+      };
+    };
+    tilt->onValueChanged.AddListener(pair(tiltRef, buttonsRef));
+    buttons->onValueChanged.AddListener(pair(buttonsRef, tiltRef));
+  }
+  const Ref<PopupManager> self(this);
+  for (const char* name : {"btOk", "btCancel"}) {
+    OnClick(name, [self] {
+      if (PopupManager* popups = self.Get()) popups->ClosePopup();
+    });
+    if (DataManager::scene == "race")
+      OnClick(name, [] {
+        if (ButtonsManager* b = SceneButtons()) b->ResumeGame();
+      });
+  }
+  // The garage has no race buttons to arrange.
+  if (DataManager::scene == "bikes") {
+    for (const char* name : {"ToggleBts", "btConfigBts"})
+      if (GameObject* object = FindUnder(*opened, name))
+        object->transform().SetPosition({0, 9999, 0});
+  }
+}
+
+void PopupManager::CreatePopupConfigBts() {
+  ClosePopup();
+  popupInstance = CreateOnCanvas(popupConfigBts, {0, kConfigBtsHeight, 0});
+  Game::settingBts = true;
+  // Hidden while the keys drove, the buttons are what the player now arranges.
+  if (TouchButtons* touch = FindComponent<TouchButtons>())
+    if (touch->hidden) touch->Show(true);
+}
+
+// ==== end of pause, settings and button-layout popups ====
 
 }  // namespace motovia

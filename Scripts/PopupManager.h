@@ -98,6 +98,19 @@ class PopupManager : public Behaviour {
   void CreatePopupUpgrade(int bike, const std::string& upgrade);
   static void ClosePopupUpgrade();
 
+  // ==== pause, settings and button-layout popups (race controls) ====
+  TemplateRef popupPause{"popupPause"};          // "content" with the five pause buttons
+  TemplateRef popupConfig{"popupConfig"};        // the six setting toggles, "btOk", "btCancel"
+  TemplateRef popupConfigBts{"popupConfigBts"};  // save and reset of the player's layout
+  Ref<GameObject> btResume;                      // the pause popup's resume button
+  // Opened by ButtonsManager.PauseGame once the race stands still.
+  void CreatePopupPause();
+  // The settings, from the pause popup's "btConfig" or a menu's settings button.
+  void CreatePopupConfig();
+  // Closes the settings and lets the race buttons be dragged.
+  void CreatePopupConfigBts();
+  // ==== end of pause, settings and button-layout popups ====
+
   // --- helpers for every popup ---
   // Creates a copy of a template under "Canvas" at this manager's position and puts it at
   // a local position; null (with a log line) when the template or the canvas is missing.
@@ -140,6 +153,12 @@ class PopupManager : public Behaviour {
   void SetBtClose();
   void SetScrollPopupGrid(float width, float height);
   void CreateLargePopup(const TemplateRef& templ);
+  // ==== pause, settings and button-layout popups (race controls) ====
+  void SetBtsPause();
+  void SetBtsConfig();
+  // Adds fn to the click of the button of that name under the open popup.
+  void OnClick(const std::string& button, std::function<void()> fn);
+  // ==== end of pause, settings and button-layout popups ====
   void CancelCountdown();
 
   void ShowPopupConfigControlsContent();

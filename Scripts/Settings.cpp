@@ -1,7 +1,14 @@
 #include "Scripts/Settings.h"
 
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
 #include "Scripts/DataManager.h"
+#include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/input/Input.h"
 #include "platform/storage/PreferenceStore.h"
@@ -16,6 +23,8 @@ void Settings::Describe(TypeBuilder<Settings>& b) {
       .Field("controls", &Settings::controls)
       .Field("manualTransmission", &Settings::manualTransmission)
       .Field("customBts", &Settings::customBts)
+      .Field("tiltNeutral", &Settings::tiltNeutral)
+      .Field("tiltSensitivity", &Settings::tiltSensitivity)
       .Static("instance", &instance);
 }
 
@@ -30,6 +39,40 @@ Settings* Settings::Live() {
   if (Settings* live = instance.Get()) return live;
   if (!Engine::HasCurrent()) return nullptr;
   return FindComponent<Settings>(true);
+}
+
+namespace {
+
+// The stored float of key when it is a number within [low, high]; else nothing, with a log
+// line when the key is there but unusable.
+std::optional<float> StoredInRange(const PreferenceStore& prefs, const char* key, float low,
+                                   float high) {
+  if (!prefs.HasKey(key)) return std::nullopt;
+  const float value = prefs.GetFloat(key, std::numeric_limits<float>::quiet_NaN());
+  if (!std::isfinite(value)) {
+    Debug::Log(std::string("Preferences: \"") + key + "\" is not a number; ignored");
+    return std::nullopt;
+  }
+  if (value < low || value > high) {
+    Debug::Log(std::string("Preferences: \"") + key + "\" = " + FloatToText(value) +
+               " is out of range (" + FloatToText(low) + " to " + FloatToText(high) + "); ignored");
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+void Settings::LoadTiltPrefs(const PreferenceStore& prefs) {
+  if (auto v = StoredInRange(prefs, kTiltNeutralKey, -kTiltNeutralLimit, kTiltNeutralLimit))
+    tiltNeutral = *v;
+  if (auto v = StoredInRange(prefs, kTiltSensitivityKey, kTiltSensitivityMin, kTiltSensitivityMax))
+    tiltSensitivity = *v;
+}
+
+void Settings::SaveTiltPrefs(PreferenceStore& prefs) const {
+  prefs.SetFloat(kTiltNeutralKey, tiltNeutral);
+  prefs.SetFloat(kTiltSensitivityKey, tiltSensitivity);
 }
 
 void Settings::Awake() {

@@ -10,6 +10,7 @@ namespace motovia {
 
 template <class T>
 class TypeBuilder;
+class PreferenceStore;
 
 class Settings : public Behaviour {
  public:
@@ -21,13 +22,31 @@ class Settings : public Behaviour {
   int lang = 1;      // 1 Portuguese, 0 English; every run starts in Portuguese
   int controls = 1;  // 1 on-screen buttons, 0 tilting the phone
   bool manualTransmission = false;
-  bool customBts = false;                // the race buttons have the player's own layout
+  bool customBts = false;  // the race buttons have the player's own layout
+  // Tilt steering: the reading (in g) that counts as upright, and how strongly the rest
+  // steers. At 0 and 1 the tilt steers as it always has. Kept in the preference store.
+  float tiltNeutral = 0;
+  float tiltSensitivity = 1;
+  static constexpr float kTiltNeutralLimit = 1;
+  static constexpr float kTiltSensitivityMin = 0.5f;
+  static constexpr float kTiltSensitivityMax = 2;
   static inline Ref<Settings> instance;  // the record CreateSelfInstance made
 
   // Makes the "Settings" object with a fresh record, kept across scenes, unless one is live.
   static void CreateSelfInstance();
   // The live record: instance, else any Settings in the scene; null when there is none.
   static Settings* Live();
+
+  // The accelerometer's x reading as the steering sees it: from the calibrated upright,
+  // scaled by the sensitivity.
+  float SteeringTilt(float readingX) const { return (readingX - tiltNeutral) * tiltSensitivity; }
+
+  // The tilt calibration's own preference keys; a stored value that is not a number or out
+  // of range is ignored (one log line) and the present value kept.
+  static constexpr const char* kTiltNeutralKey = "tiltNeutral";
+  static constexpr const char* kTiltSensitivityKey = "tiltSensitivity";
+  void LoadTiltPrefs(const PreferenceStore& prefs);
+  void SaveTiltPrefs(PreferenceStore& prefs) const;
 
   void Awake() override;
   // A device with an accelerometer steers by tilting until the player has chosen otherwise.

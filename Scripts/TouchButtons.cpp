@@ -41,7 +41,9 @@ void TouchButtons::Show(bool show) {
   std::function<void(Transform&)> hide = [&](Transform& t) {
     for (const auto& c : t.gameObject().components()) {
       const bool drawn = dynamic_cast<Image*>(c.get()) || dynamic_cast<Label*>(c.get());
-      const bool touched = dynamic_cast<PointerDownHandler*>(c.get()) != nullptr;
+      // A button that can be dragged (the layout editor's) takes touches by that alone.
+      const bool touched = dynamic_cast<PointerDownHandler*>(c.get()) != nullptr ||
+                           dynamic_cast<DragHandler*>(c.get()) != nullptr;
       if ((drawn || touched) && c->enabled) {
         c->enabled = false;
         switchedOff_.emplace_back(c.get());

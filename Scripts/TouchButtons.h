@@ -26,9 +26,10 @@ class TouchButtons : public Behaviour, public PointerDownHandler {
 
   void Update() override;
   void OnPointerDown(const PointerEventData& event) override;
+  // Shows or hides the buttons; the layout editor shows them, since they are what it moves.
+  void Show(bool show);
 
  private:
-  void Show(bool show);
   // What Show(false) switched off, to switch back on.
   std::vector<Ref<Component>> switchedOff_;
 };

@@ -504,6 +504,20 @@ TEST_F(ContactTest, BoxesPutSomewhereDoNotSweepThereButLandOnWhatIsThere) {
   Frames(1);
   EXPECT_EQ(Count("rider:Enter between"), 0);
   Time::timeScale = 1;
+
+  // A short move the game says is a placement (a rider set back on the road) does not
+  // sweep either, however slow it would be as a ride.
+  Time::timeScale = 0;
+  rider.transform().SetPosition({0, 0, 40});
+  Frames(1);
+  Time::timeScale = 1;
+  rider.MarkPlaced();
+  rider.transform().SetPosition({0, 0, 55});  // 900 a second, across "between"
+  Frames(1);
+  EXPECT_EQ(Count("rider:Enter between"), 0);
+  rider.transform().SetPosition({0, 0, 40});  // the mark lasts one step: this one rides
+  Frames(1);
+  EXPECT_EQ(Count("rider:Enter between"), 1);
 }
 
 // ---------------------------------------------------------------- finding

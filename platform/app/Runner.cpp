@@ -230,7 +230,11 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
   ResetProgramState();
   if (line.seed) Random::Seed(*line.seed);
   const AdProviderForRun ads(line.ads, window != nullptr);
-  Engine engine(EngineOptions{.scenesDir = scenesDir, .echoLog = line.debug});
+  // A headless run sees the screen --size asks for, so layouts for long screens can be run.
+  Engine engine(EngineOptions{.scenesDir = scenesDir,
+                              .echoLog = line.debug,
+                              .screenWidth = line.width,
+                              .screenHeight = line.height});
 
   const DataDirectory data = DataDirectory::Open(line.dataDir);
   if (!data.ok() && !line.dataDir.empty()) {

@@ -101,13 +101,14 @@ void ContactSystem::Run(float deltaTime) {
     BoxCollider* c = t.collider;
     if (!c->contacts || !c->isActiveAndEnabled() || c->gameObject().destroying()) continue;
     const Bounds now = c->bounds();
-    // A box new to the contacts this step (just made, just switched on) or put somewhere
-    // far off (a bike set back on the road) is where it is now for the whole frame.
+    // A box new to the contacts this step (just made, just switched on), marked as placed,
+    // or put somewhere far off is where it is now for the whole frame.
     Bounds before = now;
-    if (t.step + 1 == step_) {
+    if (t.step + 1 == step_ && !c->placed_) {
       const Vector3 moved = now.center() - t.last.center();
       if (glm::dot(moved, moved) <= reach * reach) before = t.last;
     }
+    c->placed_ = false;
     t.last = now;
     t.step = step_;
     Entry e;

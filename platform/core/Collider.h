@@ -54,9 +54,14 @@ class BoxCollider : public Component {
 
   Bounds bounds() const;
   uint32_t serial() const { return serial_; }
+  // Says the object was put where it is (set back on the road, say) rather than moved
+  // there: at the next contact step its box does not sweep the way from where it was.
+  void MarkPlaced() { placed_ = true; }
 
  private:
+  friend class ContactSystem;
   uint32_t serial_;
+  bool placed_ = false;
 };
 
 class ContactSystem {

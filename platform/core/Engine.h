@@ -6,7 +6,8 @@
 //   2 Start of every behaviour that has not started yet, in creation order
 //   3 Update of every active behaviour, in creation order
 //   4 timed calls that are due, in due order; then routines that are due
-//   5 contacts: trigger-enter events for pairs whose boxes began to overlap this frame
+//   5 contacts: trigger-enter events for pairs whose boxes began to touch along the frame's
+//     motion (each box swept from where it was at the last step), earliest first
 //   6 destroys, then a scene change asked for in an earlier frame
 //   7 drawing (through the frame observer; nothing when headless)
 #pragma once

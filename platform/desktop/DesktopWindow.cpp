@@ -47,6 +47,27 @@ Key KeyFromSdl(SDL_Keycode k) {
   }
 }
 
+Key KeyFromPad(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return Key::PadA;
+    case SDL_CONTROLLER_BUTTON_B:
+      return Key::PadB;
+    case SDL_CONTROLLER_BUTTON_X:
+      return Key::PadX;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return Key::PadY;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return Key::PadLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return Key::PadRightShoulder;
+    case SDL_CONTROLLER_BUTTON_START:
+      return Key::PadStart;
+    default:
+      return Key::None;
+  }
+}
+
 // SDL's video subsystem is shared by every window of the program.
 int gSdlUsers = 0;
 
@@ -216,6 +237,10 @@ bool DesktopWindow::PollEvents(Engine& engine) {
         if (up) s.fingers.erase(it);
         break;
       }
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        input.SetKey(KeyFromPad(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
       case SDL_CONTROLLERDEVICEADDED:
         if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
           s.pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;

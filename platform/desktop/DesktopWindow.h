@@ -1,7 +1,7 @@
 // The desktop window: an SDL2 window with an OpenGL 3.3 core context, and the events it
-// receives turned into the engine's input (keys, mouse and fingers as pointers, typed
-// text, a real accelerometer where SDL finds one, else a gamepad's left stick) and
-// screen size.
+// receives turned into the engine's input (keys, a gamepad's buttons as keys of their own,
+// mouse and fingers as pointers, typed text, a real accelerometer where SDL finds one,
+// else a gamepad's left stick) and screen size.
 #pragma once
 
 #include <memory>

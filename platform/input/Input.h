@@ -19,10 +19,13 @@ enum class Key {
   Up, Down, Left, Right, Space, Escape, Return, Backspace, F11,
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
   Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  // A gamepad's buttons, by their place on the pad: the bottom, right, left and top face
+  // buttons, the two shoulders and Start.
+  PadA, PadB, PadX, PadY, PadLeftShoulder, PadRightShoulder, PadStart,
   Count
 };
 
-// "W", "Space", "Up", "r", "7", ...; Key::None when the name is not a key.
+// "W", "Space", "Up", "r", "7", "PadA", ...; Key::None when the name is not a key.
 Key KeyFromName(std::string_view name);
 std::string_view KeyName(Key key);
 

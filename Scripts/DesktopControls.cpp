@@ -1,0 +1,59 @@
+#include "Scripts/DesktopControls.h"
+
+#include "Scripts/Bike.h"
+#include "Scripts/ButtonsManager.h"
+#include "Scripts/Game.h"
+#include "Scripts/PopupManager.h"
+#include "Scripts/Settings.h"
+#include "platform/core/Engine.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/input/Input.h"
+
+namespace motovia {
+
+void DesktopControls::Describe(TypeBuilder<DesktopControls>&) {}
+
+void DesktopControls::Update() {
+  if (Input::GetKeyDown(Key::Escape) || Input::GetKeyDown(Key::P) ||
+      Input::GetKeyDown(Key::PadStart))
+    TogglePause();
+  RideWithPad();
+}
+
+void DesktopControls::TogglePause() {
+  ButtonsManager* buttons = gameObject().GetComponent<ButtonsManager>();
+  if (!buttons) return;
+  if (Game::pause) {
+    // The layout being edited is left by its own save or reset.
+    if (!Game::settingBts) buttons->ResumeGame();
+    return;
+  }
+  if (Game::raceFinish) return;
+  // The steering choice or a result on screen is answered first; a pause over it would
+  // lose it.
+  GameObject* holder = FindObject("PopupManager");
+  const PopupManager* popups = holder ? holder->GetComponent<PopupManager>() : nullptr;
+  if (popups && popups->popupInstance) return;
+  buttons->PauseGame();
+}
+
+void DesktopControls::RideWithPad() {
+  if (Game::pause) return;
+  GameObject* object = FindObject("bike");
+  Bike* bike = object ? object->GetComponent<Bike>() : nullptr;
+  if (!bike || bike->fell || bike->raceFinish) return;
+  if (Input::GetKeyDown(Key::PadA)) bike->AccelerateDown();
+  if (Input::GetKeyUp(Key::PadA)) bike->accelerating = false;
+  if (!Game::raceStart) return;
+  if (Input::GetKeyDown(Key::PadB)) bike->braking = true;
+  if (Input::GetKeyUp(Key::PadB)) bike->braking = false;
+  if (Input::GetKeyDown(Key::PadX)) bike->WheelieDown();
+  if (Input::GetKeyUp(Key::PadX)) bike->WheelieUp();
+  const Settings* settings = Settings::Live();
+  if (settings && settings->manualTransmission) {
+    if (Input::GetKeyDown(Key::PadRightShoulder)) bike->GearUp();
+    if (Input::GetKeyDown(Key::PadLeftShoulder)) bike->GearDown();
+  }
+}
+
+}  // namespace motovia
