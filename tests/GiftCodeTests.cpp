@@ -177,10 +177,11 @@ TEST_F(GiftCodeTest, DebugCodeTogglesAndTheBonusPaysOncePerPress) {
 
   // A second popup closes the first instead of leaving it behind.
   Popups()->CreatePopupSecret("gift");
-  GameObject* first = Popups()->popupSecretInstance.Get();
+  const Ref<GameObject> first = Popups()->popupSecretInstance;
   Popups()->CreatePopupSecret("gift");
   Run(1.0 / 60);
-  EXPECT_FALSE(Ref<GameObject>(first).Get() == Popups()->popupSecretInstance.Get());
+  EXPECT_FALSE(first) << "the first popup is gone";
+  EXPECT_TRUE(Popups()->popupSecretInstance);
   int open = 0;
   for (Transform* child : engine->FindObject("Canvas")->transform().children())
     open += child->gameObject().name() == "popupSecret" && !child->gameObject().destroying();
