@@ -132,9 +132,58 @@ Picture Backdrop(Colour top, Colour bottom, bool floorLines) {
   return s.Finish();
 }
 
+// The game's emblem behind its name on the intro: a road running into a low sun between
+// dark hills, the view from the saddle at dusk.
+Picture TitleArt() {
+  constexpr int kW = 640, kH = 280;
+  Sheet s(kW, kH, {0, 0, 0, 0});
+  const float horizon = 120;
+  s.Each([&](int, int y) {
+    const float fy = static_cast<float>(y);
+    if (fy < horizon) return Colour{0.09f, 0.1f, 0.13f, 1};
+    const float t = (fy - horizon) / (kH - horizon);
+    return Colour{0.98f - 0.8f * t, 0.55f - 0.38f * t, 0.25f + 0.12f * t, 1};
+  });
+  s.Paint([&](float x, float y) { return 46 - std::hypot(x - kW / 2.0f, y - horizon - 6) + 0.5f; },
+          {1.0f, 0.82f, 0.45f, 1});
+  // Hills on both sides, a little lighter than the road.
+  s.Paint(
+      [&](float x, float y) {
+        const float ridge = horizon + 28 + 22 * std::sin(x * 0.021f) + 12 * std::sin(x * 0.057f + 1);
+        const bool aside = std::abs(x - kW / 2.0f) > 70;
+        return aside && y >= horizon && y < ridge ? 1.0f : 0.0f;
+      },
+      {0.16f, 0.13f, 0.2f, 1});
+  // The road: a band narrowing to the sun, with a dashed centre line.
+  s.Paint(
+      [&](float x, float y) {
+        if (y >= horizon) return 0.0f;
+        const float half = 8 + (horizon - y) * 2.4f;
+        return half - std::abs(x - kW / 2.0f) + 0.5f;
+      },
+      {0.2f, 0.21f, 0.25f, 1});
+  s.Paint(
+      [&](float x, float y) {
+        if (y >= horizon - 4) return 0.0f;
+        const float depth = horizon - y;
+        const bool dash = std::fmod(std::sqrt(depth) * 3.0f, 2.0f) < 1.0f;
+        const float half = 0.6f + depth * 0.05f;
+        return dash ? half - std::abs(x - kW / 2.0f) + 0.5f : 0.0f;
+      },
+      {0.97f, 0.78f, 0.2f, 1});
+  // Fade the foot of the picture into the backdrop.
+  Picture p = s.Finish();
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < kW; ++x)
+      p.rgba[(static_cast<size_t>(y) * kW + x) * 4 + 3] =
+          static_cast<uint8_t>(p.rgba[(static_cast<size_t>(y) * kW + x) * 4 + 3] * y / 40);
+  return p;
+}
+
 }  // namespace
 
 void RegisterMenuPictures() {
+  RegisterPicture("titleArt", TitleArt);
   RegisterPicture("lock", Lock);
   RegisterPicture("icoOneWay", [] { return RoadSign(false); });
   RegisterPicture("icoTwoWay", [] { return RoadSign(true); });
