@@ -90,15 +90,15 @@ void BtBike::SetBikeSprite() {
 }
 
 bool BtBike::TemplateSpecs(int number, Specs& specs) {
+  // Asked 26 times by each of the garage's 26 entries: each bike's values are read once.
+  if (auto cached = specsCache_.find(number); cached != specsCache_.end()) {
+    specs = cached->second;
+    return true;
+  }
   const BikeManager* manager = FindComponent<BikeManager>(true);
   if (!manager || number < 1 || static_cast<std::size_t>(number) > manager->bikes.size()) {
     Debug::Log("BtBike: no bike template for bike " + std::to_string(number));
     return false;
-  }
-  const std::string& templateName = manager->bikes[static_cast<std::size_t>(number - 1)].name;
-  if (auto cached = specsCache_.find(templateName); cached != specsCache_.end()) {
-    specs = cached->second;
-    return true;
   }
   // The template is built under a parent that is not active, so that nothing of it wakes up
   // or starts; only its fields are read, and it goes at the end of the frame.
@@ -110,7 +110,7 @@ bool BtBike::TemplateSpecs(int number, Specs& specs) {
   if (values) {
     specs = {values->topSpeed, values->torque, values->brakeRate, values->turnRate,
              values->turningMax};
-    specsCache_[templateName] = specs;
+    specsCache_[number] = specs;
   } else {
     Debug::Log("BtBike: the template of bike " + std::to_string(number) + " has no Bike");
   }

@@ -76,8 +76,9 @@ class BtBike : public Behaviour {
   static bool TemplateSpecs(int bike, Specs& specs);
 
  private:
-  // Templates do not change during a run: each bike's values are read once.
-  static inline std::map<std::string, Specs> specsCache_;
+  // The bike templates do not change during a run: each bike's values, by bike number,
+  // are read from its template once.
+  static inline std::map<int, Specs> specsCache_;
 };
 
 }  // namespace motovia
