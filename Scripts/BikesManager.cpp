@@ -17,7 +17,6 @@
 #include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GridLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
@@ -241,11 +240,7 @@ void BikesManager::SetPanelsIcons() {
     return;
   }
   if (const Rect* rect = holder->GetComponent<Rect>()) panelDimensions = rect->size();
-  GameObject& probe = Engine::Current().CreateObject("bikeIconSize");
-  probe.SetActive(false);
-  if (GameObject* icon = Instantiate(btIcon, {}, {}, &probe.transform()))
-    if (const Rect* rect = icon->GetComponent<Rect>()) iconDimensions = rect->sizeDelta;
-  Destroy(probe);
+  iconDimensions = PageSwiper::TemplateSize(btIcon);
   const int perPage = std::max(amountPerPage, 1);
   LoadPanels((allBikes + perPage - 1) / perPage);
   psClass = holder->GetComponent<PageSwiper>();
@@ -257,13 +252,7 @@ void BikesManager::LoadPanels(int numberOfPanels) {
   PageSwiper* swiper = holder->AddComponent<PageSwiper>();
   swiper->totalPages = numberOfPanels;
   for (int p = 1; p <= numberOfPanels; ++p) {
-    GameObject& page =
-        Engine::Current().CreateObject("page" + std::to_string(p), &holder->transform());
-    Rect* rect = page.AddComponent<Rect>();
-    rect->anchorMin = {0, 0};
-    rect->anchorMax = {1, 1};
-    rect->sizeDelta = {0, 0};
-    rect->anchoredPosition = {panelDimensions.x * static_cast<float>(p - 1), 0};
+    GameObject& page = PageSwiper::AddPage(*holder, p, panelDimensions.x);
     SetUpGrid(page);
     const int count = p == numberOfPanels ? allBikes - currentLevelCount : amountPerPage;
     LoadIcons(count, page, p);
@@ -271,17 +260,8 @@ void BikesManager::LoadPanels(int numberOfPanels) {
 }
 
 void BikesManager::SetUpGrid(GameObject& panel) {
-  GridLayout* grid = panel.AddComponent<GridLayout>();
-  grid->cellSize = iconDimensions;
-  grid->spacing = iconSpacing;
-  const int perPage = std::max(amountPerPage, 1);
-  grid->constraintCount = perPage;
-  // The page's entries in one row, centred.
-  const float width = static_cast<float>(perPage) * iconDimensions.x +
-                      static_cast<float>(perPage - 1) * iconSpacing.x;
-  const float sideX = std::max(0.0f, (panelDimensions.x - width) / 2);
-  const float sideY = std::max(0.0f, (panelDimensions.y - iconDimensions.y) / 2);
-  grid->padding = {sideX, sideX, sideY, sideY};
+  // The page's entries in one row.
+  PageSwiper::SetGrid(panel, panelDimensions, iconDimensions, iconSpacing, amountPerPage, 1);
 }
 
 void BikesManager::LoadIcons(int numberOfIcons, GameObject& parentObject, int panelNumber) {

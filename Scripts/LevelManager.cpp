@@ -21,7 +21,6 @@
 #include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GridLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
@@ -265,12 +264,7 @@ void LevelManager::SetPanelsIcons() {
     return;
   }
   if (const Rect* rect = holder->GetComponent<Rect>()) panelDimensions = rect->size();
-  // The button's size comes from its template, read once from a copy that never wakes.
-  GameObject& probe = Engine::Current().CreateObject("levelIconSize");
-  probe.SetActive(false);
-  if (GameObject* icon = Instantiate(btIcon, {}, {}, &probe.transform()))
-    if (const Rect* rect = icon->GetComponent<Rect>()) iconDimensions = rect->sizeDelta;
-  Destroy(probe);
+  iconDimensions = PageSwiper::TemplateSize(btIcon);
   LoadPanels(itemsPerPage > 0 ? allLevels / itemsPerPage : 1);
   psClass = holder->GetComponent<PageSwiper>();
 }
@@ -281,14 +275,7 @@ void LevelManager::LoadPanels(int numberOfPanels) {
   PageSwiper* swiper = holder->AddComponent<PageSwiper>();
   swiper->totalPages = numberOfPanels;
   for (int i = 1; i <= numberOfPanels; ++i) {
-    // Each page is the holder's size, laid one page width further right than the last.
-    GameObject& page = Engine::Current().CreateObject("page" + std::to_string(i),
-                                                      &holder->transform());
-    Rect* rect = page.AddComponent<Rect>();
-    rect->anchorMin = {0, 0};
-    rect->anchorMax = {1, 1};
-    rect->sizeDelta = {0, 0};
-    rect->anchoredPosition = {panelDimensions.x * static_cast<float>(i - 1), 0};
+    GameObject& page = PageSwiper::AddPage(*holder, i, panelDimensions.x);
     SetUpGrid(page);
     const int count = i == numberOfPanels ? allLevels - currentLevelCount : itemsPerPage;
     LoadIcons(count, page, i - 1);
@@ -296,19 +283,9 @@ void LevelManager::LoadPanels(int numberOfPanels) {
 }
 
 void LevelManager::SetUpGrid(GameObject& panel) {
-  GridLayout* grid = panel.AddComponent<GridLayout>();
-  grid->cellSize = iconDimensions;
-  grid->spacing = iconSpacing;
-  // Two rows: as many columns as half a page's buttons, rounded up.
-  const int columns = std::max(1, (itemsPerPage + 1) / 2);
-  grid->constraintCount = columns;
-  // Centre the two rows in the page.
-  const float width = static_cast<float>(columns) * iconDimensions.x +
-                      static_cast<float>(columns - 1) * iconSpacing.x;
-  const float height = 2 * iconDimensions.y + iconSpacing.y;
-  const float sideX = std::max(0.0f, (panelDimensions.x - width) / 2);
-  const float sideY = std::max(0.0f, (panelDimensions.y - height) / 2);
-  grid->padding = {sideX, sideX, sideY, sideY};
+  // Two rows: ten buttons a page make two rows of five.
+  PageSwiper::SetGrid(panel, panelDimensions, iconDimensions, iconSpacing, (itemsPerPage + 1) / 2,
+                      2);
 }
 
 void LevelManager::LoadIcons(int numberOfIcons, GameObject& parentObject, int panelNumber) {
