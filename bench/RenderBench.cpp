@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -191,6 +192,14 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   auto ms = [](Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
   };
+  // The work of all the renderer's threads, which a loaded machine cannot hide.
+  auto processMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
+  const double cpuStart = processMs();
+  double triangles = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     RaceFrame(engine, *cars);
@@ -200,7 +209,11 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
     frameMs.push_back(ms(start, drawn));
     drawMs.push_back(ms(stepped, drawn));
     carsSeen += static_cast<double>(cars->activeCars.size());
+    triangles += gl.renderer->lastFrame().triangles;
   }
+  const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["cpuMs"] = (processMs() - cpuStart) / frames;
+  state.counters["triangles"] = triangles / frames;
   // The typical frame, unmoved by the odd slow one (a road tile laid, a car made).
   auto median = [](std::vector<double>& v) {
     if (v.empty()) return 0.0;
@@ -208,6 +221,10 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
     return v[v.size() / 2];
   };
   const double frame = median(frameMs);
+  std::vector<double> sorted = frameMs;
+  std::sort(sorted.begin(), sorted.end());
+  state.counters["p95Ms"] =
+      sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
   state.counters["medianMs"] = frame;
   state.counters["drawMedianMs"] = median(drawMs);
   state.counters["fps"] = frame > 0 ? 1000 / frame : 0;

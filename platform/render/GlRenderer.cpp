@@ -38,6 +38,7 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aInstanceModel;   // 4 to 7
 layout(location = 8) in vec4 aInstanceColor;
+layout(location = 9) in mat3 aInstanceNormal;  // 9 to 11
 uniform int uInstanced;  // 0: one object, placed by the uniforms below
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
@@ -49,7 +50,7 @@ out vec2 vUv;
 out vec4 vColor;
 void main() {
   mat4 model = uInstanced != 0 ? aInstanceModel : uModel;
-  mat3 normalMatrix = uInstanced != 0 ? transpose(inverse(mat3(model))) : uNormalMatrix;
+  mat3 normalMatrix = uInstanced != 0 ? aInstanceNormal : uNormalMatrix;
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = normalMatrix * aNormal;
@@ -215,10 +216,12 @@ int Pixel(float v) {
   return static_cast<int>(std::clamp(v, -65536.0f, 65536.0f));
 }
 
-// One object of an instanced draw.
+// One object of an instanced draw. The normal matrix comes made: inverting a matrix for
+// every vertex is dear on a software renderer.
 struct Instance {
   glm::mat4 model;
   glm::vec4 color;
+  glm::mat3 normal;
 };
 
 struct FlatVertex {
@@ -370,6 +373,13 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, instanceStride,
                           reinterpret_cast<void*>(offsetof(Instance, color)));
     glVertexAttribDivisor(8, 1);
+    for (GLuint column = 0; column < 3; ++column) {
+      glEnableVertexAttribArray(9 + column);
+      glVertexAttribPointer(
+          9 + column, 3, GL_FLOAT, GL_FALSE, instanceStride,
+          reinterpret_cast<void*>(offsetof(Instance, normal) + column * sizeof(glm::vec3)));
+      glVertexAttribDivisor(9 + column, 1);
+    }
     glBindVertexArray(0);
     boundVao = 0;
     m.count = static_cast<GLsizei>(data.indices.size());
@@ -460,7 +470,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const std::filesystem::path& mate
   s.materials = MaterialLibrary::Load(materialsFile);
   glGenBuffers(1, &s.instanceVbo);
   // Never empty: a single draw (the pictures) still reads its unused instance attributes.
-  const Instance one{glm::mat4(1), glm::vec4(1)};
+  const Instance one{glm::mat4(1), glm::vec4(1), glm::mat3(1)};
   glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
   glBufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STREAM_DRAW);
   glGenVertexArrays(1, &s.flatVao);
@@ -666,7 +676,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       const auto key = std::make_tuple(&mesh, d.texture, worldUv, sky);
       auto [it, isNew] = groupOf.try_emplace(key, groups.size());
       if (isNew) groups.push_back({&mesh, d.texture, worldUv, sky, {}});
-      groups[it->second].instances.push_back({model, Vec(Times(d.look->color, d.renderer->color))});
+      groups[it->second].instances.push_back({model, Vec(Times(d.look->color, d.renderer->color)),
+                                              glm::transpose(glm::inverse(glm::mat3(model)))});
       ++stats_.meshesDrawn;
     }
     glUniform1i(s.MeshUniform("uInstanced"), 1);
@@ -682,6 +693,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       glDrawElementsInstanced(GL_TRIANGLES, g.mesh->count, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(g.instances.size()));
       ++stats_.drawCalls;
+      stats_.triangles += g.mesh->count / 3 * static_cast<int>(g.instances.size());
     }
     glUniform1i(s.MeshUniform("uInstanced"), 0);
     glDepthMask(GL_TRUE);
