@@ -14,6 +14,7 @@
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/render/Quality.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFile.h"
 
@@ -137,6 +138,23 @@ void DataManager::LoadPrefs() {
     settings->music = readInt("music", 1) == 1;
     settings->controls = readInt("controls", 1);
     settings->manualTransmission = readInt("manualTransmission", 0) == 1;
+    // Picture quality and frame cap: a stored value the game does not offer is left for
+    // the full picture and no cap.
+    settings->quality = readInt("quality", 2);
+    if (!Quality::FromStored(settings->quality)) {
+      Debug::Log("Preferences: quality " + std::to_string(settings->quality) +
+                 " is not 0, 1 or 2; the high quality is used");
+      settings->quality = 2;
+    }
+    settings->fpsCap = readInt("fpsCap", 0);
+    if (!Quality::IsFrameCap(settings->fpsCap)) {
+      Debug::Log("Preferences: fpsCap " + std::to_string(settings->fpsCap) +
+                 " is not 30, 60 or 0; no frame cap is used");
+      settings->fpsCap = 0;
+    }
+    settings->ApplyQuality();
+  } else {
+    Settings().ApplyQuality();
   }
   for (const ButtonPosition& p : kPositions)
     *p.current = prefs && prefs->HasKey(p.key) ? prefs->GetFloat(p.key, *p.fallback) : *p.fallback;
@@ -207,6 +225,8 @@ void DataManager::SavePrefs() {
   prefs->SetInt("music", settings.music ? 1 : 0);
   prefs->SetInt("controls", settings.controls);
   prefs->SetInt("manualTransmission", settings.manualTransmission ? 1 : 0);
+  prefs->SetInt("quality", settings.quality);
+  prefs->SetInt("fpsCap", settings.fpsCap);
   for (const ButtonPosition& p : kPositions) {
     if (settings.customBts) {
       prefs->SetFloat(p.key, *p.current);

@@ -3,7 +3,9 @@
 #include "Scripts/DataManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/core/LaunchOptions.h"
 #include "platform/input/Input.h"
+#include "platform/render/Quality.h"
 #include "platform/storage/PreferenceStore.h"
 
 namespace motovia {
@@ -16,6 +18,8 @@ void Settings::Describe(TypeBuilder<Settings>& b) {
       .Field("controls", &Settings::controls)
       .Field("manualTransmission", &Settings::manualTransmission)
       .Field("customBts", &Settings::customBts)
+      .Field("quality", &Settings::quality)
+      .Field("fpsCap", &Settings::fpsCap)
       .Static("instance", &instance);
 }
 
@@ -30,6 +34,14 @@ Settings* Settings::Live() {
   if (Settings* live = instance.Get()) return live;
   if (!Engine::HasCurrent()) return nullptr;
   return FindComponent<Settings>(true);
+}
+
+void Settings::ApplyQuality() const {
+  const std::optional<QualityPreset> preset =
+      Quality::FromStored(LaunchOptions::quality.value_or(quality));
+  Quality::Apply(preset.value_or(QualityPreset::High));
+  const int cap = LaunchOptions::fpsCap.value_or(fpsCap);
+  Quality::frameCap = Quality::IsFrameCap(cap) ? cap : 0;
 }
 
 void Settings::Awake() {

@@ -22,12 +22,18 @@ class Settings : public Behaviour {
   int controls = 1;  // 1 on-screen buttons, 0 tilting the phone
   bool manualTransmission = false;
   bool customBts = false;                // the race buttons have the player's own layout
+  int quality = 2;                       // picture quality: 0 low, 1 medium, 2 high
+  int fpsCap = 0;                        // frames a second at most: 30, 60 or 0 for none
   static inline Ref<Settings> instance;  // the record CreateSelfInstance made
 
   // Makes the "Settings" object with a fresh record, kept across scenes, unless one is live.
   static void CreateSelfInstance();
   // The live record: instance, else any Settings in the scene; null when there is none.
   static Settings* Live();
+
+  // Hands the picture quality and frame cap to the renderer; the command line's choice
+  // wins over the record's for the run.
+  void ApplyQuality() const;
 
   void Awake() override;
   // A device with an accelerometer steers by tilting until the player has chosen otherwise.

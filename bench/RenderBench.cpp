@@ -21,10 +21,12 @@
 #include "Scripts/RoadManager.h"
 #include "Scripts/Settings.h"
 #include "platform/core/Engine.h"
+#include "platform/core/LaunchOptions.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/desktop/OffscreenContext.h"
 #include "platform/input/Input.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 
 namespace motovia {
@@ -173,15 +175,20 @@ CarsManager* RideIntoFullTraffic(Engine& engine) {
 }
 
 // One frame of the race under way with full traffic: the game's step and the picture, with
-// live mirrors (argument 1) or their painted glass (0).
+// live mirrors (first argument 1) or their painted glass (0), at a quality preset (second
+// argument: 0 low, 1 medium, 2 high).
 void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   ResetProgramState();
   RenderSettings::liveMirrors = state.range(0) != 0;
-  state.SetLabel(RenderSettings::liveMirrors ? "live mirrors" : "painted mirrors");
+  LaunchOptions::quality = static_cast<int>(state.range(1));
+  const std::string quality = Quality::Name(static_cast<QualityPreset>(state.range(1)));
+  state.SetLabel(std::string(RenderSettings::liveMirrors ? "live mirrors" : "painted mirrors") +
+                 ", " + quality);
   Engine engine({fs::path(MOTOVIA_SCENES_DIR)});
   Gl gl;
   if (!gl.Open(state)) return;
   CarsManager* cars = RideIntoFullTraffic(engine);
+  LaunchOptions::quality.reset();
   if (!cars) {
     state.SkipWithError("the race scene has no traffic");
     return;
@@ -233,8 +240,10 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   state.counters["culled"] = gl.renderer->lastFrame().meshesCulled;
 }
 BENCHMARK(BM_RaceFrameWithFullTraffic)
-    ->Arg(1)
-    ->Arg(0)
+    ->Args({1, 2})
+    ->Args({0, 2})
+    ->Args({1, 1})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2)
     ->Repetitions(5)

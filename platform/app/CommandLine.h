@@ -31,6 +31,8 @@ struct CommandLine {
   int width = 1280;
   int height = 720;
   std::filesystem::path screenshot;
+  std::optional<std::string> quality;  // --quality: low, medium or high
+  std::optional<int> fpsCap;           // --fps-cap: 30, 60 or 0
 };
 
 // A headless run with no --seconds and no quit in its script would never end.

@@ -20,6 +20,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/render/Quality.h"
 #include "platform/storage/DataDirectory.h"
 
 #ifndef MOTOVIA_SCENES_DIR
@@ -81,6 +82,8 @@ void SetLaunchOptions(const CommandLine& line, const std::filesystem::path& data
   LaunchOptions::bike = line.bike;
   LaunchOptions::language = line.language;
   LaunchOptions::debug = line.debug;
+  if (line.quality) LaunchOptions::quality = static_cast<int>(*Quality::Parse(*line.quality));
+  LaunchOptions::fpsCap = line.fpsCap;
   LaunchOptions::dataDir = dataDir;
   GameConfig::SetOverrideDirectory(dataDir);
 }

@@ -16,11 +16,14 @@ struct LaunchOptions {
   static inline std::optional<int> bike;
   static inline std::optional<int> language;  // 0 English, 1 Portuguese
   static inline bool debug = false;
+  // Picture quality (0 low, 1 medium, 2 high) and frame cap (30, 60, 0 for none).
+  static inline std::optional<int> quality;
+  static inline std::optional<int> fpsCap;
   // The data directory in use (see DataDirectory); empty before the app has chosen one.
   static inline std::filesystem::path dataDir;
 
   static void Reset() {
-    level = mode = bike = language = std::nullopt;
+    level = mode = bike = language = quality = fpsCap = std::nullopt;
     debug = false;
     dataDir.clear();
   }

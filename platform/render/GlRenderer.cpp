@@ -16,6 +16,7 @@
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/PictureLibrary.h"
+#include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Canvas.h"
@@ -292,6 +293,40 @@ struct GlRenderer::Impl {
     return rearFbo != 0;
   }
 
+  // The world at a lower resolution than the screen, stretched to it afterwards.
+  GLuint sceneFbo = 0, sceneColour = 0, sceneDepth = 0;
+  int sceneWidth = 0, sceneHeight = 0;
+  bool sceneFailed = false;
+  bool EnsureScene(int w, int h) {
+    if (sceneFailed) return false;
+    if (sceneFbo && sceneWidth == w && sceneHeight == h) return true;
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    if (!sceneFbo) {
+      glGenFramebuffers(1, &sceneFbo);
+      glGenRenderbuffers(1, &sceneColour);
+      glGenRenderbuffers(1, &sceneDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) {
+      if (Engine::HasCurrent())
+        Engine::Current().Log("Renderer: no framebuffer for a lower resolution; drawing at full");
+      sceneFailed = true;
+      return false;
+    }
+    sceneWidth = w;
+    sceneHeight = h;
+    return true;
+  }
+
   void BindVao(GLuint vao) {
     if (vao != boundVao) glBindVertexArray(vao);
     boundVao = vao;
@@ -316,6 +351,9 @@ struct GlRenderer::Impl {
     if (rearFbo) glDeleteFramebuffers(1, &rearFbo);
     if (rearColour) glDeleteTextures(1, &rearColour);
     if (rearDepth) glDeleteRenderbuffers(1, &rearDepth);
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColour) glDeleteRenderbuffers(1, &sceneColour);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
   }
 
   GLint MeshUniform(const char* name) {
@@ -579,6 +617,21 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   const Color background = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
   glClearColor(background.r, background.g, background.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // A lower quality draws the world into fewer pixels and stretches it over the screen.
+  GLint screenFbo = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screenFbo);
+  const float renderScale = std::clamp(Quality::renderScale, 0.25f, 1.0f);
+  const int sceneWidth = std::max(1, static_cast<int>(std::lround(width * renderScale)));
+  const int sceneHeight = std::max(1, static_cast<int>(std::lround(height * renderScale)));
+  const bool scaled = camera && camera->isActiveAndEnabled() &&
+                      (sceneWidth < width || sceneHeight < height) &&
+                      s.EnsureScene(sceneWidth, sceneHeight);
+  if (scaled) {
+    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+    glViewport(0, 0, sceneWidth, sceneHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  const int viewWidth = scaled ? sceneWidth : width, viewHeight = scaled ? sceneHeight : height;
   glDisable(GL_CULL_FACE);
 
   const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
@@ -587,7 +640,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     d.texture = s.Texture(d.look->texture);
   }
   // The lit world seen from eye, turned by rotation, with that vertical field of view.
-  auto drawWorld = [&](Vector3 eye, glm::quat rotation, float fieldOfView, float viewAspect) {
+  auto drawWorld = [&](Vector3 eye, glm::quat rotation, float fieldOfView, float viewAspect,
+                       int pixelsHigh) {
     const glm::mat4 cameraWorld = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(rotation);
     const glm::mat4 view = glm::scale(glm::mat4(1), Vector3(1, 1, -1)) * glm::inverse(cameraWorld);
     const glm::mat4 projection = glm::perspective(
@@ -614,8 +668,20 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glUniform1i(s.MeshUniform("uFog"), RenderSettings::fog ? 1 : 0);
     const Color fog = RenderSettings::fogColor;
     glUniform3f(s.MeshUniform("uFogColor"), fog.r, fog.g, fog.b);
-    glUniform2f(s.MeshUniform("uFogRange"), RenderSettings::fogStartDistance,
-                RenderSettings::fogEndDistance);
+    // A shorter draw distance brings the fog in with it, so the scenery fades out before
+    // it stops.
+    const float reach = Quality::sceneryDistance;
+    float fogStart = RenderSettings::fogStartDistance, fogEnd = RenderSettings::fogEndDistance;
+    if (reach > 0 && fogEnd > reach) {
+      fogStart *= reach / fogEnd;
+      fogEnd = reach;
+    }
+    glUniform2f(s.MeshUniform("uFogRange"), fogStart, fogEnd);
+    // On-screen pixels across per unit of size at unit distance.
+    const float pixelsPerUnit =
+        static_cast<float>(pixelsHigh) * 0.5f /
+        std::tan(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    const float smallest = std::max(Quality::smallestPixels, 0.0f);
     glUniform3fv(s.MeshUniform("uCamera"), 1, glm::value_ptr(eye));
     glUniform1i(s.MeshUniform("uTexture"), 0);
     glActiveTexture(GL_TEXTURE0);
@@ -671,6 +737,14 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
           ++stats_.meshesCulled;
           continue;
         }
+        if (reach > 0 || smallest > 0) {
+          const float away = glm::distance(centre, eye);
+          if ((reach > 0 && away - radius > reach) ||
+              (smallest > 0 && away > radius && 2 * radius * pixelsPerUnit < smallest * away)) {
+            ++stats_.meshesCulled;
+            continue;
+          }
+        }
       }
       const float worldUv = WorldUvFor(d.renderer->mesh);
       const auto key = std::make_tuple(&mesh, d.texture, worldUv, sky);
@@ -718,15 +792,16 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     const glm::quat back = glm::angleAxis(yaw + glm::pi<float>(), Vector3(0, 1, 0)) *
                            glm::angleAxis(glm::radians(Impl::kRearPitch), Vector3(1, 0, 0));
     drawWorld(ct.position(), back, Impl::kRearFieldOfView,
-              static_cast<float>(Impl::kRearWidth) / Impl::kRearHeight);
+              static_cast<float>(Impl::kRearWidth) / Impl::kRearHeight, Impl::kRearHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, viewWidth, viewHeight);
   }
 
   if (camera && camera->isActiveAndEnabled()) {
     const Transform& ct = camera->transform();
     const Vector3 eye = ct.position();
-    const glm::mat4 viewProjection = drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect);
+    const glm::mat4 viewProjection =
+        drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect, viewHeight);
 
     // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
     // hidden by the world but not by each other: far to near, each over the last, so a
@@ -799,6 +874,15 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       s.FlushFlat(stats_);
     }
     glDepthMask(GL_TRUE);
+  }
+
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
+    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
+    glViewport(0, 0, width, height);
   }
 
   // ---- the canvases, in screen pixels, origin bottom left ----
