@@ -20,6 +20,7 @@
 #include "Scripts/RoadManager.h"
 #include "Scripts/Settings.h"
 #include "platform/input/Input.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/ui/Label.h"
 
 namespace motovia {
@@ -262,6 +263,17 @@ TEST_F(RaceLookTest, TheLeftMirrorShowsACarTheBikeHasJustPassed) {
         (x < kWidth / 3 && y > kHeight / 3 ? inLeftMirror : elsewhere) += 1;
   EXPECT_GT(inLeftMirror, 30);
   EXPECT_LT(elsewhere, inLeftMirror / 4);
+
+  // The cheaper choice: painted glass, the same with the car there or not.
+  RenderSettings::liveMirrors = false;
+  canvas->SetActive(false);
+  const Frame paintedWithout = Draw();
+  car->SetActive(true);
+  const Frame paintedWith = Draw();
+  canvas->SetActive(true);
+  RenderSettings::liveMirrors = true;
+  EXPECT_LT(paintedWith.MeanDifference(paintedWithout), 0.01);
+  EXPECT_GT(paintedWith.MeanDifference(with), 0.01) << "the painted glass, not the live view";
 }
 
 }  // namespace

@@ -259,8 +259,10 @@ struct GlRenderer::Impl {
   static constexpr int kRearWidth = 512, kRearHeight = 128;
   static constexpr float kRearFieldOfView = 20;  // vertical; some 70 degrees across
   static constexpr float kRearPitch = 2;         // a little down, at the road behind
+  static constexpr float kRearFarClip = 600;     // a small mirror shows nothing farther
   GLuint rearFbo = 0, rearColour = 0, rearDepth = 0;
   bool rearTried = false;
+  bool rearDrawn = false;  // the picture holds a view
   unsigned rearFrames = 0;
   bool EnsureRear() {
     if (rearTried) return rearFbo != 0;
@@ -631,7 +633,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glViewport(0, 0, sceneWidth, sceneHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  const int viewWidth = scaled ? sceneWidth : width, viewHeight = scaled ? sceneHeight : height;
+  const int viewHeight = scaled ? sceneHeight : height;
   glDisable(GL_CULL_FACE);
 
   const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
@@ -641,12 +643,12 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   }
   // The lit world seen from eye, turned by rotation, with that vertical field of view.
   auto drawWorld = [&](Vector3 eye, glm::quat rotation, float fieldOfView, float viewAspect,
-                       int pixelsHigh) {
+                       float farClip, int pixelsHigh) {
     const glm::mat4 cameraWorld = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(rotation);
     const glm::mat4 view = glm::scale(glm::mat4(1), Vector3(1, 1, -1)) * glm::inverse(cameraWorld);
     const glm::mat4 projection = glm::perspective(
         glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)), viewAspect,
-        std::max(camera->nearClip, 1e-3f), std::max(camera->farClip, camera->nearClip + 1e-2f));
+        std::max(camera->nearClip, 1e-3f), std::max(farClip, camera->nearClip + 1e-2f));
     const glm::mat4 viewProjection = projection * view;
     const auto planes = FrustumPlanes(viewProjection);
 
@@ -715,7 +717,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       const bool sky = d.look->unlit;
       if (sky) {
         // Centred on the eye, scaled inside the far plane: it never comes closer or clips.
-        const float farthest = std::max(camera->farClip, camera->nearClip + 1e-2f) * 0.9f;
+        const float farthest = std::max(farClip, camera->nearClip + 1e-2f) * 0.9f;
         glm::vec3 scale{glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                         glm::length(glm::vec3(model[2]))};
         const float largest = std::max({scale.x, scale.y, scale.z, 1e-6f});
@@ -774,34 +776,42 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     return viewProjection;
   };
 
-  // The mirrors' view first, into its own picture: from the rider's head, looking back
-  // level along the road, every few frames.
+  // The mirrors' view behind, into its own picture: from the rider's head, looking back
+  // level along the road, every few frames. It is drawn after the frame, for the next one
+  // to show: a picture sampled in the same frame it is drawn makes a software renderer
+  // wait for it (the mirrors lag one frame, which nobody sees). The very first one is
+  // drawn before, so the mirrors never show an empty picture.
   const bool liveMirrors = camera && camera->isActiveAndEnabled() &&
                            RenderSettings::liveMirrors && lists.rearViews > 0 && s.EnsureRear();
-  if (liveMirrors && s.rearFrames++ % std::max(1, RenderSettings::rearViewEvery) == 0) {
-    GLint previous = 0;
+  auto drawRearView = [&] {
+    GLint previous = 0, viewport[4] = {};
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glGetIntegerv(GL_VIEWPORT, viewport);
     glBindFramebuffer(GL_FRAMEBUFFER, s.rearFbo);
     glViewport(0, 0, Impl::kRearWidth, Impl::kRearHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const Transform& ct = camera->transform();
     Vector3 ahead = ct.forward();
     ahead.y = 0;
-    const float yaw =
-        glm::length(ahead) > 1e-4f ? std::atan2(ahead.x, ahead.z) : 0.0f;
+    const float yaw = glm::length(ahead) > 1e-4f ? std::atan2(ahead.x, ahead.z) : 0.0f;
     const glm::quat back = glm::angleAxis(yaw + glm::pi<float>(), Vector3(0, 1, 0)) *
                            glm::angleAxis(glm::radians(Impl::kRearPitch), Vector3(1, 0, 0));
     drawWorld(ct.position(), back, Impl::kRearFieldOfView,
-              static_cast<float>(Impl::kRearWidth) / Impl::kRearHeight, Impl::kRearHeight);
+              static_cast<float>(Impl::kRearWidth) / Impl::kRearHeight,
+              std::min(camera->farClip, Impl::kRearFarClip), Impl::kRearHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    glViewport(0, 0, viewWidth, viewHeight);
-  }
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    s.rearDrawn = true;
+  };
+  if (liveMirrors && !s.rearDrawn) drawRearView();
 
   if (camera && camera->isActiveAndEnabled()) {
     const Transform& ct = camera->transform();
     const Vector3 eye = ct.position();
     const glm::mat4 viewProjection =
-        drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect, viewHeight);
+        drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect, camera->farClip, viewHeight);
 
     // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
     // hidden by the world but not by each other: far to near, each over the last, so a
@@ -992,6 +1002,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   }
   s.FlushFlat(stats_);
   glDisable(GL_SCISSOR_TEST);
+  if (liveMirrors && s.rearFrames++ % std::max(1, RenderSettings::rearViewEvery) == 0)
+    drawRearView();
   s.BindVao(0);
   // One look after the first frame: a driver that refuses something says so in the log
   // (asking every frame would stall the pipeline).
