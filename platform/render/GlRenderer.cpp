@@ -240,6 +240,8 @@ struct GlRenderer::Impl {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
     Vector3 boundsMin, boundsMax;
+    const GpuMesh* far = nullptr;  // the plainer stand-in drawn when small on the screen
+    float farPixels = 0;
   };
 
   MaterialLibrary materials;
@@ -425,7 +427,12 @@ struct GlRenderer::Impl {
     m.count = static_cast<GLsizei>(data.indices.size());
     m.boundsMin = data.boundsMin;
     m.boundsMax = data.boundsMax;
-    return meshes.emplace(name, m).first->second;
+    GpuMesh& made = meshes.emplace(name, m).first->second;
+    if (const FarMesh far = FarMeshOf(name); !far.name.empty() && far.name != name) {
+      made.far = &Mesh(far.name);
+      made.farPixels = far.pixels;
+    }
+    return made;
   }
 
   GLuint Texture(std::string_view name) {
@@ -713,6 +720,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool>, size_t> groupOf;
     for (const MeshDraw& d : lists.meshes) {
       const Impl::GpuMesh& mesh = s.Mesh(d.renderer->mesh);
+      const Impl::GpuMesh* drawn = &mesh;
       glm::mat4 model = d.model;
       const bool sky = d.look->unlit;
       if (sky) {
@@ -739,19 +747,21 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
           ++stats_.meshesCulled;
           continue;
         }
-        if (reach > 0 || smallest > 0) {
-          const float away = glm::distance(centre, eye);
-          if ((reach > 0 && away - radius > reach) ||
-              (smallest > 0 && away > radius && 2 * radius * pixelsPerUnit < smallest * away)) {
-            ++stats_.meshesCulled;
-            continue;
-          }
+        const float away = glm::distance(centre, eye);
+        // Pixels across the screen the object's sphere covers, against so many each.
+        auto under = [&](float pixels) {
+          return away > radius && 2 * radius * pixelsPerUnit < pixels * away;
+        };
+        if ((reach > 0 && away - radius > reach) || (smallest > 0 && under(smallest))) {
+          ++stats_.meshesCulled;
+          continue;
         }
+        if (mesh.far && under(mesh.farPixels)) drawn = mesh.far;
       }
       const float worldUv = WorldUvFor(d.renderer->mesh);
-      const auto key = std::make_tuple(&mesh, d.texture, worldUv, sky);
+      const auto key = std::make_tuple(drawn, d.texture, worldUv, sky);
       auto [it, isNew] = groupOf.try_emplace(key, groups.size());
-      if (isNew) groups.push_back({&mesh, d.texture, worldUv, sky, {}});
+      if (isNew) groups.push_back({drawn, d.texture, worldUv, sky, {}});
       groups[it->second].instances.push_back({model, Vec(Times(d.look->color, d.renderer->color)),
                                               glm::transpose(glm::inverse(glm::mat3(model)))});
       ++stats_.meshesDrawn;
