@@ -826,13 +826,14 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
     // hidden by the world but not by each other: far to near, each over the last, so a
     // needle a hair in front of its dial always shows.
+    // They go in the flat program's batches, one draw for each run of the same picture:
+    // the lit program's work is wasted on them, and the cockpit covers much of the screen.
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUniform1i(s.MeshUniform("uUnlit"), 1);
-    glUniform1f(s.MeshUniform("uWorldUv"), 0);
-    const Impl::GpuMesh& quad = s.Mesh("quad");
-    s.BindVao(quad.vao);
+    glUseProgram(s.flatProgram);
+    glUniform1i(s.FlatUniform("uTexture"), 0);
+    glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     // Far to near along the view, so nearer pictures blend over farther ones: by depth
     // rather than distance, so a needle off to the side of its panel's middle is still
     // in front of the panel.
@@ -843,31 +844,26 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
                               glm::dot(glm::vec3(b.model[3]) - eye, viewForward);
                      });
     for (const SpriteDraw& d : lists.sprites) {
-      glUniformMatrix4fv(s.MeshUniform("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
-      glUniform4fv(s.MeshUniform("uColor"), 1, glm::value_ptr(Vec(d.sprite->color)));
-      glBindTexture(GL_TEXTURE_2D, s.Texture(d.sprite->picture));
-      glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
-      ++stats_.drawCalls;
+      // The picture spans the unit square round the object's origin, facing -z.
+      auto corner = [&](float x, float y, float z) {
+        return Vector3(d.model * glm::vec4(x, y, z, 1));
+      };
+      s.FlatBatch(s.Texture(d.sprite->picture), false, stats_);
+      s.FlatQuad(corner(-0.5f, -0.5f, 0), corner(0.5f, -0.5f, 0), corner(0.5f, 0.5f, 0),
+                 corner(-0.5f, 0.5f, 0), {0, 0}, {1, 1}, Vec(d.sprite->color));
       if (!d.rear || !liveMirrors) continue;
       // The live glass: its half of the view behind, mirrored (the outer edge of the
       // mirror shows what is farthest out), a hair in front of the painted frame.
       const RearView& r = *d.rear;
-      auto at = [&](float u, float v) {
-        return Vector3(d.model * glm::vec4(u - 0.5f, v - 0.5f, -0.002f, 1));
-      };
+      auto at = [&](float u, float v) { return corner(u - 0.5f, v - 0.5f, -0.002f); };
       const bool left = r.side < 0;
       const Vector2 uvMin{left ? 1.0f : 0.5f, 0}, uvMax{left ? 0.5f : 0.0f, 1};
-      glUseProgram(s.flatProgram);
-      glUniform1i(s.FlatUniform("uTexture"), 0);
-      glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE, glm::value_ptr(viewProjection));
       s.FlatBatch(s.rearColour, false, stats_);
       s.FlatQuad(at(r.glassMin.x, r.glassMin.y), at(r.glassMax.x, r.glassMin.y),
                  at(r.glassMax.x, r.glassMax.y), at(r.glassMin.x, r.glassMax.y), uvMin, uvMax,
                  Vec(d.sprite->color));
-      s.FlushFlat(stats_);
-      glUseProgram(s.meshProgram);
-      s.BindVao(quad.vao);
     }
+    s.FlushFlat(stats_);
 
     // 3D text: laid out in the label's own units, characterSize metres each.
     if (FontAtlas* font = lists.texts.empty() ? nullptr : s.Font()) {
