@@ -138,20 +138,22 @@ void DataManager::LoadPrefs() {
     settings->music = readInt("music", 1) == 1;
     settings->controls = readInt("controls", 1);
     settings->manualTransmission = readInt("manualTransmission", 0) == 1;
-    // Picture quality and frame cap: a stored value the game does not offer is left for
-    // the full picture and no cap.
-    settings->quality = readInt("quality", 2);
-    if (!Quality::FromStored(settings->quality)) {
-      Debug::Log("Preferences: quality " + std::to_string(settings->quality) +
-                 " is not 0, 1 or 2; the high quality is used");
-      settings->quality = 2;
-    }
-    settings->fpsCap = readInt("fpsCap", 0);
-    if (!Quality::IsFrameCap(settings->fpsCap)) {
-      Debug::Log("Preferences: fpsCap " + std::to_string(settings->fpsCap) +
-                 " is not 30, 60 or 0; no frame cap is used");
-      settings->fpsCap = 0;
-    }
+    // Picture quality and frame cap: a stored value the game does not offer (another
+    // number, or a float) is passed over for the full picture and no cap.
+    auto readChoice = [prefs](const char* key, int absent, bool (*offered)(int),
+                              const char* choices) {
+      if (!prefs || !prefs->HasKey(key)) return absent;
+      constexpr int kNotAnInt = std::numeric_limits<int>::min();
+      const int value = prefs->GetInt(key, kNotAnInt);
+      if (value != kNotAnInt && offered(value)) return value;
+      Debug::Log(std::string("Preferences: the stored ") + key + " is not " + choices + "; using " +
+                 std::to_string(absent));
+      return absent;
+    };
+    settings->quality = readChoice(
+        "quality", 2, [](int v) { return Quality::FromStored(v).has_value(); },
+        "0, 1 or 2 (low, medium, high)");
+    settings->fpsCap = readChoice("fpsCap", 0, Quality::IsFrameCap, "30, 60 or 0");
     settings->ApplyQuality();
   } else {
     Settings().ApplyQuality();

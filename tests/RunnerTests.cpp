@@ -154,7 +154,8 @@ TEST(CommandLineParser, ReadsEveryFlagAndKeepsTheLastOfARepeatedOne) {
   const CommandLineResult r = ParseCommandLine(
       Words("--headless --scene race --level=4 --mode 2 --bike 7 --dt 0.02 --seconds 0 "
             "--seed 18446744073709551615 --data-dir /d --script s.txt --report r.json "
-            "--trace t.jsonl --trace-every 0.25 --debug --lang 1 --level 5"));
+            "--trace t.jsonl --trace-every 0.25 --debug --lang 1 --level 5 --quality medium "
+            "--fps-cap 30"));
   ASSERT_TRUE(r.ok()) << r.error;
   const CommandLine& c = r.options;
   EXPECT_TRUE(c.headless && c.debug);
@@ -171,6 +172,8 @@ TEST(CommandLineParser, ReadsEveryFlagAndKeepsTheLastOfARepeatedOne) {
   EXPECT_EQ(c.trace, "t.jsonl");
   EXPECT_EQ(c.traceEvery, 0.25);
   EXPECT_EQ(c.language, 1);
+  EXPECT_EQ(c.quality, "medium");
+  EXPECT_EQ(c.fpsCap, 30);
 }
 
 TEST(CommandLineParser, RefusesWhatItCannotRead) {
@@ -196,6 +199,8 @@ TEST(CommandLineParser, RefusesWhatItCannotRead) {
       {"--seed -3", "--seed: \"-3\""},
       {"--seed 99999999999999999999", "--seed: \"99999999999999999999\""},
       {"--lang 2", "--lang: \"2\" is not 0 (English) or 1 (Portuguese)"},
+      {"--quality ultra", "--quality: \"ultra\" is not low, medium or high"},
+      {"--fps-cap 45", "--fps-cap: \"45\" is not 30, 60 or 0"},
       {"--headless=yes", "--headless takes no value"},
   };
   for (const Case& c : cases) {
