@@ -210,6 +210,42 @@ void UploadWithMipmaps(const Picture& p) {
   }
 }
 
+// Whether a mesh is a closed solid, every edge met once each way round by the triangles on
+// its two sides: only then can its back faces be left out unseen; open shapes (a tunnel's
+// arch, the ground, a car's body open underneath) are seen from either side. 1 when its
+// outer faces wind anticlockwise seen from outside, -1 clockwise (the sign of its volume),
+// 0 when it is open. Vertices are matched by their exact positions, as the content's
+// solids are built from faces of their own.
+int SolidWinding(const MeshData& m) {
+  if (m.indices.empty() || m.indices.size() % 3 != 0) return 0;
+  using Point = std::array<float, 3>;
+  std::map<std::pair<Point, Point>, int> edges;
+  auto point = [&](uint32_t i) {
+    const Vector3 p = m.vertices[i].position;
+    return Point{p.x, p.y, p.z};
+  };
+  double volume = 0;
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    const uint32_t i[3] = {m.indices[t], m.indices[t + 1], m.indices[t + 2]};
+    if (i[0] >= m.vertices.size() || i[1] >= m.vertices.size() || i[2] >= m.vertices.size())
+      return 0;
+    const glm::dvec3 a(m.vertices[i[0]].position), b(m.vertices[i[1]].position),
+        c(m.vertices[i[2]].position);
+    volume += glm::dot(a, glm::cross(b, c));
+    for (int k = 0; k < 3; ++k) {
+      const Point from = point(i[k]), to = point(i[(k + 1) % 3]);
+      if (from == to) continue;
+      if (from < to)
+        ++edges[{from, to}];
+      else
+        --edges[{to, from}];
+    }
+  }
+  for (const auto& [edge, count] : edges)
+    if (count != 0) return 0;
+  return volume > 0 ? 1 : volume < 0 ? -1 : 0;
+}
+
 // A screen coordinate as a whole pixel, kept in a range GL takes (a collapsed layout can
 // give huge or undefined numbers).
 int Pixel(float v) {
@@ -242,6 +278,7 @@ struct GlRenderer::Impl {
     Vector3 boundsMin, boundsMax;
     const GpuMesh* far = nullptr;  // the plainer stand-in drawn when small on the screen
     float farPixels = 0;
+    int solid = 0;  // a solid's winding (see SolidWinding): its back faces need no drawing
   };
 
   MaterialLibrary materials;
@@ -427,6 +464,7 @@ struct GlRenderer::Impl {
     m.count = static_cast<GLsizei>(data.indices.size());
     m.boundsMin = data.boundsMin;
     m.boundsMax = data.boundsMax;
+    m.solid = SolidWinding(data);
     GpuMesh& made = meshes.emplace(name, m).first->second;
     if (const FarMesh far = FarMeshOf(name); !far.name.empty() && far.name != name) {
       made.far = &Mesh(far.name);
@@ -714,10 +752,11 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       GLuint texture;
       float worldUv;
       bool sky;
+      int cull;  // a solid's winding, or 0 to draw both sides
       std::vector<Instance> instances;
     };
     std::vector<Group> groups;
-    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool>, size_t> groupOf;
+    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool, int>, size_t> groupOf;
     for (const MeshDraw& d : lists.meshes) {
       const Impl::GpuMesh& mesh = s.Mesh(d.renderer->mesh);
       const Impl::GpuMesh* drawn = &mesh;
@@ -759,16 +798,29 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
         if (mesh.far && under(mesh.farPixels)) drawn = mesh.far;
       }
       const float worldUv = WorldUvFor(d.renderer->mesh);
-      const auto key = std::make_tuple(drawn, d.texture, worldUv, sky);
+      // A mirroring scale turns a solid's faces inside out; those keep both sides.
+      const int cull = sky || glm::determinant(glm::mat3(model)) <= 0 ? 0 : drawn->solid;
+      const auto key = std::make_tuple(drawn, d.texture, worldUv, sky, cull);
       auto [it, isNew] = groupOf.try_emplace(key, groups.size());
-      if (isNew) groups.push_back({drawn, d.texture, worldUv, sky, {}});
+      if (isNew) groups.push_back({drawn, d.texture, worldUv, sky, cull, {}});
       groups[it->second].instances.push_back({model, Vec(Times(d.look->color, d.renderer->color)),
                                               glm::transpose(glm::inverse(glm::mat3(model)))});
       ++stats_.meshesDrawn;
     }
     glUniform1i(s.MeshUniform("uInstanced"), 1);
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+    // The view mirrors z, so a solid's outer faces turn the other way round on the screen.
+    glCullFace(GL_BACK);
+    int culling = 0;
     for (const Group& g : groups) {
+      if (g.cull != culling) {
+        if (g.cull == 0)
+          glDisable(GL_CULL_FACE);
+        else if (culling == 0)
+          glEnable(GL_CULL_FACE);
+        if (g.cull != 0) glFrontFace(g.cull > 0 ? GL_CW : GL_CCW);
+        culling = g.cull;
+      }
       glDepthMask(g.sky ? GL_FALSE : GL_TRUE);
       glUniform1i(s.MeshUniform("uUnlit"), g.sky ? 1 : 0);
       glUniform1f(s.MeshUniform("uWorldUv"), g.worldUv);
@@ -783,6 +835,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     }
     glUniform1i(s.MeshUniform("uInstanced"), 0);
     glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
     return viewProjection;
   };
 
