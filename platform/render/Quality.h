@@ -15,8 +15,8 @@ struct Quality {
   // The world is drawn at this fraction of the screen's pixels each way and stretched to
   // it; the canvases stay sharp at the screen's own size.
   static inline float renderScale = 1;
-  // Scenery (everything but the road tiles, the cars and the sky) farther than this from
-  // the eye is not drawn, and the fog closes in before it; 0 draws all of it.
+  // How far the world reaches: beyond this from the eye only the sky is drawn, and the
+  // fog closes in before it so nothing stops short in plain view; 0 draws all of it.
   static inline float sceneryDistance = 0;
   // Objects that would cover fewer pixels across than this are not drawn: far off, a
   // car's wheels, lights and signals go first, then the roadside posts and lamps, then
