@@ -19,6 +19,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/render/Quality.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFile.h"
 
@@ -151,6 +152,25 @@ void DataManager::LoadPrefs() {
     settings->controls = readInt("controls", 1);
     settings->manualTransmission = readInt("manualTransmission", 0) == 1;
     if (prefs) settings->LoadTiltPrefs(*prefs);
+    // Picture quality and frame cap: a stored value the game does not offer (another
+    // number, or a float) is passed over for the full picture and no cap.
+    auto readChoice = [prefs](const char* key, int absent, bool (*offered)(int),
+                              const char* choices) {
+      if (!prefs || !prefs->HasKey(key)) return absent;
+      constexpr int kNotAnInt = std::numeric_limits<int>::min();
+      const int value = prefs->GetInt(key, kNotAnInt);
+      if (value != kNotAnInt && offered(value)) return value;
+      Debug::Log(std::string("Preferences: the stored ") + key + " is not " + choices + "; using " +
+                 std::to_string(absent));
+      return absent;
+    };
+    settings->quality = readChoice(
+        "quality", 2, [](int v) { return Quality::FromStored(v).has_value(); },
+        "0, 1 or 2 (low, medium, high)");
+    settings->fpsCap = readChoice("fpsCap", 0, Quality::IsFrameCap, "30, 60 or 0");
+    settings->ApplyQuality();
+  } else {
+    Settings().ApplyQuality();
   }
   for (const ButtonPosition& p : kPositions)
     *p.current = prefs && prefs->HasKey(p.key) ? prefs->GetFloat(p.key, *p.fallback) : *p.fallback;
@@ -221,6 +241,8 @@ void DataManager::SavePrefs() {
   prefs->SetInt("controls", settings.controls);
   prefs->SetInt("manualTransmission", settings.manualTransmission ? 1 : 0);
   settings.SaveTiltPrefs(*prefs);
+  prefs->SetInt("quality", settings.quality);
+  prefs->SetInt("fpsCap", settings.fpsCap);
   for (const ButtonPosition& p : kPositions) {
     if (settings.customBts) {
       prefs->SetFloat(p.key, *p.current);

@@ -10,7 +10,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/core/LaunchOptions.h"
 #include "platform/input/Input.h"
+#include "platform/render/Quality.h"
 #include "platform/storage/PreferenceStore.h"
 
 namespace motovia {
@@ -25,6 +27,8 @@ void Settings::Describe(TypeBuilder<Settings>& b) {
       .Field("customBts", &Settings::customBts)
       .Field("tiltNeutral", &Settings::tiltNeutral)
       .Field("tiltSensitivity", &Settings::tiltSensitivity)
+      .Field("quality", &Settings::quality)
+      .Field("fpsCap", &Settings::fpsCap)
       .Static("instance", &instance);
 }
 
@@ -73,6 +77,14 @@ void Settings::LoadTiltPrefs(const PreferenceStore& prefs) {
 void Settings::SaveTiltPrefs(PreferenceStore& prefs) const {
   prefs.SetFloat(kTiltNeutralKey, tiltNeutral);
   prefs.SetFloat(kTiltSensitivityKey, tiltSensitivity);
+}
+
+void Settings::ApplyQuality() const {
+  const std::optional<QualityPreset> preset =
+      Quality::FromStored(LaunchOptions::quality.value_or(quality));
+  Quality::Apply(preset.value_or(QualityPreset::High));
+  const int cap = LaunchOptions::fpsCap.value_or(fpsCap);
+  Quality::frameCap = Quality::IsFrameCap(cap) ? cap : 0;
 }
 
 void Settings::Awake() {

@@ -30,6 +30,9 @@ class Settings : public Behaviour {
   static constexpr float kTiltNeutralLimit = 1;
   static constexpr float kTiltSensitivityMin = 0.5f;
   static constexpr float kTiltSensitivityMax = 2;
+  bool customBts = false;                // the race buttons have the player's own layout
+  int quality = 2;                       // picture quality: 0 low, 1 medium, 2 high
+  int fpsCap = 0;                        // frames a second at most: 30, 60 or 0 for none
   static inline Ref<Settings> instance;  // the record CreateSelfInstance made
 
   // Makes the "Settings" object with a fresh record, kept across scenes, unless one is live.
@@ -47,6 +50,9 @@ class Settings : public Behaviour {
   static constexpr const char* kTiltSensitivityKey = "tiltSensitivity";
   void LoadTiltPrefs(const PreferenceStore& prefs);
   void SaveTiltPrefs(PreferenceStore& prefs) const;
+  // Hands the picture quality and frame cap to the renderer; the command line's choice
+  // wins over the record's for the run.
+  void ApplyQuality() const;
 
   void Awake() override;
   // A device with an accelerometer steers by tilting until the player has chosen otherwise.

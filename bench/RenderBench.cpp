@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -20,10 +21,12 @@
 #include "Scripts/RoadManager.h"
 #include "Scripts/Settings.h"
 #include "platform/core/Engine.h"
+#include "platform/core/LaunchOptions.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/desktop/OffscreenContext.h"
 #include "platform/input/Input.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 
 namespace motovia {
@@ -172,15 +175,20 @@ CarsManager* RideIntoFullTraffic(Engine& engine) {
 }
 
 // One frame of the race under way with full traffic: the game's step and the picture, with
-// live mirrors (argument 1) or their painted glass (0).
+// live mirrors (first argument 1) or their painted glass (0), at a quality preset (second
+// argument: 0 low, 1 medium, 2 high).
 void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   ResetProgramState();
   RenderSettings::liveMirrors = state.range(0) != 0;
-  state.SetLabel(RenderSettings::liveMirrors ? "live mirrors" : "painted mirrors");
+  LaunchOptions::quality = static_cast<int>(state.range(1));
+  const std::string quality = Quality::Name(static_cast<QualityPreset>(state.range(1)));
+  state.SetLabel(std::string(RenderSettings::liveMirrors ? "live mirrors" : "painted mirrors") +
+                 ", " + quality);
   Engine engine({fs::path(MOTOVIA_SCENES_DIR)});
   Gl gl;
   if (!gl.Open(state)) return;
   CarsManager* cars = RideIntoFullTraffic(engine);
+  LaunchOptions::quality.reset();
   if (!cars) {
     state.SkipWithError("the race scene has no traffic");
     return;
@@ -191,6 +199,14 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   auto ms = [](Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
   };
+  // The work of all the renderer's threads, which a loaded machine cannot hide.
+  auto processMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
+  const double cpuStart = processMs();
+  double triangles = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     RaceFrame(engine, *cars);
@@ -200,7 +216,11 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
     frameMs.push_back(ms(start, drawn));
     drawMs.push_back(ms(stepped, drawn));
     carsSeen += static_cast<double>(cars->activeCars.size());
+    triangles += gl.renderer->lastFrame().triangles;
   }
+  const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["cpuMs"] = (processMs() - cpuStart) / frames;
+  state.counters["triangles"] = triangles / frames;
   // The typical frame, unmoved by the odd slow one (a road tile laid, a car made).
   auto median = [](std::vector<double>& v) {
     if (v.empty()) return 0.0;
@@ -208,6 +228,10 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
     return v[v.size() / 2];
   };
   const double frame = median(frameMs);
+  std::vector<double> sorted = frameMs;
+  std::sort(sorted.begin(), sorted.end());
+  state.counters["p95Ms"] =
+      sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
   state.counters["medianMs"] = frame;
   state.counters["drawMedianMs"] = median(drawMs);
   state.counters["fps"] = frame > 0 ? 1000 / frame : 0;
@@ -216,8 +240,10 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   state.counters["culled"] = gl.renderer->lastFrame().meshesCulled;
 }
 BENCHMARK(BM_RaceFrameWithFullTraffic)
-    ->Arg(1)
-    ->Arg(0)
+    ->Args({1, 2})
+    ->Args({0, 2})
+    ->Args({1, 1})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2)
     ->Repetitions(5)

@@ -562,6 +562,15 @@ MeshData CarWheels() {
   return TurnYToZ(b.Finish());
 }
 
+// The wheels of a car far off, a few pixels high: two plain tyres, the axle between.
+MeshData CarWheelsFar() {
+  MeshBuilder b;
+  b.color = kTrim;
+  for (float s : {-1.0f, 1.0f}) b.Cylinder({0, s > 0 ? 0.36f : -0.5f, 0}, 0.14f, 0.5f, 0.5f, 8);
+  b.Cylinder({0, -0.36f, 0}, 0.72f, 0.06f, 0.06f, 4, false);
+  return TurnYToZ(b.Finish());
+}
+
 // The lit tail lamps: a lamp at each end of the bar and a thin strip between them.
 MeshData TailLights() {
   MeshBuilder b;
@@ -1033,6 +1042,7 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
       {"car_lorry_body", LorryTrailer},
       {"car_lorry_cab", LorryCab},
       {"carWheels", CarWheels},
+      {"carWheelsFar", CarWheelsFar},
       {"carTailLights", TailLights},
       {"carSignal", SignalLamp},
       // Items, signs and the finish.
@@ -1065,6 +1075,8 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
 
 void RegisterMeshes() {
   for (const auto& [name, maker] : Makers()) RegisterMesh(name, maker);
+  // A car's wheels some 300 units off stand about 4 pixels high.
+  RegisterFarMesh("carWheels", {"carWheelsFar", 24});
 }
 
 }  // namespace motovia

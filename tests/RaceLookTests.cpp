@@ -20,6 +20,7 @@
 #include "Scripts/RoadManager.h"
 #include "Scripts/Settings.h"
 #include "platform/input/Input.h"
+#include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Label.h"
 
@@ -160,6 +161,28 @@ TEST_F(RaceLookTest, AtSpeedTheRoadHasNoBrightnessStepsAcrossIt) {
     }
     EXPECT_LT(worst, 3.0);
   }
+}
+
+// The lower presets draw the same race in fewer pixels, nearer fog and fewer small things:
+// the picture stays the road, the cockpit and the sky in their places, not a stretched
+// corner or an empty screen.
+TEST_F(RaceLookTest, LowerQualitiesShowTheSamePictureInFewerPixels) {
+  StartRace(20);
+  RideUpTo(60);
+  const Frame high = Draw();
+  for (const QualityPreset preset : {QualityPreset::Medium, QualityPreset::Low}) {
+    SCOPED_TRACE(Quality::Name(preset));
+    Quality::Apply(preset);
+    const Frame f = Draw();
+    EXPECT_GT(f.DistinctColours(), 40u);
+    double distance = 0;
+    int samples = 0;
+    for (int y = 0; y < kHeight; y += 4)
+      for (int x = 0; x < kWidth; x += 4, ++samples)
+        distance += ColourDistance(f.At(x, y), high.At(x, y));
+    EXPECT_LT(distance / samples, 20.0);
+  }
+  Quality::Apply(QualityPreset::High);
 }
 
 TEST_F(RaceLookTest, TheSpeedReadoutLiesInsideThePanelAtBothScreenSizes) {

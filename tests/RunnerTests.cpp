@@ -159,7 +159,8 @@ TEST(CommandLineParser, ReadsEveryFlagAndKeepsTheLastOfARepeatedOne) {
   const CommandLineResult r = ParseCommandLine(
       Words("--headless --scene race --level=4 --mode 2 --bike 7 --dt 0.02 --seconds 0 "
             "--seed 18446744073709551615 --data-dir /d --script s.txt --report r.json "
-            "--trace t.jsonl --trace-every 0.25 --debug --lang 1 --level 5 --ads noreward"));
+            "--trace t.jsonl --trace-every 0.25 --debug --lang 1 --level 5 --ads noreward "
+            "--quality medium --fps-cap 30"));
   ASSERT_TRUE(r.ok()) << r.error;
   const CommandLine& c = r.options;
   EXPECT_TRUE(c.headless && c.debug);
@@ -178,6 +179,8 @@ TEST(CommandLineParser, ReadsEveryFlagAndKeepsTheLastOfARepeatedOne) {
   EXPECT_EQ(c.language, 1);
   EXPECT_EQ(c.ads, "noreward");
   EXPECT_TRUE(defaults.ads.empty()) << "the provider then follows the window";
+  EXPECT_EQ(c.quality, "medium");
+  EXPECT_EQ(c.fpsCap, 30);
 }
 
 TEST(CommandLineParser, HoldsLevelModeAndBikeToTheCatalogueAndSaysSo) {
@@ -231,6 +234,8 @@ TEST(CommandLineParser, RefusesWhatItCannotRead) {
       {"--seed -3", "--seed: \"-3\""},
       {"--seed 99999999999999999999", "--seed: \"99999999999999999999\""},
       {"--lang 2", "--lang: \"2\" is not 0 (English) or 1 (Portuguese)"},
+      {"--quality ultra", "--quality: \"ultra\" is not low, medium or high"},
+      {"--fps-cap 45", "--fps-cap: \"45\" is not 30, 60 or 0"},
       {"--headless=yes", "--headless takes no value"},
       {"--ads admob", "--ads: \"admob\" is not house, none, nofill, fail or noreward"},
   };

@@ -183,6 +183,21 @@ const std::vector<Flag>& Flags() {
        }},
       {"--net", "", "use the web even headless (the gift-code service), frames kept to the real clock",
        Switch(&CommandLine::network)},
+      {"--quality", "low|medium|high",
+       "picture quality for this run; wins over the stored choice (high: the full picture)",
+       [](CommandLine& c, std::string_view v, std::vector<std::string>&) -> std::string {
+         if (v != "low" && v != "medium" && v != "high")
+           return Quoted(v) + " is not low, medium or high";
+         c.quality = std::string(v);
+         return {};
+       }},
+      {"--fps-cap", "30|60|0",
+       "frames a second at most in a window, 0 for no cap; wins over the stored choice",
+       [](CommandLine& c, std::string_view v, std::vector<std::string>&) -> std::string {
+         if (v != "30" && v != "60" && v != "0") return Quoted(v) + " is not 30, 60 or 0";
+         c.fpsCap = v == "0" ? 0 : v == "30" ? 30 : 60;
+         return {};
+       }},
   };
   return flags;
 }

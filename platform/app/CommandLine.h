@@ -38,6 +38,8 @@ struct CommandLine {
   // The advertising provider: "house", or a scripted outcome ("none", "nofill", "fail",
   // "noreward"); empty: house in a window, none headless.
   std::string ads;
+  std::optional<std::string> quality;  // --quality: low, medium or high
+  std::optional<int> fpsCap;           // --fps-cap: 30, 60 or 0
 };
 
 // A headless run with no --seconds and no quit in its script would never end.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/app/CommandLine.h"
 #include "platform/audio/OpenAlAudioDevice.h"
@@ -13,6 +14,7 @@
 #include "platform/net/Browser.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/PngFile.h"
+#include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 
 namespace motovia {
@@ -51,6 +53,18 @@ class DesktopFrontEnd : public FrontEnd {
     if (renderer_) renderer_->Draw(engine, window_->pixelWidth(), window_->pixelHeight());
     drewFrame_ = true;
     window_->SwapBuffers();
+    // A frame cap holds each frame to its share of the second; a frame that ran late
+    // starts the count afresh rather than rushing the next ones.
+    const auto now = std::chrono::steady_clock::now();
+    if (Quality::frameCap <= 0) {
+      nextFrame_ = now;
+      return;
+    }
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / Quality::frameCap));
+    nextFrame_ += period;
+    if (nextFrame_ < now) nextFrame_ = now;
+    std::this_thread::sleep_until(nextFrame_);
   }
 
   bool Finish(Engine& engine, std::string* error) override {
@@ -85,6 +99,7 @@ class DesktopFrontEnd : public FrontEnd {
   std::unique_ptr<GlRenderer> renderer_;
   std::filesystem::path screenshot_;
   bool drewFrame_ = false;
+  std::chrono::steady_clock::time_point nextFrame_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 

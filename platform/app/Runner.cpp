@@ -33,6 +33,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/net/Http.h"
+#include "platform/render/Quality.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataDirectory.h"
 
@@ -132,6 +133,8 @@ void SetLaunchOptions(const CommandLine& line, const std::filesystem::path& data
   LaunchOptions::debug = line.debug;
   LaunchOptions::date = line.date;
   LaunchOptions::network = line.network;
+  if (line.quality) LaunchOptions::quality = static_cast<int>(*Quality::Parse(*line.quality));
+  LaunchOptions::fpsCap = line.fpsCap;
   LaunchOptions::dataDir = dataDir;
   GameConfig::SetOverrideDirectory(dataDir);
 }

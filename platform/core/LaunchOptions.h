@@ -20,11 +20,14 @@ struct LaunchOptions {
   static inline bool debug = false;
   static inline std::optional<LocalDate> date;  // the local date the game sees
   static inline bool network = false;          // a headless run that still uses the web
+  // Picture quality (0 low, 1 medium, 2 high) and frame cap (30, 60, 0 for none).
+  static inline std::optional<int> quality;
+  static inline std::optional<int> fpsCap;
   // The data directory in use (see DataDirectory); empty before the app has chosen one.
   static inline std::filesystem::path dataDir;
 
   static void Reset() {
-    level = mode = bike = language = std::nullopt;
+    level = mode = bike = language = quality = fpsCap = std::nullopt;
     debug = false;
     date.reset();
     network = false;

@@ -16,6 +16,7 @@
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/PictureLibrary.h"
+#include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Canvas.h"
@@ -38,6 +39,7 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aInstanceModel;   // 4 to 7
 layout(location = 8) in vec4 aInstanceColor;
+layout(location = 9) in mat3 aInstanceNormal;  // 9 to 11
 uniform int uInstanced;  // 0: one object, placed by the uniforms below
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
@@ -49,7 +51,7 @@ out vec2 vUv;
 out vec4 vColor;
 void main() {
   mat4 model = uInstanced != 0 ? aInstanceModel : uModel;
-  mat3 normalMatrix = uInstanced != 0 ? transpose(inverse(mat3(model))) : uNormalMatrix;
+  mat3 normalMatrix = uInstanced != 0 ? aInstanceNormal : uNormalMatrix;
   vec4 world = model * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = normalMatrix * aNormal;
@@ -208,6 +210,42 @@ void UploadWithMipmaps(const Picture& p) {
   }
 }
 
+// Whether a mesh is a closed solid, every edge met once each way round by the triangles on
+// its two sides: only then can its back faces be left out unseen; open shapes (a tunnel's
+// arch, the ground, a car's body open underneath) are seen from either side. 1 when its
+// outer faces wind anticlockwise seen from outside, -1 clockwise (the sign of its volume),
+// 0 when it is open. Vertices are matched by their exact positions, as the content's
+// solids are built from faces of their own.
+int SolidWinding(const MeshData& m) {
+  if (m.indices.empty() || m.indices.size() % 3 != 0) return 0;
+  using Point = std::array<float, 3>;
+  std::map<std::pair<Point, Point>, int> edges;
+  auto point = [&](uint32_t i) {
+    const Vector3 p = m.vertices[i].position;
+    return Point{p.x, p.y, p.z};
+  };
+  double volume = 0;
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    const uint32_t i[3] = {m.indices[t], m.indices[t + 1], m.indices[t + 2]};
+    if (i[0] >= m.vertices.size() || i[1] >= m.vertices.size() || i[2] >= m.vertices.size())
+      return 0;
+    const glm::dvec3 a(m.vertices[i[0]].position), b(m.vertices[i[1]].position),
+        c(m.vertices[i[2]].position);
+    volume += glm::dot(a, glm::cross(b, c));
+    for (int k = 0; k < 3; ++k) {
+      const Point from = point(i[k]), to = point(i[(k + 1) % 3]);
+      if (from == to) continue;
+      if (from < to)
+        ++edges[{from, to}];
+      else
+        --edges[{to, from}];
+    }
+  }
+  for (const auto& [edge, count] : edges)
+    if (count != 0) return 0;
+  return volume > 0 ? 1 : volume < 0 ? -1 : 0;
+}
+
 // A screen coordinate as a whole pixel, kept in a range GL takes (a collapsed layout can
 // give huge or undefined numbers).
 int Pixel(float v) {
@@ -215,10 +253,12 @@ int Pixel(float v) {
   return static_cast<int>(std::clamp(v, -65536.0f, 65536.0f));
 }
 
-// One object of an instanced draw.
+// One object of an instanced draw. The normal matrix comes made: inverting a matrix for
+// every vertex is dear on a software renderer.
 struct Instance {
   glm::mat4 model;
   glm::vec4 color;
+  glm::mat3 normal;
 };
 
 struct FlatVertex {
@@ -236,6 +276,9 @@ struct GlRenderer::Impl {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
     Vector3 boundsMin, boundsMax;
+    const GpuMesh* far = nullptr;  // the plainer stand-in drawn when small on the screen
+    float farPixels = 0;
+    int solid = 0;  // a solid's winding (see SolidWinding): its back faces need no drawing
   };
 
   MaterialLibrary materials;
@@ -291,6 +334,40 @@ struct GlRenderer::Impl {
     return rearFbo != 0;
   }
 
+  // The world at a lower resolution than the screen, stretched to it afterwards.
+  GLuint sceneFbo = 0, sceneColour = 0, sceneDepth = 0;
+  int sceneWidth = 0, sceneHeight = 0;
+  bool sceneFailed = false;
+  bool EnsureScene(int w, int h) {
+    if (sceneFailed) return false;
+    if (sceneFbo && sceneWidth == w && sceneHeight == h) return true;
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    if (!sceneFbo) {
+      glGenFramebuffers(1, &sceneFbo);
+      glGenRenderbuffers(1, &sceneColour);
+      glGenRenderbuffers(1, &sceneDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) {
+      if (Engine::HasCurrent())
+        Engine::Current().Log("Renderer: no framebuffer for a lower resolution; drawing at full");
+      sceneFailed = true;
+      return false;
+    }
+    sceneWidth = w;
+    sceneHeight = h;
+    return true;
+  }
+
   void BindVao(GLuint vao) {
     if (vao != boundVao) glBindVertexArray(vao);
     boundVao = vao;
@@ -315,6 +392,9 @@ struct GlRenderer::Impl {
     if (rearFbo) glDeleteFramebuffers(1, &rearFbo);
     if (rearColour) glDeleteTextures(1, &rearColour);
     if (rearDepth) glDeleteRenderbuffers(1, &rearDepth);
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColour) glDeleteRenderbuffers(1, &sceneColour);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
   }
 
   GLint MeshUniform(const char* name) {
@@ -372,12 +452,25 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, instanceStride,
                           reinterpret_cast<void*>(offsetof(Instance, color)));
     glVertexAttribDivisor(8, 1);
+    for (GLuint column = 0; column < 3; ++column) {
+      glEnableVertexAttribArray(9 + column);
+      glVertexAttribPointer(
+          9 + column, 3, GL_FLOAT, GL_FALSE, instanceStride,
+          reinterpret_cast<void*>(offsetof(Instance, normal) + column * sizeof(glm::vec3)));
+      glVertexAttribDivisor(9 + column, 1);
+    }
     glBindVertexArray(0);
     boundVao = 0;
     m.count = static_cast<GLsizei>(data.indices.size());
     m.boundsMin = data.boundsMin;
     m.boundsMax = data.boundsMax;
-    return meshes.emplace(name, m).first->second;
+    m.solid = SolidWinding(data);
+    GpuMesh& made = meshes.emplace(name, m).first->second;
+    if (const FarMesh far = FarMeshOf(name); !far.name.empty() && far.name != name) {
+      made.far = &Mesh(far.name);
+      made.farPixels = far.pixels;
+    }
+    return made;
   }
 
   GLuint Texture(std::string_view name) {
@@ -462,7 +555,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const std::filesystem::path& mate
   s.materials = MaterialLibrary::Load(materialsFile);
   glGenBuffers(1, &s.instanceVbo);
   // Never empty: a single draw (the pictures) still reads its unused instance attributes.
-  const Instance one{glm::mat4(1), glm::vec4(1)};
+  const Instance one{glm::mat4(1), glm::vec4(1), glm::mat3(1)};
   glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
   glBufferData(GL_ARRAY_BUFFER, sizeof one, &one, GL_STREAM_DRAW);
   glGenVertexArrays(1, &s.flatVao);
@@ -571,6 +664,21 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   const Color background = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
   glClearColor(background.r, background.g, background.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // A lower quality draws the world into fewer pixels and stretches it over the screen.
+  GLint screenFbo = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screenFbo);
+  const float renderScale = std::clamp(Quality::renderScale, 0.25f, 1.0f);
+  const int sceneWidth = std::max(1, static_cast<int>(std::lround(width * renderScale)));
+  const int sceneHeight = std::max(1, static_cast<int>(std::lround(height * renderScale)));
+  const bool scaled = camera && camera->isActiveAndEnabled() &&
+                      (sceneWidth < width || sceneHeight < height) &&
+                      s.EnsureScene(sceneWidth, sceneHeight);
+  if (scaled) {
+    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+    glViewport(0, 0, sceneWidth, sceneHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  const int viewHeight = scaled ? sceneHeight : height;
   glDisable(GL_CULL_FACE);
 
   const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
@@ -580,7 +688,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   }
   // The lit world seen from eye, turned by rotation, with that vertical field of view.
   auto drawWorld = [&](Vector3 eye, glm::quat rotation, float fieldOfView, float viewAspect,
-                       float farClip) {
+                       float farClip, int pixelsHigh) {
     const glm::mat4 cameraWorld = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(rotation);
     const glm::mat4 view = glm::scale(glm::mat4(1), Vector3(1, 1, -1)) * glm::inverse(cameraWorld);
     const glm::mat4 projection = glm::perspective(
@@ -607,8 +715,20 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glUniform1i(s.MeshUniform("uFog"), RenderSettings::fog ? 1 : 0);
     const Color fog = RenderSettings::fogColor;
     glUniform3f(s.MeshUniform("uFogColor"), fog.r, fog.g, fog.b);
-    glUniform2f(s.MeshUniform("uFogRange"), RenderSettings::fogStartDistance,
-                RenderSettings::fogEndDistance);
+    // A shorter draw distance brings the fog in with it, so the scenery fades out before
+    // it stops.
+    const float reach = Quality::sceneryDistance;
+    float fogStart = RenderSettings::fogStartDistance, fogEnd = RenderSettings::fogEndDistance;
+    if (reach > 0 && fogEnd > reach) {
+      fogStart *= reach / fogEnd;
+      fogEnd = reach;
+    }
+    glUniform2f(s.MeshUniform("uFogRange"), fogStart, fogEnd);
+    // On-screen pixels across per unit of size at unit distance.
+    const float pixelsPerUnit =
+        static_cast<float>(pixelsHigh) * 0.5f /
+        std::tan(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    const float smallest = std::max(Quality::smallestPixels, 0.0f);
     glUniform3fv(s.MeshUniform("uCamera"), 1, glm::value_ptr(eye));
     glUniform1i(s.MeshUniform("uTexture"), 0);
     glActiveTexture(GL_TEXTURE0);
@@ -633,12 +753,14 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       float worldUv;
       bool sky;
       bool unlit;
+      int cull;  // a solid's winding, or 0 to draw both sides
       std::vector<Instance> instances;
     };
     std::vector<Group> groups;
-    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool, bool>, size_t> groupOf;
+    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool, bool, int>, size_t> groupOf;
     for (const MeshDraw& d : lists.meshes) {
       const Impl::GpuMesh& mesh = s.Mesh(d.renderer->mesh);
+      const Impl::GpuMesh* drawn = &mesh;
       glm::mat4 model = d.model;
       const bool sky = d.look->sky;
       if (sky) {
@@ -665,18 +787,42 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
           ++stats_.meshesCulled;
           continue;
         }
+        const float away = glm::distance(centre, eye);
+        // Pixels across the screen the object's sphere covers, against so many each.
+        auto under = [&](float pixels) {
+          return away > radius && 2 * radius * pixelsPerUnit < pixels * away;
+        };
+        if ((reach > 0 && away - radius > reach) || (smallest > 0 && under(smallest))) {
+          ++stats_.meshesCulled;
+          continue;
+        }
+        if (mesh.far && under(mesh.farPixels)) drawn = mesh.far;
       }
       const float worldUv = WorldUvFor(d.renderer->mesh);
       const bool unlit = d.look->unlit;
-      const auto key = std::make_tuple(&mesh, d.texture, worldUv, sky, unlit);
+      // A mirroring scale turns a solid's faces inside out; those keep both sides.
+      const int cull = sky || glm::determinant(glm::mat3(model)) <= 0 ? 0 : drawn->solid;
+      const auto key = std::make_tuple(drawn, d.texture, worldUv, sky, unlit, cull);
       auto [it, isNew] = groupOf.try_emplace(key, groups.size());
-      if (isNew) groups.push_back({&mesh, d.texture, worldUv, sky, unlit, {}});
-      groups[it->second].instances.push_back({model, Vec(Times(d.look->color, d.renderer->color))});
+      if (isNew) groups.push_back({drawn, d.texture, worldUv, sky, unlit, cull, {}});
+      groups[it->second].instances.push_back({model, Vec(Times(d.look->color, d.renderer->color)),
+                                              glm::transpose(glm::inverse(glm::mat3(model)))});
       ++stats_.meshesDrawn;
     }
     glUniform1i(s.MeshUniform("uInstanced"), 1);
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+    // The view mirrors z, so a solid's outer faces turn the other way round on the screen.
+    glCullFace(GL_BACK);
+    int culling = 0;
     for (const Group& g : groups) {
+      if (g.cull != culling) {
+        if (g.cull == 0)
+          glDisable(GL_CULL_FACE);
+        else if (culling == 0)
+          glEnable(GL_CULL_FACE);
+        if (g.cull != 0) glFrontFace(g.cull > 0 ? GL_CW : GL_CCW);
+        culling = g.cull;
+      }
       glDepthMask(g.sky ? GL_FALSE : GL_TRUE);
       glUniform1i(s.MeshUniform("uUnlit"), g.unlit ? 1 : 0);
       glUniform1f(s.MeshUniform("uWorldUv"), g.worldUv);
@@ -687,9 +833,11 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       glDrawElementsInstanced(GL_TRIANGLES, g.mesh->count, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(g.instances.size()));
       ++stats_.drawCalls;
+      stats_.triangles += g.mesh->count / 3 * static_cast<int>(g.instances.size());
     }
     glUniform1i(s.MeshUniform("uInstanced"), 0);
     glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
     return viewProjection;
   };
 
@@ -701,8 +849,9 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   const bool liveMirrors = camera && camera->isActiveAndEnabled() &&
                            RenderSettings::liveMirrors && lists.rearViews > 0 && s.EnsureRear();
   auto drawRearView = [&] {
-    GLint previous = 0;
+    GLint previous = 0, viewport[4] = {};
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glGetIntegerv(GL_VIEWPORT, viewport);
     glBindFramebuffer(GL_FRAMEBUFFER, s.rearFbo);
     glViewport(0, 0, Impl::kRearWidth, Impl::kRearHeight);
     glDisable(GL_SCISSOR_TEST);
@@ -716,9 +865,9 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
                            glm::angleAxis(glm::radians(Impl::kRearPitch), Vector3(1, 0, 0));
     drawWorld(ct.position(), back, Impl::kRearFieldOfView,
               static_cast<float>(Impl::kRearWidth) / Impl::kRearHeight,
-              std::min(camera->farClip, Impl::kRearFarClip));
+              std::min(camera->farClip, Impl::kRearFarClip), Impl::kRearHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    glViewport(0, 0, width, height);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     s.rearDrawn = true;
   };
   if (liveMirrors && !s.rearDrawn) drawRearView();
@@ -727,18 +876,19 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     const Transform& ct = camera->transform();
     const Vector3 eye = ct.position();
     const glm::mat4 viewProjection =
-        drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect, camera->farClip);
+        drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect, camera->farClip, viewHeight);
 
     // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
     // hidden by the world but not by each other: far to near, each over the last, so a
     // needle a hair in front of its dial always shows.
+    // They go in the flat program's batches, one draw for each run of the same picture:
+    // the lit program's work is wasted on them, and the cockpit covers much of the screen.
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUniform1i(s.MeshUniform("uUnlit"), 1);
-    glUniform1f(s.MeshUniform("uWorldUv"), 0);
-    const Impl::GpuMesh& quad = s.Mesh("quad");
-    s.BindVao(quad.vao);
+    glUseProgram(s.flatProgram);
+    glUniform1i(s.FlatUniform("uTexture"), 0);
+    glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     // Far to near along the view, so nearer pictures blend over farther ones: by depth
     // rather than distance, so a needle off to the side of its panel's middle is still
     // in front of the panel.
@@ -749,31 +899,26 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
                               glm::dot(glm::vec3(b.model[3]) - eye, viewForward);
                      });
     for (const SpriteDraw& d : lists.sprites) {
-      glUniformMatrix4fv(s.MeshUniform("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
-      glUniform4fv(s.MeshUniform("uColor"), 1, glm::value_ptr(Vec(d.sprite->color)));
-      glBindTexture(GL_TEXTURE_2D, s.Texture(d.sprite->picture));
-      glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
-      ++stats_.drawCalls;
+      // The picture spans the unit square round the object's origin, facing -z.
+      auto corner = [&](float x, float y, float z) {
+        return Vector3(d.model * glm::vec4(x, y, z, 1));
+      };
+      s.FlatBatch(s.Texture(d.sprite->picture), false, stats_);
+      s.FlatQuad(corner(-0.5f, -0.5f, 0), corner(0.5f, -0.5f, 0), corner(0.5f, 0.5f, 0),
+                 corner(-0.5f, 0.5f, 0), {0, 0}, {1, 1}, Vec(d.sprite->color));
       if (!d.rear || !liveMirrors) continue;
       // The live glass: its half of the view behind, mirrored (the outer edge of the
       // mirror shows what is farthest out), a hair in front of the painted frame.
       const RearView& r = *d.rear;
-      auto at = [&](float u, float v) {
-        return Vector3(d.model * glm::vec4(u - 0.5f, v - 0.5f, -0.002f, 1));
-      };
+      auto at = [&](float u, float v) { return corner(u - 0.5f, v - 0.5f, -0.002f); };
       const bool left = r.side < 0;
       const Vector2 uvMin{left ? 1.0f : 0.5f, 0}, uvMax{left ? 0.5f : 0.0f, 1};
-      glUseProgram(s.flatProgram);
-      glUniform1i(s.FlatUniform("uTexture"), 0);
-      glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE, glm::value_ptr(viewProjection));
       s.FlatBatch(s.rearColour, false, stats_);
       s.FlatQuad(at(r.glassMin.x, r.glassMin.y), at(r.glassMax.x, r.glassMin.y),
                  at(r.glassMax.x, r.glassMax.y), at(r.glassMin.x, r.glassMax.y), uvMin, uvMax,
                  Vec(d.sprite->color));
-      s.FlushFlat(stats_);
-      glUseProgram(s.meshProgram);
-      s.BindVao(quad.vao);
     }
+    s.FlushFlat(stats_);
 
     // 3D text: laid out in the label's own units, characterSize metres each.
     if (FontAtlas* font = lists.texts.empty() ? nullptr : s.Font()) {
@@ -800,6 +945,15 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       s.FlushFlat(stats_);
     }
     glDepthMask(GL_TRUE);
+  }
+
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
+    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
+    glViewport(0, 0, width, height);
   }
 
   // ---- the canvases, in screen pixels, origin bottom left ----

@@ -23,6 +23,7 @@ struct RenderStats {
   int meshesDrawn = 0;
   int meshesCulled = 0;
   int glyphs = 0;
+  int triangles = 0;  // of the meshes; pictures and text are two a quad
 };
 
 class GlRenderer {

@@ -29,6 +29,7 @@ struct MeshShelf {
   std::map<std::string, MeshMaker, std::less<>> makers;
   std::map<std::string, MeshData, std::less<>> made;
   std::set<std::string, std::less<>> unknown;
+  std::map<std::string, FarMesh, std::less<>> far;
 };
 
 MeshShelf& Shelf() {
@@ -53,6 +54,19 @@ void RegisterMesh(std::string name, MeshMaker maker) {
   std::lock_guard lock(shelf.mutex);
   shelf.made.erase(name);
   shelf.makers.insert_or_assign(std::move(name), std::move(maker));
+}
+
+void RegisterFarMesh(std::string name, FarMesh far) {
+  MeshShelf& shelf = Shelf();
+  std::lock_guard lock(shelf.mutex);
+  shelf.far.insert_or_assign(std::move(name), std::move(far));
+}
+
+FarMesh FarMeshOf(std::string_view name) {
+  MeshShelf& shelf = Shelf();
+  std::lock_guard lock(shelf.mutex);
+  auto it = shelf.far.find(name);
+  return it == shelf.far.end() ? FarMesh{} : it->second;
 }
 
 bool IsBuiltInMeshName(std::string_view name) {

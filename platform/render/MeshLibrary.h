@@ -46,6 +46,17 @@ void RegisterMesh(std::string name, MeshMaker maker);
 const MeshData& BuiltInMesh(std::string_view name);
 bool IsBuiltInMeshName(std::string_view name);
 
+// A plainer stand-in for a mesh, drawn instead of it where the object covers fewer than
+// `pixels` pixels across the screen (its bounding sphere's width): far off, the wheels of
+// a car need no hubs and sixteen sides.
+struct FarMesh {
+  std::string name;
+  float pixels = 0;
+};
+void RegisterFarMesh(std::string name, FarMesh far);
+// The stand-in registered for that name, or an empty name.
+FarMesh FarMeshOf(std::string_view name);
+
 // --- the solids meshes are made from, appended to a mesh being built ---
 struct MeshBuilder {
   MeshData mesh;

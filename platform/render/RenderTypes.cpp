@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/render/Quality.h"
 
 namespace motovia {
 
@@ -55,6 +56,12 @@ void RegisterRenderTypes(TypeRegistry& r) {
       .Static("ambientLight", &RenderSettings::ambientLight)
       .Static("liveMirrors", &RenderSettings::liveMirrors)
       .Static("rearViewEvery", &RenderSettings::rearViewEvery);
+  r.AddClass("Quality")
+      .Static("renderScale", &Quality::renderScale)
+      .Static("sceneryDistance", &Quality::sceneryDistance)
+      .Static("smallestPixels", &Quality::smallestPixels)
+      .Static("frameCap", &Quality::frameCap)
+      .OnReset([] { Quality::preset = QualityPreset::High; });
 }
 
 }  // namespace motovia
