@@ -72,6 +72,8 @@ void ButtonsManager::Describe(TypeBuilder<ButtonsManager>& b) {
       .Method("ToggleDebug", &ButtonsManager::ToggleOwnDebug)
       .Method("OpenPolicy", &ButtonsManager::OpenPolicy)
       .Method("CalibrateTilt", &ButtonsManager::CalibrateTilt)
+      .Method("CycleQuality", &ButtonsManager::CycleQuality)
+      .Method("CycleFrameCap", &ButtonsManager::CycleFrameCap)
       .Method("SetTiltSensitivity", &ButtonsManager::SetTiltSensitivity)
       .Method("OpenConfigBts", &ButtonsManager::OpenConfigBts)
       .Method("SetConfigBts", &ButtonsManager::SetConfigBts)
@@ -324,6 +326,48 @@ void ButtonsManager::SetTiltSensitivity(float sensitivity) {
   if (!settings || !std::isfinite(sensitivity)) return;
   settings->tiltSensitivity =
       std::clamp(sensitivity, Settings::kTiltSensitivityMin, Settings::kTiltSensitivityMax);
+}
+
+// ---------------------------------------------------------------- picture quality
+
+void ButtonsManager::CycleQuality() {
+  Settings* settings = FindSettings();
+  if (!settings) return;
+  settings->quality = (std::clamp(settings->quality, 0, 2) + 1) % 3;
+  settings->ApplyQuality();
+  if (GameObject* popup = FindInPopup("btQuality"))
+    if (Transform* parent = popup->transform().parent()) ShowQualityChoices(parent->gameObject());
+}
+
+void ButtonsManager::CycleFrameCap() {
+  Settings* settings = FindSettings();
+  if (!settings) return;
+  settings->fpsCap = settings->fpsCap == 0 ? 30 : settings->fpsCap == 30 ? 60 : 0;
+  settings->ApplyQuality();
+  if (GameObject* popup = FindInPopup("btFpsCap"))
+    if (Transform* parent = popup->transform().parent()) ShowQualityChoices(parent->gameObject());
+}
+
+void ButtonsManager::ShowQualityChoices(GameObject& popup) {
+  const Settings* live = Settings::Live();
+  const Settings fallback;
+  const Settings& settings = live ? *live : fallback;
+  // These choices came after the game's dictionary was written: their words live here.
+  const bool english = settings.lang == 0;
+  static const char* const kPresets[2][3] = {{"BAIXA", "MÉDIA", "ALTA"}, {"LOW", "MEDIUM", "HIGH"}};
+  const int preset = std::clamp(settings.quality, 0, 2);
+  const std::string quality =
+      std::string(english ? "QUALITY: " : "QUALIDADE: ") + kPresets[english ? 1 : 0][preset];
+  const std::string cap = settings.fpsCap == 0
+                              ? std::string(english ? "NO FRAME CAP" : "SEM LIMITE DE FPS")
+                              : std::string(english ? "AT MOST " : "NO MÁXIMO ") +
+                                    std::to_string(settings.fpsCap) + " FPS";
+  const auto show = [&popup](const char* path, const std::string& text) {
+    if (Transform* t = popup.transform().Find(path))
+      if (Label* label = t->gameObject().GetComponent<Label>()) label->text = text;
+  };
+  show("btQuality/txt", quality);
+  show("btFpsCap/txt", cap);
 }
 
 // ---------------------------------------------------------------- the button layout

@@ -66,6 +66,14 @@ class ButtonsManager : public Behaviour,
   // How strongly the tilt steers, 0.5 to 2 times.
   void SetTiltSensitivity(float sensitivity);
 
+  // --- picture quality, for weaker machines ---
+  // Steps the settings popup's choice on (low, medium, high; no cap, 30, 60 frames a
+  // second) and applies it at once; the popup's OK keeps it with the other settings.
+  void CycleQuality();
+  void CycleFrameCap();
+  // Writes the present choices on the popup's two buttons, in the settings' language.
+  static void ShowQualityChoices(GameObject& popup);
+
   // --- the player's own button layout ---
   void OpenConfigBts();
   void SetConfigBts();

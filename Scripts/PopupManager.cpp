@@ -798,6 +798,8 @@ void PopupManager::SetBtsConfig() {
   if (GameObject* object = FindUnder(*opened, "SliderTilt"))
     if (Slider* slider = object->GetComponent<Slider>())
       slider->SetValueWithoutNotify(settings.tiltSensitivity);
+  if (GameObject* content = FindUnder(*opened, "content"))
+    ButtonsManager::ShowQualityChoices(*content);
   // The two steering toggles are one choice: switching one on switches the other off,
   // and the one that is on stays on when clicked again.
   if (tilt && buttons) {

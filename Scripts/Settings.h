@@ -30,7 +30,6 @@ class Settings : public Behaviour {
   static constexpr float kTiltNeutralLimit = 1;
   static constexpr float kTiltSensitivityMin = 0.5f;
   static constexpr float kTiltSensitivityMax = 2;
-  bool customBts = false;                // the race buttons have the player's own layout
   int quality = 2;                       // picture quality: 0 low, 1 medium, 2 high
   int fpsCap = 0;                        // frames a second at most: 30, 60 or 0 for none
   static inline Ref<Settings> instance;  // the record CreateSelfInstance made

@@ -28,6 +28,7 @@
 #include "platform/core/GameConfig.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/render/Quality.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Label.h"
@@ -375,6 +376,40 @@ TEST_F(ControlsRunTest, DebugIsFlippedOnTheRecordItselfAndTheSettingsFoundInTheO
   buttons->OpenPolicy();
   // Headless, the address goes to the status log instead of a browser.
   EXPECT_EQ(engine->logLines().back(), "Open address: " + GameConfig::Get("policyUrl"));
+}
+
+TEST_F(ControlsRunTest, TheSettingsPopupStepsThePictureQualityAndTheFrameCapAndKeepsThem) {
+  LaunchOptions::level = 1;
+  LaunchOptions::language = 0;
+  LaunchOptions::dataDir = dir / "quality";
+  fs::create_directories(LaunchOptions::dataDir);
+  ASSERT_TRUE(engine->LoadSceneNow("race"));
+  Frames(2);
+  ButtonsManager* buttons = engine->FindObject("Game")->GetComponent<ButtonsManager>();
+  buttons->PauseGame();
+  engine->FindObject("PopupManager")->GetComponent<PopupManager>()->CreatePopupConfig();
+  Frames(1);
+  auto text = [&](const char* button) {
+    GameObject* found = buttons->FindInPopup(button);
+    return found ? found->transform().Find("txt")->gameObject().GetComponent<Label>()->text
+                 : std::string("<none>");
+  };
+  EXPECT_EQ(text("btQuality"), "QUALITY: HIGH");
+  EXPECT_EQ(text("btFpsCap"), "NO FRAME CAP");
+  // Each press steps on and takes effect at once: high, low, medium; none, 30, 60.
+  buttons->CycleQuality();
+  EXPECT_EQ(text("btQuality"), "QUALITY: LOW");
+  EXPECT_EQ(Quality::preset, QualityPreset::Low);
+  buttons->CycleQuality();
+  EXPECT_EQ(text("btQuality"), "QUALITY: MEDIUM");
+  buttons->CycleFrameCap();
+  buttons->CycleFrameCap();
+  EXPECT_EQ(text("btFpsCap"), "AT MOST 60 FPS");
+  EXPECT_EQ(Quality::frameCap, 60);
+  buttons->ConfigGame();  // what OK does once the toggles are read
+  const PreferenceStore store(DataDirectory::Open(LaunchOptions::dataDir));
+  EXPECT_EQ(store.GetInt("quality", -1), 1);
+  EXPECT_EQ(store.GetInt("fpsCap", -1), 60);
 }
 
 // ---------------------------------------------------------------- tilt
