@@ -164,6 +164,22 @@ MeshData Guardrail(bool bridge) {
   return b.Finish();
 }
 
+// A guardrail far off: the band and a post every 15 m, which is all a few pixels show.
+MeshData GuardrailFar(bool bridge) {
+  MeshBuilder b;
+  b.Box({-0.1f, 0.55f, -0.5f}, {0.1f, 0.8f, 0.5f});
+  b.color = Shade(0.7f, 0.7f, 0.72f);
+  for (int i = 0; i <= 8; ++i) {
+    const float z = -0.5f + static_cast<float>(i) / 8.0f;
+    b.Box({-0.08f, 0, z - 0.0015f}, {0.08f, 0.6f, z + 0.0015f});
+  }
+  if (bridge) {
+    b.color = Shade(1, 1, 1);
+    b.Box({-0.1f, 0.95f, -0.5f}, {0.1f, 1.0f, 0.5f});
+  }
+  return b.Finish();
+}
+
 MeshData Fence() {
   MeshBuilder b;
   for (float y : {0.4f, 0.8f}) b.Box({-0.2f, y, -0.5f}, {0.2f, y + 0.08f, 0.5f});
@@ -184,6 +200,15 @@ MeshData RoadPost() {
   b.Box({-0.52f, 0.74f, -0.52f}, {0.52f, 0.9f, 0.52f});
   b.color = Shade(1.9f, 1.25f, 0.35f);
   b.Box({-0.3f, 0.77f, -0.56f}, {0.3f, 0.87f, 0.56f});
+  return b.Finish();
+}
+
+// A roadside post a few pixels high: its white box with the black band, no reflector.
+MeshData RoadPostFar() {
+  MeshBuilder b;
+  b.Box({-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f});
+  b.color = Shade(0.08f, 0.08f, 0.09f);
+  b.Box({-0.52f, 0.74f, -0.52f}, {0.52f, 0.9f, 0.52f});
   return b.Finish();
 }
 
@@ -920,7 +945,9 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
       {"snowPeak", [] { return Mountain(true); }},
       {"rock", Rock},
       {"guardrail", [] { return Guardrail(false); }},
+      {"guardrailFar", [] { return GuardrailFar(false); }},
       {"bridgeRail", [] { return Guardrail(true); }},
+      {"bridgeRailFar", [] { return GuardrailFar(true); }},
       {"fence", Fence},
       {"wall",
        [] {
@@ -951,6 +978,7 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
       {"embankment", Embankment},
       {"lampPost", LampPost},
       {"roadPost", RoadPost},
+      {"roadPostFar", RoadPostFar},
       {"pole",
        [] {
          MeshBuilder b;
@@ -1077,6 +1105,11 @@ void RegisterMeshes() {
   for (const auto& [name, maker] : Makers()) RegisterMesh(name, maker);
   // A car's wheels some 300 units off stand about 4 pixels high.
   RegisterFarMesh("carWheels", {"carWheelsFar", 24});
+  // A 120-unit run of rail under some 150 pixels across is a thin line with a few posts;
+  // a post under 10 pixels shows no reflector.
+  RegisterFarMesh("guardrail", {"guardrailFar", 150});
+  RegisterFarMesh("bridgeRail", {"bridgeRailFar", 150});
+  RegisterFarMesh("roadPost", {"roadPostFar", 10});
 }
 
 }  // namespace motovia
