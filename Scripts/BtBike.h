@@ -1,6 +1,6 @@
 // A bike's entry in the garage: which bike it is, its price, whether the player owns it,
 // its driving values with the bought upgrades applied, and what the page shows of it (the
-// picture, name and description, four specification sliders, the lock, the buy button
+// picture, name and description, four sliders of its driving values, the lock, the buy button
 // until it is owned, "go" once it is, and a button per upgrade not yet bought).
 #pragma once
 

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <set>
 
+#include "platform/core/Math.h"
 #include "platform/render/MeshLibrary.h"
 
 namespace motovia {
@@ -16,15 +17,6 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// A small deterministic hash, so bumpy rocks look the same on every run and machine.
-float Hash01(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return static_cast<float>(x & 0xffffff) / static_cast<float>(0xffffff);
-}
 
 Color Shade(float r, float g, float b) { return Color{r, g, b, 1}; }
 

@@ -20,14 +20,6 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-uint32_t HashBits(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return x;
-}
 
 float Hash2(int x, int y, uint32_t seed) {
   const uint32_t h = HashBits(static_cast<uint32_t>(x) * 73856093U ^

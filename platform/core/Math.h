@@ -3,6 +3,8 @@
 // and read back in [0, 360).
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -24,5 +26,20 @@ Vector3 NormalizeAngles(Vector3 degrees);
 // Rotation from angles in degrees (z first, then x, then y) and back again.
 Quaternion QuaternionFromEuler(Vector3 degrees);
 Vector3 EulerFromQuaternion(Quaternion q);
+
+// A small deterministic bit mixer, so what is made from "random" numbers in code (bumpy
+// rocks, textures, scenery) looks the same on every run and machine.
+inline uint32_t HashBits(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352dU;
+  x ^= x >> 15;
+  x *= 0x846ca68bU;
+  x ^= x >> 16;
+  return x;
+}
+// The same, as a number in 0..1.
+inline float Hash01(uint32_t x) {
+  return static_cast<float>(HashBits(x) & 0xffffff) / static_cast<float>(0xffffff);
+}
 
 }  // namespace motovia

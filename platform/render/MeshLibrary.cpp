@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Math.h"
 
 namespace motovia {
 
@@ -14,15 +15,6 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// A small deterministic hash, so bumpy spheres look the same on every run and machine.
-float Hash01(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return static_cast<float>(x & 0xffffff) / static_cast<float>(0xffffff);
-}
 
 struct MeshShelf {
   std::mutex mutex;
