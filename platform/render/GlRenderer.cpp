@@ -32,7 +32,12 @@ namespace {
 
 // ---------------------------------------------------------------- shaders
 
-constexpr const char* kMeshVertex = R"(#version 330 core
+// The world's meshes, one instanced draw a group. The source is built in variants by the
+// defines before it (see MeshVariant): a software renderer runs every instruction of a
+// fragment shader for every pixel, so each variant does only what its group needs. The
+// light is worked out per vertex: the content's faces are flat, so that is the same
+// picture as per pixel for much less work.
+constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -40,63 +45,68 @@ layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aInstanceModel;   // 4 to 7
 layout(location = 8) in vec4 aInstanceColor;
 layout(location = 9) in mat3 aInstanceNormal;  // 9 to 11
-uniform int uInstanced;  // 0: one object, placed by the uniforms below
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
-uniform vec4 uColor;
 uniform mat4 uViewProjection;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamera;
+uniform float uWorldUv;  // world units a repeat of a texture laid in world x/z
 out vec4 vColor;
+#ifdef TEXTURED
+out vec2 vUv;
+#endif
+#ifdef FOG
+out vec3 vFromEye;
+#endif
 void main() {
-  mat4 model = uInstanced != 0 ? aInstanceModel : uModel;
-  mat3 normalMatrix = uInstanced != 0 ? aInstanceNormal : uNormalMatrix;
-  vec4 world = model * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = normalMatrix * aNormal;
+  vec4 world = aInstanceModel * vec4(aPosition, 1.0);
+  vec4 color = aColor * aInstanceColor;
+#ifdef LIT
+  vec3 n = normalize(aInstanceNormal * aNormal);
+  color.rgb *= uAmbient + max(dot(n, uToLight), 0.0) * uLightColor;
+#endif
+  vColor = color;
+#ifdef WORLD_UV
+  vUv = world.xz / uWorldUv;
+#elif defined(TEXTURED)
   vUv = aUv;
-  vColor = aColor * (uInstanced != 0 ? aInstanceColor : uColor);
+#endif
+#ifdef FOG
+  vFromEye = world.xyz - uCamera;
+#endif
   gl_Position = uViewProjection * world;
 }
 )";
 
-constexpr const char* kMeshFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
+constexpr const char* kMeshFragment = R"(
 in vec4 vColor;
+#ifdef TEXTURED
+in vec2 vUv;
 uniform sampler2D uTexture;
-uniform float uWorldUv;       // > 0: texture in world x/z, this many metres a repeat
-uniform int uUnlit;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform int uFog;
+#endif
+#ifdef FOG
+in vec3 vFromEye;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform vec3 uCamera;
+uniform float uFogEnd;
+uniform float uFogScale;  // 1 / the length of the fog's ramp
+#endif
 out vec4 fragColor;
 void main() {
-  vec2 uv = uWorldUv > 0.0 ? vWorld.xz / uWorldUv : vUv;
-  vec4 base = texture(uTexture, uv) * vColor;
-  vec3 rgb = base.rgb;
-  if (uUnlit == 0) {
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, uToLight), 0.0);
-    rgb *= uAmbient + diffuse * uLightColor;
-    if (uFog != 0) {
-      float d = distance(vWorld, uCamera);
-      float f = clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-      rgb = mix(uFogColor, rgb, f);
-    }
-  }
-  fragColor = vec4(rgb, base.a);
+#ifdef TEXTURED
+  vec4 base = texture(uTexture, vUv) * vColor;
+#else
+  vec4 base = vColor;
+#endif
+#ifdef FOG
+  float f = clamp((uFogEnd - length(vFromEye)) * uFogScale, 0.0, 1.0);
+  base.rgb = mix(uFogColor, base.rgb, f);
+#endif
+  fragColor = base;
 }
 )";
 
 // Canvas pictures, glyphs and 3D text: coloured, textured triangles.
-constexpr const char* kFlatVertex = R"(#version 330 core
+constexpr const char* kFlatVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -110,7 +120,7 @@ void main() {
 }
 )";
 
-constexpr const char* kFlatFragment = R"(#version 330 core
+constexpr const char* kFlatFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
@@ -122,9 +132,11 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, std::string& error) {
+// A shader from its header (the version and any defines) and its body.
+GLuint Compile(GLenum kind, const std::string& header, const char* body, std::string& error) {
   const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* parts[] = {header.c_str(), body};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -138,10 +150,11 @@ GLuint Compile(GLenum kind, const char* source, std::string& error) {
   return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment, std::string& error) {
-  const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+GLuint Link(const std::string& header, const char* vertex, const char* fragment,
+            std::string& error) {
+  const GLuint vs = Compile(GL_VERTEX_SHADER, header, vertex, error);
   if (!vs) return 0;
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+  const GLuint fs = Compile(GL_FRAGMENT_SHADER, header, fragment, error);
   if (!fs) {
     glDeleteShader(vs);
     return 0;
@@ -162,6 +175,25 @@ GLuint Link(const char* vertex, const char* fragment, std::string& error) {
     return 0;
   }
   return program;
+}
+
+constexpr const char* kVersion = "#version 330 core\n";
+
+// What a group of meshes needs of its shader, as bits of a variant's key.
+enum MeshVariant : unsigned {
+  kLit = 1,       // the light, per vertex
+  kFog = 2,       // linear fog by distance from the eye (lit surfaces only)
+  kTextured = 4,  // a picture over the vertex colours (not the plain white one)
+  kWorldUv = 8,   // the picture laid in world x/z rather than by the mesh's coordinates
+};
+
+std::string VariantHeader(unsigned variant) {
+  std::string header = kVersion;
+  if (variant & kLit) header += "#define LIT\n";
+  if (variant & kFog) header += "#define FOG\n";
+  if (variant & (kTextured | kWorldUv)) header += "#define TEXTURED\n";
+  if (variant & kWorldUv) header += "#define WORLD_UV\n";
+  return header;
 }
 
 glm::vec4 Vec(Color c) { return {c.r, c.g, c.b, c.a}; }
@@ -281,9 +313,22 @@ struct GlRenderer::Impl {
     int solid = 0;  // a solid's winding (see SolidWinding): its back faces need no drawing
   };
 
+  // A built shader program and the places of its uniforms, looked up once.
+  struct Program {
+    GLuint id = 0;
+    std::map<std::string, GLint, std::less<>> uniforms;
+    unsigned pass = 0;  // the view whose uniforms it holds (see Draw's drawWorld)
+    GLint Uniform(const char* name) {
+      auto it = uniforms.find(name);
+      if (it == uniforms.end()) it = uniforms.emplace(name, glGetUniformLocation(id, name)).first;
+      return it->second;
+    }
+  };
+
   MaterialLibrary materials;
-  GLuint meshProgram = 0, flatProgram = 0;
-  std::map<std::string, GLint, std::less<>> meshUniforms, flatUniforms;
+  std::map<unsigned, Program> meshPrograms;  // by MeshVariant bits, built when first wanted
+  Program flatProgram;
+  unsigned pass = 0;
   std::map<std::string, GpuMesh, std::less<>> meshes;
   std::map<std::string, GLuint, std::less<>> textures;
   GLuint flatVao = 0, flatVbo = 0;
@@ -387,8 +432,9 @@ struct GlRenderer::Impl {
     if (flatVao) glDeleteVertexArrays(1, &flatVao);
     if (flatVbo) glDeleteBuffers(1, &flatVbo);
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
-    if (meshProgram) glDeleteProgram(meshProgram);
-    if (flatProgram) glDeleteProgram(flatProgram);
+    for (auto& [variant, program] : meshPrograms)
+      if (program.id) glDeleteProgram(program.id);
+    if (flatProgram.id) glDeleteProgram(flatProgram.id);
     if (rearFbo) glDeleteFramebuffers(1, &rearFbo);
     if (rearColour) glDeleteTextures(1, &rearColour);
     if (rearDepth) glDeleteRenderbuffers(1, &rearDepth);
@@ -397,17 +443,18 @@ struct GlRenderer::Impl {
     if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
   }
 
-  GLint MeshUniform(const char* name) {
-    auto it = meshUniforms.find(name);
-    if (it == meshUniforms.end())
-      it = meshUniforms.emplace(name, glGetUniformLocation(meshProgram, name)).first;
-    return it->second;
-  }
-  GLint FlatUniform(const char* name) {
-    auto it = flatUniforms.find(name);
-    if (it == flatUniforms.end())
-      it = flatUniforms.emplace(name, glGetUniformLocation(flatProgram, name)).first;
-    return it->second;
+  GLint FlatUniform(const char* name) { return flatProgram.Uniform(name); }
+
+  // The mesh program of a variant; null, logged once, when it does not build.
+  Program* MeshProgram(unsigned variant) {
+    auto [it, isNew] = meshPrograms.try_emplace(variant);
+    if (isNew) {
+      std::string error;
+      it->second.id = Link(VariantHeader(variant), kMeshVertex, kMeshFragment, error);
+      if (!it->second.id && Engine::HasCurrent())
+        Engine::Current().Log("Renderer: a mesh shader did not build: " + error);
+    }
+    return it->second.id ? &it->second : nullptr;
   }
 
   const GpuMesh& Mesh(const std::string& name) {
@@ -545,9 +592,12 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const std::filesystem::path& mate
   std::unique_ptr<GlRenderer> r(new GlRenderer());
   Impl& s = *r->impl_;
   std::string error;
-  s.meshProgram = Link(kMeshVertex, kMeshFragment, error);
-  if (s.meshProgram) s.flatProgram = Link(kFlatVertex, kFlatFragment, error);
-  if (!s.meshProgram || !s.flatProgram) {
+  // The fullest mesh variant first: if it builds, so do the others.
+  const unsigned fullest = kLit | kFog | kTextured | kWorldUv;
+  GLuint mesh = Link(VariantHeader(fullest), kMeshVertex, kMeshFragment, error);
+  if (mesh) s.meshPrograms[fullest].id = mesh;
+  if (mesh) s.flatProgram.id = Link(kVersion, kFlatVertex, kFlatFragment, error);
+  if (!mesh || !s.flatProgram.id) {
     if (Engine::HasCurrent())
       Engine::Current().Log("Renderer: the shaders did not build: " + error);
     return nullptr;
@@ -705,16 +755,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       lightColour = Vector3(light->color.r, light->color.g, light->color.b) * light->intensity;
     }
 
-    glUseProgram(s.meshProgram);
-    glUniformMatrix4fv(s.MeshUniform("uViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(viewProjection));
-    glUniform3fv(s.MeshUniform("uToLight"), 1, glm::value_ptr(toLight));
-    glUniform3fv(s.MeshUniform("uLightColor"), 1, glm::value_ptr(lightColour));
     const Color ambient = RenderSettings::ambientLight;
-    glUniform3f(s.MeshUniform("uAmbient"), ambient.r, ambient.g, ambient.b);
-    glUniform1i(s.MeshUniform("uFog"), RenderSettings::fog ? 1 : 0);
     const Color fog = RenderSettings::fogColor;
-    glUniform3f(s.MeshUniform("uFogColor"), fog.r, fog.g, fog.b);
     // A shorter draw distance brings the fog in with it, so the scenery fades out before
     // it stops.
     const float reach = Quality::sceneryDistance;
@@ -723,14 +765,33 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       fogStart *= reach / fogEnd;
       fogEnd = reach;
     }
-    glUniform2f(s.MeshUniform("uFogRange"), fogStart, fogEnd);
+    // The view's uniforms go to each program the first time this view uses it.
+    const unsigned pass = ++s.pass;
+    Impl::Program* current = nullptr;
+    auto use = [&](unsigned variant) {
+      Impl::Program* p = s.MeshProgram(variant);
+      if (!p) return false;
+      if (p != current) glUseProgram(p->id);
+      current = p;
+      if (p->pass == pass) return true;
+      p->pass = pass;
+      glUniformMatrix4fv(p->Uniform("uViewProjection"), 1, GL_FALSE,
+                         glm::value_ptr(viewProjection));
+      glUniform3fv(p->Uniform("uToLight"), 1, glm::value_ptr(toLight));
+      glUniform3fv(p->Uniform("uLightColor"), 1, glm::value_ptr(lightColour));
+      glUniform3f(p->Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
+      glUniform3fv(p->Uniform("uCamera"), 1, glm::value_ptr(eye));
+      glUniform3f(p->Uniform("uFogColor"), fog.r, fog.g, fog.b);
+      glUniform1f(p->Uniform("uFogEnd"), fogEnd);
+      glUniform1f(p->Uniform("uFogScale"), 1.0f / std::max(fogEnd - fogStart, 0.001f));
+      glUniform1i(p->Uniform("uTexture"), 0);
+      return true;
+    };
     // On-screen pixels across per unit of size at unit distance.
     const float pixelsPerUnit =
         static_cast<float>(pixelsHigh) * 0.5f /
         std::tan(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)) * 0.5f);
     const float smallest = std::max(Quality::smallestPixels, 0.0f);
-    glUniform3fv(s.MeshUniform("uCamera"), 1, glm::value_ptr(eye));
-    glUniform1i(s.MeshUniform("uTexture"), 0);
     glActiveTexture(GL_TEXTURE0);
 
     // Nearest first, so the depth test spares the shading of what is hidden (which is most
@@ -752,12 +813,12 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       GLuint texture;
       float worldUv;
       bool sky;
-      bool unlit;
+      unsigned variant;  // MeshVariant bits
       int cull;  // a solid's winding, or 0 to draw both sides
       std::vector<Instance> instances;
     };
     std::vector<Group> groups;
-    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool, bool, int>, size_t> groupOf;
+    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool, unsigned, int>, size_t> groupOf;
     for (const MeshDraw& d : lists.meshes) {
       const Impl::GpuMesh& mesh = s.Mesh(d.renderer->mesh);
       const Impl::GpuMesh* drawn = &mesh;
@@ -798,23 +859,25 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
         }
         if (mesh.far && under(mesh.farPixels)) drawn = mesh.far;
       }
-      const float worldUv = WorldUvFor(d.renderer->mesh);
-      const bool unlit = d.look->unlit;
+      const bool textured = !d.look->texture.empty() && d.look->texture != "white";
+      const float worldUv = textured ? WorldUvFor(d.renderer->mesh) : 0.0f;
+      unsigned variant = d.look->unlit ? 0u : RenderSettings::fog ? kLit | kFog : kLit;
+      if (textured) variant |= worldUv > 0 ? kTextured | kWorldUv : kTextured;
       // A mirroring scale turns a solid's faces inside out; those keep both sides.
       const int cull = sky || glm::determinant(glm::mat3(model)) <= 0 ? 0 : drawn->solid;
-      const auto key = std::make_tuple(drawn, d.texture, worldUv, sky, unlit, cull);
+      const auto key = std::make_tuple(drawn, d.texture, worldUv, sky, variant, cull);
       auto [it, isNew] = groupOf.try_emplace(key, groups.size());
-      if (isNew) groups.push_back({drawn, d.texture, worldUv, sky, unlit, cull, {}});
+      if (isNew) groups.push_back({drawn, d.texture, worldUv, sky, variant, cull, {}});
       groups[it->second].instances.push_back({model, Vec(Times(d.look->color, d.renderer->color)),
                                               glm::transpose(glm::inverse(glm::mat3(model)))});
       ++stats_.meshesDrawn;
     }
-    glUniform1i(s.MeshUniform("uInstanced"), 1);
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
     // The view mirrors z, so a solid's outer faces turn the other way round on the screen.
     glCullFace(GL_BACK);
     int culling = 0;
     for (const Group& g : groups) {
+      if (!use(g.variant)) continue;
       if (g.cull != culling) {
         if (g.cull == 0)
           glDisable(GL_CULL_FACE);
@@ -824,9 +887,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
         culling = g.cull;
       }
       glDepthMask(g.sky ? GL_FALSE : GL_TRUE);
-      glUniform1i(s.MeshUniform("uUnlit"), g.unlit ? 1 : 0);
-      glUniform1f(s.MeshUniform("uWorldUv"), g.worldUv);
-      glBindTexture(GL_TEXTURE_2D, g.texture);
+      if (g.variant & kWorldUv) glUniform1f(current->Uniform("uWorldUv"), g.worldUv);
+      if (g.variant & kTextured) glBindTexture(GL_TEXTURE_2D, g.texture);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instances.size() * sizeof(Instance)),
                    g.instances.data(), GL_STREAM_DRAW);
       s.BindVao(g.mesh->vao);
@@ -835,7 +897,6 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       ++stats_.drawCalls;
       stats_.triangles += g.mesh->count / 3 * static_cast<int>(g.instances.size());
     }
-    glUniform1i(s.MeshUniform("uInstanced"), 0);
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     return viewProjection;
@@ -886,7 +947,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(s.flatProgram);
+    glUseProgram(s.flatProgram.id);
     glUniform1i(s.FlatUniform("uTexture"), 0);
     glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     // Far to near along the view, so nearer pictures blend over farther ones: by depth
@@ -922,7 +983,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
 
     // 3D text: laid out in the label's own units, characterSize metres each.
     if (FontAtlas* font = lists.texts.empty() ? nullptr : s.Font()) {
-      glUseProgram(s.flatProgram);
+      glUseProgram(s.flatProgram.id);
       glUniform1i(s.FlatUniform("uTexture"), 0);
       glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE, glm::value_ptr(viewProjection));
       std::vector<GlyphQuad> glyphs;
@@ -960,7 +1021,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(s.flatProgram);
+  glUseProgram(s.flatProgram.id);
   glUniform1i(s.FlatUniform("uTexture"), 0);
   const glm::mat4 ortho =
       glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
@@ -1003,11 +1064,14 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       if (auto* image = dynamic_cast<const Image*>(c.get())) {
         if (!rect) continue;
         const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
-        if (fill <= 0) continue;
+        const Color color = Times(image->color, tint);
+        // A clear picture (a backdrop that only catches touches) has nothing to show, and
+        // blending it over the whole screen costs a software renderer a millisecond.
+        if (fill <= 0 || color.a <= 0) continue;
         s.FlatBatch(s.Texture(image->picture), false, stats_);
         const float x1 = area.min.x + (area.max.x - area.min.x) * fill;
         s.FlatQuad({area.min.x, area.min.y, 0}, {x1, area.min.y, 0}, {x1, area.max.y, 0},
-                   {area.min.x, area.max.y, 0}, {0, 0}, {fill, 1}, Vec(Times(image->color, tint)));
+                   {area.min.x, area.max.y, 0}, {0, 0}, {fill, 1}, Vec(color));
       } else if (auto* label = dynamic_cast<const Label*>(c.get())) {
         if (label->world || !font || label->text.empty()) continue;
         // Text scales with the element, so a label that grows or shrinks takes its
