@@ -579,6 +579,54 @@ MeshData CarWheels() {
   return TurnYToZ(b.Finish());
 }
 
+// A disc of the given sides at height y round the y axis, facing up (up > 0) or down.
+void Disc(MeshBuilder& b, float y, float radius, int sides, float up) {
+  for (int i = 0; i < sides; ++i) {
+    const float a0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(sides);
+    const float a1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(sides);
+    const Vector3 centre{0, y, 0}, p0{radius * std::cos(a0), y, radius * std::sin(a0)},
+        p1{radius * std::cos(a1), y, radius * std::sin(a1)};
+    if (up > 0)
+      b.Triangle(centre, p1, p0);
+    else
+      b.Triangle(centre, p0, p1);
+  }
+}
+
+// The wheels of a car some way off, a wheel a few dozen pixels high: the tyres' tread and
+// outer faces, the hubs as discs and the spokes as flat bars on them; nothing that only
+// shows from close by (the tyres' inner faces, the depth of the hub).
+MeshData CarWheelsMid() {
+  MeshBuilder b;
+  for (float s : {-1.0f, 1.0f}) {
+    const float outer = s > 0 ? 0.5f : -0.5f;
+    b.color = kTrim;
+    b.Cylinder({0, s > 0 ? 0.36f : -0.5f, 0}, 0.14f, 0.5f, 0.5f, 12, false);
+    Disc(b, outer, 0.5f, 12, s);
+    b.color = kChrome;
+    const float face = outer + s * 0.02f;
+    Disc(b, face, 0.3f, 8, s);
+    b.color = Shade(0.35f, 0.36f, 0.38f);
+    const float y = face + s * 0.025f;
+    auto bar = [&](float halfX, float halfZ) {
+      const Vector3 p0{-halfX, y, -halfZ}, p1{halfX, y, -halfZ}, p2{halfX, y, halfZ},
+          p3{-halfX, y, halfZ};
+      if (s > 0) {
+        b.Triangle(p0, p2, p1);
+        b.Triangle(p0, p3, p2);
+      } else {
+        b.Triangle(p0, p1, p2);
+        b.Triangle(p0, p2, p3);
+      }
+    };
+    bar(0.26f, 0.04f);
+    bar(0.04f, 0.26f);
+  }
+  b.color = kTrim;
+  b.Cylinder({0, -0.36f, 0}, 0.72f, 0.06f, 0.06f, 4, false);
+  return TurnYToZ(b.Finish());
+}
+
 // The wheels of a car far off, a few pixels high: two plain tyres, the axle between.
 MeshData CarWheelsFar() {
   MeshBuilder b;
@@ -1062,6 +1110,7 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
       {"car_lorry_body", LorryTrailer},
       {"car_lorry_cab", LorryCab},
       {"carWheels", CarWheels},
+      {"carWheelsMid", CarWheelsMid},
       {"carWheelsFar", CarWheelsFar},
       {"carTailLights", TailLights},
       {"carSignal", SignalLamp},
@@ -1095,8 +1144,9 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
 
 void RegisterMeshes() {
   for (const auto& [name, maker] : Makers()) RegisterMesh(name, maker);
-  // A car's wheels some 300 units off stand about 4 pixels high.
-  RegisterFarMesh("carWheels", {"carWheelsFar", 24});
+  // Under 150 pixels across a wheel stands some 25 to 35 pixels high; under 40, under 10.
+  RegisterFarMesh("carWheels", {"carWheelsMid", 150});
+  RegisterFarMesh("carWheelsMid", {"carWheelsFar", 40});
   // A 120-unit run of rail under some 150 pixels across is a thin line with a few posts;
   // a post under 10 pixels shows no reflector.
   RegisterFarMesh("guardrail", {"guardrailFar", 150});

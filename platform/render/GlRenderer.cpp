@@ -857,7 +857,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
           ++stats_.meshesCulled;
           continue;
         }
-        if (mesh.far && under(mesh.farPixels)) drawn = mesh.far;
+        // Stand-ins come in steps, each plainer than the last, for ever smaller sizes.
+        while (drawn->far && under(drawn->farPixels)) drawn = drawn->far;
       }
       const bool textured = !d.look->texture.empty() && d.look->texture != "white";
       const float worldUv = textured ? WorldUvFor(d.renderer->mesh) : 0.0f;
