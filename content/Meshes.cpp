@@ -574,7 +574,7 @@ MeshData CarWheels() {
     b.Box({-0.04f, face - 0.005f, -0.26f}, {0.04f, face + 0.025f, 0.26f});
   }
   b.color = kTrim;
-  b.Cylinder({0, -0.36f, 0}, 0.72f, 0.06f, 0.06f, 6, false);
+  b.Cylinder({0, -0.36f, 0}, 0.72f, 0.06f, 0.06f, 6);
   // Built along y; turned a quarter about x so the axle runs along z.
   return TurnYToZ(b.Finish());
 }
@@ -593,7 +593,7 @@ void Disc(MeshBuilder& b, float y, float radius, int sides, float up) {
   }
 }
 
-// The wheels of a car some way off, a wheel a few dozen pixels high: the tyres' tread and
+// The wheels of a car some way off, a wheel under some 70 pixels high: the tyres' tread and
 // outer faces, the hubs as discs and the spokes as flat bars on them; nothing that only
 // shows from close by (the tyres' inner faces, the depth of the hub).
 MeshData CarWheelsMid() {
@@ -601,11 +601,11 @@ MeshData CarWheelsMid() {
   for (float s : {-1.0f, 1.0f}) {
     const float outer = s > 0 ? 0.5f : -0.5f;
     b.color = kTrim;
-    b.Cylinder({0, s > 0 ? 0.36f : -0.5f, 0}, 0.14f, 0.5f, 0.5f, 12, false);
-    Disc(b, outer, 0.5f, 12, s);
+    b.Cylinder({0, s > 0 ? 0.36f : -0.5f, 0}, 0.14f, 0.5f, 0.5f, 16, false);
+    Disc(b, outer, 0.5f, 16, s);
     b.color = kChrome;
     const float face = outer + s * 0.02f;
-    Disc(b, face, 0.3f, 8, s);
+    Disc(b, face, 0.3f, 12, s);
     b.color = Shade(0.35f, 0.36f, 0.38f);
     const float y = face + s * 0.025f;
     auto bar = [&](float halfX, float halfZ) {
@@ -632,7 +632,7 @@ MeshData CarWheelsFar() {
   MeshBuilder b;
   b.color = kTrim;
   for (float s : {-1.0f, 1.0f}) b.Cylinder({0, s > 0 ? 0.36f : -0.5f, 0}, 0.14f, 0.5f, 0.5f, 8);
-  b.Cylinder({0, -0.36f, 0}, 0.72f, 0.06f, 0.06f, 4, false);
+  b.Cylinder({0, -0.36f, 0}, 0.72f, 0.06f, 0.06f, 4);
   return TurnYToZ(b.Finish());
 }
 
@@ -1144,8 +1144,8 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
 
 void RegisterMeshes() {
   for (const auto& [name, maker] : Makers()) RegisterMesh(name, maker);
-  // Under 150 pixels across a wheel stands some 25 to 35 pixels high; under 40, under 10.
-  RegisterFarMesh("carWheels", {"carWheelsMid", 150});
+  // Under 300 pixels across a wheel stands some 45 to 70 pixels high; under 40, under 10.
+  RegisterFarMesh("carWheels", {"carWheelsMid", 300});
   RegisterFarMesh("carWheelsMid", {"carWheelsFar", 40});
   // A 120-unit run of rail under some 150 pixels across is a thin line with a few posts;
   // a post under 10 pixels shows no reflector.

@@ -243,6 +243,35 @@ TEST(ContentMeshes, CarsItemsSignsAndTheFinishAreShapedNotBoxes) {
     for (const MeshVertex& v : BuiltInMesh(lamp).vertices) EXPECT_GT(v.color.r, 1.0f) << lamp;
 }
 
+// Closed solids have their back faces left undrawn, which halves a software renderer's
+// work on them; a seam left open or a face wound the wrong way round quietly loses that.
+TEST(ContentMeshes, TheTrafficAndTheRoadsideFurnitureAreClosedSolids) {
+  MeshBuilder b;
+  b.Box({0, 0, 0}, {1, 2, 3});
+  EXPECT_EQ(SolidWinding(b.Finish()), -1) << "a box";
+  b.Cylinder({0, 0, 0}, 1, 0.5f, 0.4f, 7);
+  EXPECT_EQ(SolidWinding(b.Finish()), -1) << "a capped cylinder";
+  b.Cylinder({0, 0, 0}, 1, 0.5f, 0, 5);
+  EXPECT_EQ(SolidWinding(b.Finish()), -1) << "a cone";
+  b.Extrude({{0, 0}, {4, 0}, {4, 1}, {3, 2}, {0, 2}}, -1, 1);
+  EXPECT_EQ(SolidWinding(b.Finish()), -1) << "an extruded outline";
+  b.Cylinder({0, 0, 0}, 1, 0.5f, 0.5f, 8, false);
+  EXPECT_EQ(SolidWinding(b.Finish()), 0) << "an open tube";
+  // Two closed shapes wound opposite ways: neither side can be left out.
+  b.Box({0, 0, 0}, {1, 1, 1});
+  b.Triangle({5, 0, 0}, {6, 0, 0}, {5, 1, 0});
+  b.Triangle({5, 0, 0}, {5, 1, 0}, {6, 0, 0});
+  EXPECT_EQ(SolidWinding(b.Finish()), 0) << "mixed windings";
+
+  for (const NamedMesh& m : TemplateMeshes()) {
+    if (m.templ.rfind("car_", 0) != 0) continue;
+    EXPECT_NE(SolidWinding(BuiltInMesh(m.mesh)), 0) << m.templ << "/" << m.child << ": " << m.mesh;
+  }
+  for (const char* mesh : {"carWheelsFar", "lampPost", "roadPost", "roadPostFar", "guardrail",
+                           "tunnelLamp", "signPole"})
+    EXPECT_NE(SolidWinding(BuiltInMesh(mesh)), 0) << mesh;
+}
+
 TEST(ContentMeshes, CarWheelsRollInPlaceAsTheCarSpinsThem) {
   // The car spins each wheel about its own z; the wheels must stay inside their place
   // beside the car however far they have turned.

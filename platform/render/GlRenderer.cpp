@@ -242,42 +242,6 @@ void UploadWithMipmaps(const Picture& p) {
   }
 }
 
-// Whether a mesh is a closed solid, every edge met once each way round by the triangles on
-// its two sides: only then can its back faces be left out unseen; open shapes (a tunnel's
-// arch, the ground, a car's body open underneath) are seen from either side. 1 when its
-// outer faces wind anticlockwise seen from outside, -1 clockwise (the sign of its volume),
-// 0 when it is open. Vertices are matched by their exact positions, as the content's
-// solids are built from faces of their own.
-int SolidWinding(const MeshData& m) {
-  if (m.indices.empty() || m.indices.size() % 3 != 0) return 0;
-  using Point = std::array<float, 3>;
-  std::map<std::pair<Point, Point>, int> edges;
-  auto point = [&](uint32_t i) {
-    const Vector3 p = m.vertices[i].position;
-    return Point{p.x, p.y, p.z};
-  };
-  double volume = 0;
-  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-    const uint32_t i[3] = {m.indices[t], m.indices[t + 1], m.indices[t + 2]};
-    if (i[0] >= m.vertices.size() || i[1] >= m.vertices.size() || i[2] >= m.vertices.size())
-      return 0;
-    const glm::dvec3 a(m.vertices[i[0]].position), b(m.vertices[i[1]].position),
-        c(m.vertices[i[2]].position);
-    volume += glm::dot(a, glm::cross(b, c));
-    for (int k = 0; k < 3; ++k) {
-      const Point from = point(i[k]), to = point(i[(k + 1) % 3]);
-      if (from == to) continue;
-      if (from < to)
-        ++edges[{from, to}];
-      else
-        --edges[{to, from}];
-    }
-  }
-  for (const auto& [edge, count] : edges)
-    if (count != 0) return 0;
-  return volume > 0 ? 1 : volume < 0 ? -1 : 0;
-}
-
 // A screen coordinate as a whole pixel, kept in a range GL takes (a collapsed layout can
 // give huge or undefined numbers).
 int Pixel(float v) {
@@ -411,6 +375,22 @@ struct GlRenderer::Impl {
     sceneWidth = w;
     sceneHeight = h;
     return true;
+  }
+
+  // A software renderer only starts filling pixels when it is handed a batch of work (a
+  // flush), and lays out the triangles of the next batch meanwhile: handed over every so
+  // many triangles, the drawing of the world overlaps its setting out, rather than all of
+  // it waiting for the end of the frame. Each hand-over wakes every drawing thread, so
+  // not too often.
+  static constexpr int kFlushTriangles = 3000;
+  int sinceFlush = 0;
+  void HandOver(int triangles) {
+    sinceFlush += triangles;
+    if (sinceFlush >= kFlushTriangles) HandOver();
+  }
+  void HandOver() {
+    if (sinceFlush > 0) glFlush();
+    sinceFlush = 0;
   }
 
   void BindVao(GLuint vao) {
@@ -896,10 +876,13 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       glDrawElementsInstanced(GL_TRIANGLES, g.mesh->count, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(g.instances.size()));
       ++stats_.drawCalls;
-      stats_.triangles += g.mesh->count / 3 * static_cast<int>(g.instances.size());
+      const int triangles = g.mesh->count / 3 * static_cast<int>(g.instances.size());
+      stats_.triangles += triangles;
+      s.HandOver(triangles);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
+    s.HandOver();
     return viewProjection;
   };
 

@@ -1,10 +1,12 @@
 #include "platform/render/MeshLibrary.h"
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
 #include <numbers>
 #include <set>
+#include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
@@ -122,7 +124,8 @@ void MeshBuilder::Plane(Vector2 lo, Vector2 hi, float y, float uRepeat, float vR
 void MeshBuilder::Cylinder(Vector3 base, float height, float r0, float r1, int sides, bool caps) {
   const float slope = (r0 - r1) / std::max(height, 1e-6f);
   for (int i = 0; i < sides; ++i) {
-    const float a0 = 2 * kPi * i / sides, a1 = 2 * kPi * (i + 1) / sides;
+    // The last side ends exactly where the first begins, so the surface is closed.
+    const float a0 = 2 * kPi * i / sides, a1 = 2 * kPi * ((i + 1) % sides) / sides;
     const Vector3 d0{std::cos(a0), 0, std::sin(a0)}, d1{std::cos(a1), 0, std::sin(a1)};
     const Vector3 n0 = glm::normalize(d0 + Vector3(0, slope, 0));
     const Vector3 n1 = glm::normalize(d1 + Vector3(0, slope, 0));
@@ -137,12 +140,12 @@ void MeshBuilder::Cylinder(Vector3 base, float height, float r0, float r1, int s
       const uint32_t t0 = Vertex(base + Vector3(0, height, 0), {0, 1, 0}, {0.5f, 0.5f});
       const uint32_t t1 = Vertex(base + d0 * r1 + Vector3(0, height, 0), {0, 1, 0}, {u0, 1});
       const uint32_t t2 = Vertex(base + d1 * r1 + Vector3(0, height, 0), {0, 1, 0}, {u1, 1});
-      for (uint32_t k : {t0, t2, t1}) mesh.indices.push_back(k);
+      for (uint32_t k : {t0, t1, t2}) mesh.indices.push_back(k);
     }
     const uint32_t b0 = Vertex(base, {0, -1, 0}, {0.5f, 0.5f});
     const uint32_t b1 = Vertex(base + d0 * r0, {0, -1, 0}, {u0, 0});
     const uint32_t b2 = Vertex(base + d1 * r0, {0, -1, 0}, {u1, 0});
-    for (uint32_t k : {b0, b1, b2}) mesh.indices.push_back(k);
+    for (uint32_t k : {b0, b2, b1}) mesh.indices.push_back(k);
   }
 }
 
@@ -223,14 +226,17 @@ void MeshBuilder::Extrude(const std::vector<Vector2>& outline, float x0, float x
   const size_t count = outline.size();
   if (count < 3) return;
   const Color capColor = color;
-  // The two side caps, fanned from the first point.
+  // The two side caps, fanned from the first point. Every face winds the way a box's do
+  // (clockwise seen from outside), so the whole is a closed solid whose back faces need
+  // no drawing.
   for (size_t i = 1; i + 1 < count; ++i) {
     for (float x : {x0, x1}) {
       const Vector3 n{x == x0 ? -1.0f : 1.0f, 0, 0};
       const uint32_t a = Vertex({x, outline[0].y, outline[0].x}, n, {0, 0});
       const uint32_t b = Vertex({x, outline[i].y, outline[i].x}, n, {1, 0});
       const uint32_t c = Vertex({x, outline[i + 1].y, outline[i + 1].x}, n, {1, 1});
-      for (uint32_t k : {a, b, c}) mesh.indices.push_back(k);
+      const uint32_t second = x == x0 ? c : b, third = x == x0 ? b : c;
+      for (uint32_t k : {a, second, third}) mesh.indices.push_back(k);
     }
   }
   // The faces round the outline, each facing out of it.
@@ -241,9 +247,51 @@ void MeshBuilder::Extrude(const std::vector<Vector2>& outline, float x0, float x
     if (length < 1e-6f) continue;
     const Vector3 n{0, -d.x / length, d.y / length};
     color = i < edgeColors.size() ? edgeColors[i] : capColor;
-    Quad({x0, p.y, p.x}, {x1, p.y, p.x}, {x1, q.y, q.x}, {x0, q.y, q.x}, n);
+    const uint32_t i0 = Vertex({x0, p.y, p.x}, n, {0, 0});
+    const uint32_t i1 = Vertex({x1, p.y, p.x}, n, {1, 0});
+    const uint32_t i2 = Vertex({x1, q.y, q.x}, n, {1, 1});
+    const uint32_t i3 = Vertex({x0, q.y, q.x}, n, {0, 1});
+    for (uint32_t k : {i0, i2, i1, i0, i3, i2}) mesh.indices.push_back(k);
   }
   color = capColor;
+}
+
+int SolidWinding(const MeshData& m) {
+  if (m.indices.empty() || m.indices.size() % 3 != 0) return 0;
+  using Point = std::array<float, 3>;
+  std::map<std::pair<Point, Point>, int> edges;
+  auto point = [&](uint32_t i) {
+    const Vector3 p = m.vertices[i].position;
+    return Point{p.x, p.y, p.z};
+  };
+  int winding = 0;
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    const uint32_t i[3] = {m.indices[t], m.indices[t + 1], m.indices[t + 2]};
+    if (i[0] >= m.vertices.size() || i[1] >= m.vertices.size() || i[2] >= m.vertices.size())
+      return 0;
+    const glm::dvec3 a(m.vertices[i[0]].position), b(m.vertices[i[1]].position),
+        c(m.vertices[i[2]].position);
+    const glm::dvec3 normal = glm::dvec3(m.vertices[i[0]].normal) +
+                              glm::dvec3(m.vertices[i[1]].normal) +
+                              glm::dvec3(m.vertices[i[2]].normal);
+    const double agreement = glm::dot(glm::cross(b - a, c - a), normal);
+    if (agreement != 0) {
+      const int sign = agreement > 0 ? 1 : -1;
+      if (winding != 0 && sign != winding) return 0;
+      winding = sign;
+    }
+    for (int k = 0; k < 3; ++k) {
+      const Point from = point(i[k]), to = point(i[(k + 1) % 3]);
+      if (from == to) continue;
+      if (from < to)
+        ++edges[{from, to}];
+      else
+        --edges[{to, from}];
+    }
+  }
+  for (const auto& [edge, count] : edges)
+    if (count != 0) return 0;
+  return winding;
 }
 
 MeshData MeshBuilder::Finish() {

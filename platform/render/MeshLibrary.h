@@ -57,6 +57,15 @@ void RegisterFarMesh(std::string name, FarMesh far);
 // The stand-in registered for that name, or an empty name.
 FarMesh FarMeshOf(std::string_view name);
 
+// Whether a mesh is a closed solid, every edge met once each way round by the triangles on
+// its two sides, with every face wound the same way against the outward normal it carries:
+// only then can its back faces be left out unseen; open shapes (a tunnel's arch, the
+// ground, a car's open load bed) are seen from either side. 1 when the faces wind
+// anticlockwise seen from outside, -1 clockwise, 0 when it is open or mixed. Vertices are
+// matched by their exact positions, as the content's solids are built from faces of their
+// own.
+int SolidWinding(const MeshData& mesh);
+
 // --- the solids meshes are made from, appended to a mesh being built ---
 struct MeshBuilder {
   MeshData mesh;
