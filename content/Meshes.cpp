@@ -172,6 +172,18 @@ MeshData GuardrailFar(bool bridge) {
   return b.Finish();
 }
 
+// A noise barrier: a wall with a rib every so many parts of its run (fewer far off).
+MeshData SoundWall(int ribs) {
+  MeshBuilder b;
+  b.Box({-0.15f, 0, -0.5f}, {0.15f, 1, 0.5f});
+  b.color = Shade(0.6f, 0.6f, 0.62f);
+  for (int i = 0; i <= ribs; ++i) {
+    const float z = -0.5f + static_cast<float>(i) / static_cast<float>(ribs);
+    b.Box({-0.25f, 0, z - 0.002f}, {0.25f, 1.02f, z + 0.002f});
+  }
+  return b.Finish();
+}
+
 MeshData Fence() {
   MeshBuilder b;
   for (float y : {0.4f, 0.8f}) b.Box({-0.2f, y, -0.5f}, {0.2f, y + 0.08f, 0.5f});
@@ -195,10 +207,12 @@ MeshData RoadPost() {
   return b.Finish();
 }
 
-// A roadside post a few pixels high: its white box with the black band, no reflector.
-MeshData RoadPostFar() {
+// A roadside post a few pixels high: its white box with the black band, no reflector; under
+// 4 pixels, the band too small to show, only the box.
+MeshData RoadPostFar(bool band) {
   MeshBuilder b;
   b.Box({-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f});
+  if (!band) return b.Finish();
   b.color = Shade(0.08f, 0.08f, 0.09f);
   b.Box({-0.52f, 0.74f, -0.52f}, {0.52f, 0.9f, 0.52f});
   return b.Finish();
@@ -463,7 +477,9 @@ MeshData Van() {
   return FitInto(b, position, scale);
 }
 
-MeshData Bus() {
+// The bus; far off (pillars, a third of its triangles, under a pixel wide), its windows run
+// as one band.
+MeshData Bus(bool pillars) {
   const Vector3 position{0, 7.3f, 0}, scale{10.2f, 11, 48};
   const Color paint = Hex(0xd9752b);
   MeshBuilder b;
@@ -487,7 +503,7 @@ MeshData Bus() {
   b.color = kLampOff;
   b.Box({-w * 0.92f, 8.0f, -24.04f}, {w * 0.92f, 8.8f, -23.98f});
   // A long row of windows, a white stripe under them and the door at the front.
-  WindowBand(b, w, 7.2f, 11.6f, -22.5f, 22.5f, 3.6f, paint);
+  WindowBand(b, w, 7.2f, 11.6f, -22.5f, 22.5f, pillars ? 3.6f : 0, paint);
   b.color = Shade(0.95f, 0.95f, 0.92f);
   for (float s : {-1.0f, 1.0f})
     b.Box({s > 0 ? w : -w - 0.05f, 5.8f, -23.9f}, {s > 0 ? w + 0.05f : -w, 6.5f, 23.9f});
@@ -627,12 +643,12 @@ MeshData CarWheelsMid() {
   return TurnYToZ(b.Finish());
 }
 
-// The wheels of a car far off, a few pixels high: two plain tyres, the axle between.
+// The wheels of a car far off, under some 10 pixels high: two plain six-sided tyres (the
+// axle between them is hidden under the car).
 MeshData CarWheelsFar() {
   MeshBuilder b;
   b.color = kTrim;
-  for (float s : {-1.0f, 1.0f}) b.Cylinder({0, s > 0 ? 0.36f : -0.5f, 0}, 0.14f, 0.5f, 0.5f, 8);
-  b.Cylinder({0, -0.36f, 0}, 0.72f, 0.06f, 0.06f, 4);
+  for (float s : {-1.0f, 1.0f}) b.Cylinder({0, s > 0 ? 0.36f : -0.5f, 0}, 0.14f, 0.5f, 0.5f, 6);
   return TurnYToZ(b.Finish());
 }
 
@@ -995,17 +1011,8 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
          b.Box({-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f});
          return b.Finish();
        }},
-      {"soundWall",
-       [] {
-         MeshBuilder b;
-         b.Box({-0.15f, 0, -0.5f}, {0.15f, 1, 0.5f});
-         b.color = Shade(0.6f, 0.6f, 0.62f);
-         for (int i = 0; i <= 24; ++i) {
-           const float z = -0.5f + i / 24.0f;
-           b.Box({-0.25f, 0, z - 0.002f}, {0.25f, 1.02f, z + 0.002f});
-         }
-         return b.Finish();
-       }},
+      {"soundWall", [] { return SoundWall(24); }},
+      {"soundWallFar", [] { return SoundWall(6); }},
       {"rockWall",
        [] {
          MeshBuilder b;
@@ -1018,7 +1025,8 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
       {"embankment", Embankment},
       {"lampPost", LampPost},
       {"roadPost", RoadPost},
-      {"roadPostFar", RoadPostFar},
+      {"roadPostFar", [] { return RoadPostFar(true); }},
+      {"roadPostSpeck", [] { return RoadPostFar(false); }},
       {"pole",
        [] {
          MeshBuilder b;
@@ -1032,6 +1040,15 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
          MeshBuilder b;
          b.color = Shade(1.8f, 1.7f, 1.4f);
          b.Box({-0.5f, 0, -0.5f}, {0.5f, 0.4f, 0.5f});
+         return b.Finish();
+       }},
+      // A lamp far along the vault: its underside, the face the rider sees.
+      {"tunnelLampFar",
+       [] {
+         MeshBuilder b;
+         b.color = Shade(1.8f, 1.7f, 1.4f);
+         b.Triangle({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f});
+         b.Triangle({-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f});
          return b.Finish();
        }},
       {"jetty",
@@ -1106,7 +1123,8 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
          return Cabin({0, 6.228f, 2.544f}, {6.688f, 1.944f, 6.36f}, Hex(0xe8e6e0), 0.2f);
        }},
       {"car_van_body", Van},
-      {"car_bus_body", Bus},
+      {"car_bus_body", [] { return Bus(true); }},
+      {"car_bus_bodyFar", [] { return Bus(false); }},
       {"car_lorry_body", LorryTrailer},
       {"car_lorry_cab", LorryCab},
       {"carWheels", CarWheels},
@@ -1152,6 +1170,13 @@ void RegisterMeshes() {
   RegisterFarMesh("guardrail", {"guardrailFar", 150});
   RegisterFarMesh("bridgeRail", {"bridgeRailFar", 150});
   RegisterFarMesh("roadPost", {"roadPostFar", 10});
+  RegisterFarMesh("roadPostFar", {"roadPostSpeck", 4});
+  // A bus under 200 pixels across is some 190 units off, its window pillars under a pixel.
+  RegisterFarMesh("car_bus_body", {"car_bus_bodyFar", 200});
+  // A noise barrier's run like a guardrail's; a tunnel lamp under 12 pixels across shows
+  // only its underside.
+  RegisterFarMesh("soundWall", {"soundWallFar", 150});
+  RegisterFarMesh("tunnelLamp", {"tunnelLampFar", 12});
 }
 
 }  // namespace motovia
