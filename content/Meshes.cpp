@@ -337,7 +337,7 @@ struct CarBody {
 
 // The lower body: a side outline with a sloping nose and tail, bumpers, lamps, grille,
 // number plate and door lines.
-void LowerBody(MeshBuilder& b, const CarBody& c) {
+void LowerBody(MeshBuilder& b, const CarBody& c, bool seams) {
   const Vector3 lo = c.position - c.scale * 0.5f, hi = c.position + c.scale * 0.5f;
   const float len = hi.z - lo.z, h = hi.y - lo.y, w = hi.x;
   const float bumper = std::min(0.6f, len * 0.04f);
@@ -370,6 +370,7 @@ void LowerBody(MeshBuilder& b, const CarBody& c) {
   b.color = Shade(0.92f, 0.92f, 0.88f);
   b.Box({-w * 0.2f, lo.y + h * 0.2f, lo.z - 0.02f}, {w * 0.2f, lo.y + h * 0.34f, lo.z + 0.01f});
   // Door seams and a handle on each side.
+  if (!seams) return;
   b.color = Scaled(c.paint, 0.55f);
   const float doorZ = lo.z + len * 0.55f;
   for (float s : {-1.0f, 1.0f}) {
@@ -406,16 +407,16 @@ MeshData Cabin(Vector3 position, Vector3 scale, Color paint, float rake) {
   return FitInto(b, position, scale);
 }
 
-MeshData Body(const CarBody& c) {
+MeshData Body(const CarBody& c, bool seams) {
   MeshBuilder b;
-  LowerBody(b, c);
+  LowerBody(b, c, seams);
   return FitInto(b, c.position, c.scale);
 }
 
 // The pickup's lower body with an open load bed behind the cab.
-MeshData PickupBody(const CarBody& c, float cabRearZ) {
+MeshData PickupBody(const CarBody& c, float cabRearZ, bool seams) {
   MeshBuilder b;
-  LowerBody(b, c);
+  LowerBody(b, c, seams);
   const Vector3 lo = c.position - c.scale * 0.5f, hi = c.position + c.scale * 0.5f;
   const float w = hi.x;
   b.color = kTrim;
@@ -427,6 +428,13 @@ MeshData PickupBody(const CarBody& c, float cabRearZ) {
   b.Box({-w, hi.y, lo.z + 0.3f}, {w, hi.y + 0.6f, lo.z + 0.65f});
   return FitInto(b, c.position, c.scale);
 }
+
+// The lower bodies of the cars, each its template's "body" child.
+const CarBody kHatchback{{0, 2.73f, 0}, {6.8f, 3.3f, 15.6f}, Hex(0xc8302c), 0.25f, 0.25f, 0.15f};
+const CarBody kSedan{{0, 2.639f, 0}, {7.2f, 3.19f, 18.8f}, Hex(0x2f5fa8), 0.3f, 0.25f, 0.2f};
+const CarBody kSports{{0, 2.184f, 0}, {7.6f, 2.64f, 18.0f}, Hex(0xf0c419), 0.35f, 0.35f, 0.3f};
+const CarBody kPickup{{0, 3.276f, 0}, {7.6f, 3.96f, 21.2f}, Hex(0xe8e6e0), 0.22f, 0.15f, 0.05f};
+constexpr float kPickupCabRear = 2.544f - 6.36f / 2;
 
 // Tall vehicles: one body with windows painted on (the van, the bus, the lorry's cab).
 void WindowBand(MeshBuilder& b, float w, float y0, float y1, float z0, float z1, float pillarEvery,
@@ -611,17 +619,18 @@ void Disc(MeshBuilder& b, float y, float radius, int sides, float up) {
 
 // The wheels of a car some way off, a wheel under some 70 pixels high: the tyres' tread and
 // outer faces, the hubs as discs and the spokes as flat bars on them; nothing that only
-// shows from close by (the tyres' inner faces, the depth of the hub).
-MeshData CarWheelsMid() {
+// shows from close by (the tyres' inner faces, the depth of the hub). Under some 25 pixels
+// high the tyres have ten sides and the hubs six.
+MeshData CarWheelsMid(int sides, int hubSides) {
   MeshBuilder b;
   for (float s : {-1.0f, 1.0f}) {
     const float outer = s > 0 ? 0.5f : -0.5f;
     b.color = kTrim;
-    b.Cylinder({0, s > 0 ? 0.36f : -0.5f, 0}, 0.14f, 0.5f, 0.5f, 16, false);
-    Disc(b, outer, 0.5f, 16, s);
+    b.Cylinder({0, s > 0 ? 0.36f : -0.5f, 0}, 0.14f, 0.5f, 0.5f, sides, false);
+    Disc(b, outer, 0.5f, sides, s);
     b.color = kChrome;
     const float face = outer + s * 0.02f;
-    Disc(b, face, 0.3f, 12, s);
+    Disc(b, face, 0.3f, hubSides, s);
     b.color = Shade(0.35f, 0.36f, 0.38f);
     const float y = face + s * 0.025f;
     auto bar = [&](float halfX, float halfZ) {
@@ -1088,36 +1097,26 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
          return b.Finish();
        }},
       // Traffic: each car's lower body and glass house, fitted to its template's boxes.
-      {"car_hatchback_body",
-       [] {
-         return Body({{0, 2.73f, 0}, {6.8f, 3.3f, 15.6f}, Hex(0xc8302c), 0.25f, 0.25f, 0.15f});
-       }},
+      {"car_hatchback_body", [] { return Body(kHatchback, true); }},
+      {"car_hatchback_bodyFar", [] { return Body(kHatchback, false); }},
       {"car_hatchback_cabin",
        [] {
          return Cabin({0, 5.19f, -1.248f}, {5.984f, 1.62f, 7.02f}, Hex(0xc8302c), 0.3f);
        }},
-      {"car_sedan_body",
-       [] {
-         return Body({{0, 2.639f, 0}, {7.2f, 3.19f, 18.8f}, Hex(0x2f5fa8), 0.3f, 0.25f, 0.2f});
-       }},
+      {"car_sedan_body", [] { return Body(kSedan, true); }},
+      {"car_sedan_bodyFar", [] { return Body(kSedan, false); }},
       {"car_sedan_cabin",
        [] {
          return Cabin({0, 5.017f, -1.504f}, {6.336f, 1.566f, 8.46f}, Hex(0x2f5fa8), 0.28f);
        }},
-      {"car_sports_body",
-       [] {
-         return Body({{0, 2.184f, 0}, {7.6f, 2.64f, 18.0f}, Hex(0xf0c419), 0.35f, 0.35f, 0.3f});
-       }},
+      {"car_sports_body", [] { return Body(kSports, true); }},
+      {"car_sports_bodyFar", [] { return Body(kSports, false); }},
       {"car_sports_cabin",
        [] {
          return Cabin({0, 4.152f, -1.44f}, {6.688f, 1.296f, 8.1f}, Hex(0xf0c419), 0.4f);
        }},
-      {"car_pickup_body",
-       [] {
-         return PickupBody(
-             {{0, 3.276f, 0}, {7.6f, 3.96f, 21.2f}, Hex(0xe8e6e0), 0.22f, 0.15f, 0.05f},
-             2.544f - 6.36f / 2);
-       }},
+      {"car_pickup_body", [] { return PickupBody(kPickup, kPickupCabRear, true); }},
+      {"car_pickup_bodyFar", [] { return PickupBody(kPickup, kPickupCabRear, false); }},
       {"car_pickup_cabin",
        [] {
          return Cabin({0, 6.228f, 2.544f}, {6.688f, 1.944f, 6.36f}, Hex(0xe8e6e0), 0.2f);
@@ -1128,7 +1127,8 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
       {"car_lorry_body", LorryTrailer},
       {"car_lorry_cab", LorryCab},
       {"carWheels", CarWheels},
-      {"carWheelsMid", CarWheelsMid},
+      {"carWheelsMid", [] { return CarWheelsMid(16, 12); }},
+      {"carWheelsLow", [] { return CarWheelsMid(10, 6); }},
       {"carWheelsFar", CarWheelsFar},
       {"carTailLights", TailLights},
       {"carSignal", SignalLamp},
@@ -1162,9 +1162,15 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
 
 void RegisterMeshes() {
   for (const auto& [name, maker] : Makers()) RegisterMesh(name, maker);
-  // Under 300 pixels across a wheel stands some 45 to 70 pixels high; under 40, under 10.
+  // Under 300 pixels across a wheel stands some 45 to 70 pixels high; under 120, some 18 to
+  // 28; under 40, under 10.
   RegisterFarMesh("carWheels", {"carWheelsMid", 300});
-  RegisterFarMesh("carWheelsMid", {"carWheelsFar", 40});
+  RegisterFarMesh("carWheelsMid", {"carWheelsLow", 120});
+  RegisterFarMesh("carWheelsLow", {"carWheelsFar", 40});
+  // A car under 300 pixels across is some 60 units off or more, its door seams under a pixel.
+  for (const char* body : {"car_hatchback_body", "car_sedan_body", "car_sports_body",
+                           "car_pickup_body"})
+    RegisterFarMesh(body, {std::string(body) + "Far", 300});
   // A 120-unit run of rail under some 150 pixels across is a thin line with a few posts;
   // a post under 10 pixels shows no reflector.
   RegisterFarMesh("guardrail", {"guardrailFar", 150});
