@@ -887,10 +887,9 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   };
 
   // The mirrors' view behind, into its own picture: from the rider's head, looking back
-  // level along the road, every few frames. It is drawn after the frame, for the next one
-  // to show: a picture sampled in the same frame it is drawn makes a software renderer
-  // wait for it (the mirrors lag one frame, which nobody sees). The very first one is
-  // drawn before, so the mirrors never show an empty picture.
+  // level along the road, every few frames. It is drawn first, so a software renderer
+  // fills it while the world is set out, and it is done by the time the mirrors' glass
+  // is drawn from it (drawn just before, the glass would wait for it).
   const bool liveMirrors = camera && camera->isActiveAndEnabled() &&
                            RenderSettings::liveMirrors && lists.rearViews > 0 && s.EnsureRear();
   auto drawRearView = [&] {
@@ -915,7 +914,10 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     s.rearDrawn = true;
   };
-  if (liveMirrors && !s.rearDrawn) drawRearView();
+  if (liveMirrors &&
+      (!s.rearDrawn || s.rearFrames % std::max(1, RenderSettings::rearViewEvery) == 0))
+    drawRearView();
+  if (liveMirrors) ++s.rearFrames;
 
   if (camera && camera->isActiveAndEnabled()) {
     const Transform& ct = camera->transform();
@@ -1111,8 +1113,6 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   }
   s.FlushFlat(stats_);
   glDisable(GL_SCISSOR_TEST);
-  if (liveMirrors && s.rearFrames++ % std::max(1, RenderSettings::rearViewEvery) == 0)
-    drawRearView();
   s.BindVao(0);
   // One look after the first frame: a driver that refuses something says so in the log
   // (asking every frame would stall the pipeline).
