@@ -298,6 +298,26 @@ MeshData MeshBuilder::Finish() {
   MeshData out = std::move(mesh);
   mesh = {};
   if (out.vertices.empty()) return out;
+  // Faces built one at a time repeat the vertices they share (round a cylinder, across a
+  // fan); one copy of each lets the renderer shade it once.
+  {
+    using Key = std::array<float, 12>;
+    auto key = [](const MeshVertex& v) {
+      return Key{v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z,
+                 v.uv.x,       v.uv.y,       v.color.r,    v.color.g,  v.color.b,  v.color.a};
+    };
+    std::map<Key, uint32_t> seen;
+    std::vector<MeshVertex> kept;
+    std::vector<uint32_t> to(out.vertices.size());
+    for (size_t i = 0; i < out.vertices.size(); ++i) {
+      auto [it, isNew] = seen.try_emplace(key(out.vertices[i]), static_cast<uint32_t>(kept.size()));
+      if (isNew) kept.push_back(out.vertices[i]);
+      to[i] = it->second;
+    }
+    for (uint32_t& index : out.indices)
+      if (index < to.size()) index = to[index];
+    out.vertices = std::move(kept);
+  }
   out.boundsMin = out.boundsMax = out.vertices.front().position;
   for (const MeshVertex& v : out.vertices) {
     out.boundsMin = glm::min(out.boundsMin, v.position);
