@@ -23,20 +23,20 @@ TEST(QualityRunTest, StoredChoicesFlagsOverThemAndBadStoredValues) {
     const char* what;
     std::string stored;  // the preference file's lines after its header
     std::string flags;
-    float renderScale, sceneryDistance;
+    float renderScale, sceneryDistance, detailScale;
     int frameCap;
     std::string logged;  // a piece of a log line the run must have, or empty
   };
   const Case cases[] = {
-      {"nothing stored: the full picture", "", "", 1, 0, 0, ""},
-      {"stored medium at 30", "int 1 quality\nint 30 fpsCap\n", "", 0.75f, 900, 30, ""},
+      {"nothing stored: the full picture", "", "", 1, 0, 1, 0, ""},
+      {"stored medium at 30", "int 1 quality\nint 30 fpsCap\n", "", 1, 900, 2, 30, ""},
       {"flags win for the run", "int 1 quality\nint 30 fpsCap\n", "--quality low --fps-cap 0", 0.5f,
-       500, 0, ""},
-      {"a preset that does not exist", "int 7 quality\n", "", 1, 0, 0,
+       500, 3, 0, ""},
+      {"a preset that does not exist", "int 7 quality\n", "", 1, 0, 1, 0,
        "the stored quality is not 0, 1 or 2"},
-      {"a cap the game does not offer", "int 2 quality\nint 45 fpsCap\n", "", 1, 0, 0,
+      {"a cap the game does not offer", "int 2 quality\nint 45 fpsCap\n", "", 1, 0, 1, 0,
        "the stored fpsCap is not 30, 60 or 0"},
-      {"a cap stored as a float", "int 0 quality\nfloat 60 fpsCap\n", "", 0.5f, 500, 0,
+      {"a cap stored as a float", "int 0 quality\nfloat 60 fpsCap\n", "", 0.5f, 500, 3, 0,
        "the stored fpsCap is not"},
   };
   std::string pattern = (fs::temp_directory_path() / "motovia-quality-XXXXXX").string();
@@ -59,6 +59,7 @@ TEST(QualityRunTest, StoredChoicesFlagsOverThemAndBadStoredValues) {
     const Json& q = r["statics"]["Quality"];
     EXPECT_EQ(q["renderScale"], c.renderScale) << c.what;
     EXPECT_EQ(q["sceneryDistance"], c.sceneryDistance) << c.what;
+    EXPECT_EQ(q["detailScale"], c.detailScale) << c.what;
     EXPECT_EQ(q["frameCap"], c.frameCap) << c.what;
     if (!c.logged.empty()) {
       bool found = false;

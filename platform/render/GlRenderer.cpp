@@ -772,6 +772,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
         static_cast<float>(pixelsHigh) * 0.5f /
         std::tan(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)) * 0.5f);
     const float smallest = std::max(Quality::smallestPixels, 0.0f);
+    const float detail = std::max(Quality::detailScale, 1.0f);
     glActiveTexture(GL_TEXTURE0);
 
     // Nearest first, so the depth test spares the shading of what is hidden (which is most
@@ -838,7 +839,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
           continue;
         }
         // Stand-ins come in steps, each plainer than the last, for ever smaller sizes.
-        while (drawn->far && under(drawn->farPixels)) drawn = drawn->far;
+        while (drawn->far && under(drawn->farPixels * detail)) drawn = drawn->far;
       }
       const bool textured = !d.look->texture.empty() && d.look->texture != "white";
       const float worldUv = textured ? WorldUvFor(d.renderer->mesh) : 0.0f;

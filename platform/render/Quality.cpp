@@ -9,16 +9,21 @@ void Quality::Apply(QualityPreset p) {
       renderScale = 0.5f;
       sceneryDistance = 500;
       smallestPixels = 3;
+      detailScale = 3;
       break;
+    // Full resolution: on a software renderer stretching a smaller picture over the screen
+    // costs more than the pixels it saves, until they are a quarter.
     case QualityPreset::Medium:
-      renderScale = 0.75f;
+      renderScale = 1;
       sceneryDistance = 900;
       smallestPixels = 1.5f;
+      detailScale = 2;
       break;
     case QualityPreset::High:
       renderScale = 1;
       sceneryDistance = 0;
       smallestPixels = 0;
+      detailScale = 1;
       break;
   }
 }

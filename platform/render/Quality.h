@@ -22,6 +22,9 @@ struct Quality {
   // car's wheels, lights and signals go first, then the roadside posts and lamps, then
   // the cars themselves; 0 draws everything however small.
   static inline float smallestPixels = 0;
+  // The plainer stand-ins of meshes (a car's wheels and body, posts, rails) take over this
+  // many times nearer than at the full picture.
+  static inline float detailScale = 1;
   // Frames a second at most in a window; 0 leaves them to the screen.
   static inline int frameCap = 0;
   static inline QualityPreset preset = QualityPreset::High;

@@ -60,6 +60,7 @@ void RegisterRenderTypes(TypeRegistry& r) {
       .Static("renderScale", &Quality::renderScale)
       .Static("sceneryDistance", &Quality::sceneryDistance)
       .Static("smallestPixels", &Quality::smallestPixels)
+      .Static("detailScale", &Quality::detailScale)
       .Static("frameCap", &Quality::frameCap)
       .OnReset([] { Quality::preset = QualityPreset::High; });
 }
