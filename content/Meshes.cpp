@@ -607,7 +607,7 @@ MeshData CarWheels() {
 void Disc(MeshBuilder& b, float y, float radius, int sides, float up) {
   for (int i = 0; i < sides; ++i) {
     const float a0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(sides);
-    const float a1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(sides);
+    const float a1 = 2 * kPi * static_cast<float>((i + 1) % sides) / static_cast<float>(sides);
     const Vector3 centre{0, y, 0}, p0{radius * std::cos(a0), y, radius * std::sin(a0)},
         p1{radius * std::cos(a1), y, radius * std::sin(a1)};
     if (up > 0)

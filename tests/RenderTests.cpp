@@ -30,6 +30,7 @@
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/PictureLibrary.h"
 #include "platform/render/PngFile.h"
+#include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/UiSystem.h"
@@ -318,6 +319,40 @@ TEST_F(RenderFrameTest, SwitchedOffRenderersAreNotDrawnAndFogCoversFarThings) {
   for (int y = 0; y < kHeight; y += 4)
     for (int x = 0; x < kWidth; x += 4) red += fogged.At(x, y) == glm::ivec3(255, 0, 0);
   EXPECT_GT(red, 100u);
+}
+
+// A car's wheels step down through plainer stand-ins as they shrink on the screen, and a
+// lower car detail takes each step nearer.
+TEST_F(RenderFrameTest, StandInsTakeOverStepByStepAndSoonerAtLowerDetail) {
+  ASSERT_TRUE(engine->LoadSceneNow("demo"));
+  Frames(1);
+  engine->FindObject("Canvas")->SetActive(false);
+  GameObject* cube = engine->FindObject("Cube");
+  ASSERT_NE(cube, nullptr);
+  MeshRenderer* mesh = cube->GetComponent<MeshRenderer>();
+  ASSERT_NE(mesh, nullptr);
+  mesh->mesh = "carWheels";
+  cube->transform().SetLocalScale({3.6f, 3.6f, 8.3f});
+  auto trianglesAt = [&](float distance, float detail) {
+    Quality::detailScale = detail;
+    cube->transform().SetLocalPosition({0, 1.5f, distance});
+    Draw();
+    return stats().triangles;
+  };
+  std::vector<int> seen;
+  for (float distance = 8; distance < 1200; distance *= 1.25f) {
+    const int full = trianglesAt(distance, 1), low = trianglesAt(distance, 3);
+    EXPECT_LE(low, full) << distance;
+    if (seen.empty() || seen.back() != full) seen.push_back(full);
+  }
+  Quality::detailScale = 1;
+  const std::vector<int> steps{296, 136, 88, 48};
+  EXPECT_EQ(seen, steps);
+  // Where the full wheels are last drawn, a third of the detail draws a plainer step.
+  float lastFull = 8;
+  while (trianglesAt(lastFull * 1.05f, 1) == 296) lastFull *= 1.05f;
+  EXPECT_LT(trianglesAt(lastFull, 3), 296);
+  Quality::detailScale = 1;
 }
 
 TEST_F(RenderFrameTest, CanvasTextFollowsTheScreenSizeSizeTagsIncluded) {

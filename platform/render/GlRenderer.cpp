@@ -275,6 +275,7 @@ struct GlRenderer::Impl {
     const GpuMesh* far = nullptr;  // the plainer stand-in drawn when small on the screen
     float farPixels = 0;
     int solid = 0;  // a solid's winding (see SolidWinding): its back faces need no drawing
+    float worldUv = 0;  // see WorldUvFor
   };
 
   // A built shader program and the places of its uniforms, looked up once.
@@ -492,6 +493,7 @@ struct GlRenderer::Impl {
     m.boundsMin = data.boundsMin;
     m.boundsMax = data.boundsMax;
     m.solid = SolidWinding(data);
+    m.worldUv = WorldUvFor(name);
     GpuMesh& made = meshes.emplace(name, m).first->second;
     if (const FarMesh far = FarMeshOf(name); !far.name.empty() && far.name != name) {
       made.far = &Mesh(far.name);
@@ -842,7 +844,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
         while (drawn->far && under(drawn->farPixels * detail)) drawn = drawn->far;
       }
       const bool textured = !d.look->texture.empty() && d.look->texture != "white";
-      const float worldUv = textured ? WorldUvFor(d.renderer->mesh) : 0.0f;
+      const float worldUv = textured ? mesh.worldUv : 0.0f;
       unsigned variant = d.look->unlit ? 0u : RenderSettings::fog ? kLit | kFog : kLit;
       if (textured) variant |= worldUv > 0 ? kTextured | kWorldUv : kTextured;
       // A mirroring scale turns a solid's faces inside out; those keep both sides.

@@ -247,11 +247,7 @@ void MeshBuilder::Extrude(const std::vector<Vector2>& outline, float x0, float x
     if (length < 1e-6f) continue;
     const Vector3 n{0, -d.x / length, d.y / length};
     color = i < edgeColors.size() ? edgeColors[i] : capColor;
-    const uint32_t i0 = Vertex({x0, p.y, p.x}, n, {0, 0});
-    const uint32_t i1 = Vertex({x1, p.y, p.x}, n, {1, 0});
-    const uint32_t i2 = Vertex({x1, q.y, q.x}, n, {1, 1});
-    const uint32_t i3 = Vertex({x0, q.y, q.x}, n, {0, 1});
-    for (uint32_t k : {i0, i2, i1, i0, i3, i2}) mesh.indices.push_back(k);
+    Quad({x0, p.y, p.x}, {x0, q.y, q.x}, {x1, q.y, q.x}, {x1, p.y, p.x}, n);
   }
   color = capColor;
 }

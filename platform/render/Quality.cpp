@@ -2,30 +2,25 @@
 
 namespace motovia {
 
+namespace {
+
+struct Preset {
+  float renderScale, sceneryDistance, smallestPixels, detailScale;
+};
+// Low, medium, high. Medium draws at full resolution: on a software renderer stretching a
+// smaller picture over the screen costs more than the pixels it saves, until they are a
+// quarter.
+constexpr Preset kPresets[] = {{0.5f, 500, 3, 3}, {1, 900, 1.5f, 2}, {1, 0, 0, 1}};
+
+}  // namespace
+
 void Quality::Apply(QualityPreset p) {
   preset = p;
-  switch (p) {
-    case QualityPreset::Low:
-      renderScale = 0.5f;
-      sceneryDistance = 500;
-      smallestPixels = 3;
-      detailScale = 3;
-      break;
-    // Full resolution: on a software renderer stretching a smaller picture over the screen
-    // costs more than the pixels it saves, until they are a quarter.
-    case QualityPreset::Medium:
-      renderScale = 1;
-      sceneryDistance = 900;
-      smallestPixels = 1.5f;
-      detailScale = 2;
-      break;
-    case QualityPreset::High:
-      renderScale = 1;
-      sceneryDistance = 0;
-      smallestPixels = 0;
-      detailScale = 1;
-      break;
-  }
+  const Preset& knobs = kPresets[static_cast<int>(p)];
+  renderScale = knobs.renderScale;
+  sceneryDistance = knobs.sceneryDistance;
+  smallestPixels = knobs.smallestPixels;
+  detailScale = knobs.detailScale;
 }
 
 std::optional<QualityPreset> Quality::Parse(std::string_view name) {
