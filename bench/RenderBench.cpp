@@ -205,14 +205,24 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
   };
+  // The main thread's own work: the race's step and the setting out of the frame, which
+  // the renderer's drawing threads wait on.
+  auto threadMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
   const double cpuStart = processMs();
   double triangles = 0;
+  std::vector<double> mainMs;
   for (auto _ : state) {
     const auto start = Clock::now();
+    const double threadStart = threadMs();
     RaceFrame(engine, *cars);
     const auto stepped = Clock::now();
     gl.Frame(engine, state);
     const auto drawn = Clock::now();
+    mainMs.push_back(threadMs() - threadStart);
     frameMs.push_back(ms(start, drawn));
     drawMs.push_back(ms(stepped, drawn));
     carsSeen += static_cast<double>(cars->activeCars.size());
@@ -234,6 +244,7 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
       sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
   state.counters["medianMs"] = frame;
   state.counters["drawMedianMs"] = median(drawMs);
+  state.counters["mainCpuMs"] = median(mainMs);
   state.counters["fps"] = frame > 0 ? 1000 / frame : 0;
   state.counters["cars"] = carsSeen / static_cast<double>(state.iterations());
   state.counters["meshes"] = gl.renderer->lastFrame().meshesDrawn;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <set>
 
 #include "EngineFixture.h"
@@ -93,6 +94,29 @@ TEST(RenderContent, MeshesAreWellFormedAndBounded) {
   // Standing things start at the ground.
   for (const char* name : {"tree", "house", "pine", "lampPost", "cactus"})
     EXPECT_NEAR(BuiltInMesh(name).boundsMin.y, 0.0f, 1e-4f) << name;
+}
+
+// Copies merged into one mesh keep their places and stay a closed solid facing out, a
+// mirrored copy included, and the row remembers how large its largest copy is.
+TEST(RenderContent, MergedCopiesStayClosedSolidsFacingOut) {
+  const MeshData& post = BuiltInMesh("roadPost");
+  ASSERT_NE(SolidWinding(post), 0);
+  const std::vector<glm::mat4> placements = {
+      glm::translate(glm::mat4(1), Vector3(0, 0, -20)),
+      glm::scale(glm::translate(glm::mat4(1), Vector3(10, 0, 0)), Vector3(-2, 1, 1)),
+      glm::rotate(glm::translate(glm::mat4(1), Vector3(0, 0, 20)), 1.2f, Vector3(0, 1, 0))};
+  const MeshData row = MergeCopies(post, placements);
+  EXPECT_EQ(row.vertices.size(), post.vertices.size() * 3);
+  EXPECT_EQ(row.indices.size(), post.indices.size() * 3);
+  EXPECT_EQ(SolidWinding(row), SolidWinding(post));
+  EXPECT_NEAR(row.boundsMin.z, -20 + post.boundsMin.z, 1e-4f);
+  EXPECT_GT(row.boundsMax.z, 19);
+  EXPECT_NEAR(row.boundsMax.x, 10 - 2 * post.boundsMin.x, 1e-4f);
+  float largest = 0;
+  for (const glm::mat4& m : placements) largest = std::max(largest, BoundingRadius(post, m));
+  EXPECT_FLOAT_EQ(row.partRadius, largest);
+  EXPECT_GT(row.partRadius, BoundingRadius(post, glm::mat4(1)));
+  for (const MeshVertex& v : row.vertices) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
 }
 
 TEST(RenderContent, PicturesArePaintedTheSameEachTimeAndUnknownNamesAreWhite) {
@@ -489,6 +513,60 @@ TEST_F(RoadFrameTest, TheRoadIsDrawnAndTwoLandscapesLookDifferent) {
   const Frame desert = RaceAt(21);
   Keep(desert, "road_desert");
   EXPECT_GT(lake.MeanDifference(desert), 8.0);
+}
+
+// A tile's repeated scenery (posts, lamps) is drawn as a few merged rows, each tile of a
+// template sharing its rows' meshes, and the picture is what the copies drew one by one.
+TEST_F(RoadFrameTest, RepeatedSceneryIsDrawnInRowsThatLookTheSame) {
+  const Frame rows = RaceAt(20);
+  const int rowsDrawn = stats().meshesDrawn;
+  std::map<std::string, std::set<std::string>> rowMeshesByTemplate;
+  std::vector<GameObject*> batches;
+  std::vector<MeshRenderer*> merged;
+  int tiles = 0;
+  for (const GameObject* root : engine->roots()) {
+    if (root->name().rfind("road_", 0) != 0) continue;
+    ++tiles;
+    std::set<std::string> rowMeshes;
+    for (const Transform* child : root->transform().children()) {
+      GameObject& object = child->gameObject();
+      MeshRenderer* r = object.GetComponent<MeshRenderer>();
+      if (!r) continue;
+      if (object.name() == "staticBatch") {
+        batches.push_back(&object);
+        rowMeshes.insert(r->mesh);
+        // No piece of a row runs much over 60 m: the far end keeps its own stand-ins.
+        const MeshData& mesh = BuiltInMesh(r->mesh);
+        EXPECT_LE(mesh.boundsMax.z - mesh.boundsMin.z, 62.0f) << r->mesh;
+        EXPECT_GT(mesh.partRadius, 0.0f);
+      } else if (!r->enabled) {
+        merged.push_back(r);
+        EXPECT_NE(object.name(), "track");  // the road surface changes look; it stays
+      }
+    }
+    // Every tile of a template has the same rows: the meshes are the template's, made once.
+    auto [seen, first] = rowMeshesByTemplate.try_emplace(root->name(), rowMeshes);
+    if (!first) {
+      EXPECT_EQ(seen->second, rowMeshes) << root->name();
+    }
+  }
+  EXPECT_EQ(tiles, 12);
+  EXPECT_LT(rowMeshesByTemplate.size(), 12u);  // some template is laid more than once
+  ASSERT_FALSE(batches.empty());
+  EXPECT_GE(merged.size(), batches.size() * 2);
+
+  // The copies drawn one by one instead: the same road.
+  for (GameObject* b : batches) b->SetActive(false);
+  for (MeshRenderer* r : merged) r->enabled = true;
+  const Frame copies = Draw();
+  EXPECT_GT(stats().meshesDrawn, rowsDrawn + static_cast<int>(merged.size() / 2));
+  // A stand-in chosen a little nearer changes a pixel here and there; a post out of place
+  // would change hundreds.
+  size_t changed = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      changed += ColourDistance(rows.At(x, y), copies.At(x, y)) > 40 ? 1 : 0;
+  EXPECT_LT(changed, 60u);
 }
 
 // The window's events as the engine sees them, through SDL's offscreen video driver, so

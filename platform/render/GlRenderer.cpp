@@ -199,16 +199,6 @@ std::string VariantHeader(unsigned variant) {
 glm::vec4 Vec(Color c) { return {c.r, c.g, c.b, c.a}; }
 Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-// Flat surfaces that run for hundreds of metres take their texture in world units, so
-// grass and sand keep their grain on any scale.
-float WorldUvFor(const std::string& mesh) {
-  static const std::map<std::string, float, std::less<>> metres = {
-      {"ground", 8}, {"water", 12},    {"shoulder", 4},  {"hill", 16},     {"dune", 16},
-      {"mesa", 16},  {"mountain", 24}, {"snowPeak", 24}, {"rockWall", 10}, {"embankment", 8}};
-  auto it = metres.find(mesh);
-  return it == metres.end() ? 0.0f : it->second;
-}
-
 // Uploads a picture and its smaller levels, each the box-filtered half of the one before.
 // Made here rather than by glGenerateMipmap, which costs llvmpipe a shader build and a
 // render pass per texture: most of the first frame's time.
@@ -275,7 +265,8 @@ struct GlRenderer::Impl {
     const GpuMesh* far = nullptr;  // the plainer stand-in drawn when small on the screen
     float farPixels = 0;
     int solid = 0;  // a solid's winding (see SolidWinding): its back faces need no drawing
-    float worldUv = 0;  // see WorldUvFor
+    float worldUv = 0;  // see WorldUvMetres
+    float partRadius = 0;  // see MeshData::partRadius
   };
 
   // A built shader program and the places of its uniforms, looked up once.
@@ -493,7 +484,8 @@ struct GlRenderer::Impl {
     m.boundsMin = data.boundsMin;
     m.boundsMax = data.boundsMax;
     m.solid = SolidWinding(data);
-    m.worldUv = WorldUvFor(name);
+    m.worldUv = WorldUvMetres(name);
+    m.partRadius = data.partRadius;
     GpuMesh& made = meshes.emplace(name, m).first->second;
     if (const FarMesh far = FarMeshOf(name); !far.name.empty() && far.name != name) {
       made.far = &Mesh(far.name);
@@ -503,7 +495,7 @@ struct GlRenderer::Impl {
   }
 
   GLuint Texture(std::string_view name) {
-    const std::string key = name.empty() ? "white" : std::string(name);
+    const std::string_view key = name.empty() ? std::string_view("white") : name;
     if (auto it = textures.find(key); it != textures.end()) return it->second;
     const Picture& p = BuiltInPicture(key);
     GLuint t = 0;
@@ -517,7 +509,7 @@ struct GlRenderer::Impl {
     const GLint wrap = p.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    textures.emplace(key, t);
+    textures.emplace(std::string(key), t);
     return t;
   }
 
@@ -617,6 +609,7 @@ struct MeshDraw {
   glm::mat4 model;
   const MaterialLook* look;
   GLuint texture;
+  float distance;  // from the eye of the view being drawn
 };
 struct SpriteDraw {
   const SpriteRenderer* sprite;
@@ -648,7 +641,7 @@ void Collect(const GameObject& object, const glm::mat4& parentWorld, SceneLists&
   for (const auto& c : object.components()) {
     if (!c->enabled) continue;
     if (auto* m = dynamic_cast<const MeshRenderer*>(c.get())) {
-      out.meshes.push_back({m, world, nullptr, 0});
+      out.meshes.push_back({m, world, nullptr, 0, 0});
     } else if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get())) {
       out.sprites.push_back({s, world, rear});
       out.rearViews += rear ? 1 : 0;
@@ -780,11 +773,11 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     // Nearest first, so the depth test spares the shading of what is hidden (which is most
     // of the cost on a software renderer); the sky last, round the eye, only where nothing
     // else was drawn.
-    auto distance = [&](const MeshDraw& d) { return glm::distance(glm::vec3(d.model[3]), eye); };
+    for (MeshDraw& d : lists.meshes) d.distance = glm::distance(glm::vec3(d.model[3]), eye);
     std::stable_sort(lists.meshes.begin(), lists.meshes.end(),
                      [&](const MeshDraw& a, const MeshDraw& b) {
                        if (a.look->sky != b.look->sky) return b.look->sky;
-                       return distance(a) < distance(b);
+                       return a.distance < b.distance;
                      });
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -832,9 +825,18 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
           continue;
         }
         const float away = glm::distance(centre, eye);
+        // A merged row of copies goes by its nearest copy: as large as its largest copy, as
+        // near as the row's sphere comes.
+        float size = radius, nearest = away;
+        if (mesh.partRadius > 0) {
+          size = mesh.partRadius * std::max({glm::length(glm::vec3(model[0])),
+                                             glm::length(glm::vec3(model[1])),
+                                             glm::length(glm::vec3(model[2]))});
+          nearest = std::max(away - radius + size, 0.0f);
+        }
         // Pixels across the screen the object's sphere covers, against so many each.
         auto under = [&](float pixels) {
-          return away > radius && 2 * radius * pixelsPerUnit < pixels * away;
+          return nearest > size && 2 * size * pixelsPerUnit < pixels * nearest;
         };
         if ((reach > 0 && away - radius > reach) || (smallest > 0 && under(smallest))) {
           ++stats_.meshesCulled;

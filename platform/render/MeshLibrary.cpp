@@ -1,5 +1,6 @@
 #include "platform/render/MeshLibrary.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -71,7 +72,7 @@ bool IsBuiltInMeshName(std::string_view name) {
 
 const MeshData& BuiltInMesh(std::string_view name) {
   MeshShelf& shelf = Shelf();
-  std::lock_guard lock(shelf.mutex);
+  std::unique_lock lock(shelf.mutex);
   if (auto it = shelf.made.find(name); it != shelf.made.end()) return it->second;
   auto maker = shelf.makers.find(name);
   if (maker == shelf.makers.end()) {
@@ -82,7 +83,59 @@ const MeshData& BuiltInMesh(std::string_view name) {
       return shelf.made.emplace("cube", cube->second()).first->second;
     return Fallback();
   }
-  return shelf.made.emplace(std::string(name), maker->second()).first->second;
+  // Made without the lock held: a maker may build on other meshes (a merged row of posts
+  // on the post).
+  const MeshMaker make = maker->second;
+  lock.unlock();
+  MeshData data = make();
+  lock.lock();
+  return shelf.made.try_emplace(std::string(name), std::move(data)).first->second;
+}
+
+float WorldUvMetres(std::string_view mesh) {
+  static const std::map<std::string, float, std::less<>> metres = {
+      {"ground", 8}, {"water", 12},    {"shoulder", 4},  {"hill", 16},     {"dune", 16},
+      {"mesa", 16},  {"mountain", 24}, {"snowPeak", 24}, {"rockWall", 10}, {"embankment", 8}};
+  auto it = metres.find(mesh);
+  return it == metres.end() ? 0.0f : it->second;
+}
+
+float BoundingRadius(const MeshData& mesh, const glm::mat4& placement) {
+  const Vector3 half = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+  return glm::length(Vector3(placement[0]) * half.x) + glm::length(Vector3(placement[1]) * half.y) +
+         glm::length(Vector3(placement[2]) * half.z);
+}
+
+MeshData MergeCopies(const MeshData& part, const std::vector<glm::mat4>& placements) {
+  MeshData out;
+  out.vertices.reserve(part.vertices.size() * placements.size());
+  out.indices.reserve(part.indices.size() * placements.size());
+  for (const glm::mat4& m : placements) {
+    const glm::mat3 turn = glm::transpose(glm::inverse(glm::mat3(m)));
+    const auto base = static_cast<uint32_t>(out.vertices.size());
+    for (MeshVertex v : part.vertices) {
+      v.position = Vector3(m * glm::vec4(v.position, 1));
+      const Vector3 n = turn * v.normal;
+      v.normal = glm::length(n) > 0 ? glm::normalize(n) : n;
+      out.vertices.push_back(v);
+    }
+    // A mirrored copy would turn its faces inside out; wound the other way round they
+    // face out again.
+    const bool mirrored = glm::determinant(glm::mat3(m)) < 0;
+    for (size_t i = 0; i + 2 < part.indices.size(); i += 3) {
+      out.indices.push_back(base + part.indices[i]);
+      out.indices.push_back(base + part.indices[mirrored ? i + 2 : i + 1]);
+      out.indices.push_back(base + part.indices[mirrored ? i + 1 : i + 2]);
+    }
+    out.partRadius = std::max(out.partRadius, BoundingRadius(part, m));
+  }
+  if (out.vertices.empty()) return out;
+  out.boundsMin = out.boundsMax = out.vertices.front().position;
+  for (const MeshVertex& v : out.vertices) {
+    out.boundsMin = glm::min(out.boundsMin, v.position);
+    out.boundsMax = glm::max(out.boundsMax, v.position);
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------- the builder

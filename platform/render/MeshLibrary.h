@@ -33,6 +33,10 @@ struct MeshData {
   std::vector<uint32_t> indices;  // triangles
   Vector3 boundsMin{0, 0, 0};
   Vector3 boundsMax{0, 0, 0};
+  // For copies of one part merged into one mesh (see MergeCopies): the bounding radius of
+  // the largest copy, so stand-ins go by how large the nearest copy looks rather than the
+  // whole row. 0 for a mesh of its own.
+  float partRadius = 0;
 };
 
 using MeshMaker = std::function<MeshData()>;
@@ -56,6 +60,20 @@ struct FarMesh {
 void RegisterFarMesh(std::string name, FarMesh far);
 // The stand-in registered for that name, or an empty name.
 FarMesh FarMeshOf(std::string_view name);
+
+// Flat surfaces that run for hundreds of metres take their texture in world units, so
+// grass and sand keep their grain on any scale: the metres one repeat of the texture
+// spans, or 0 for a mesh whose texture follows its own uv.
+float WorldUvMetres(std::string_view mesh);
+
+// The radius of a sphere round the mesh's box as that placement turns and scales it: the
+// size the renderer culls by and chooses stand-ins by.
+float BoundingRadius(const MeshData& mesh, const glm::mat4& placement);
+
+// Copies of one part, each moved, turned and scaled by its placement, as one mesh: what a
+// row of posts or lamps becomes to be drawn at once. A mirroring placement's faces are
+// wound the other way round so they still face out.
+MeshData MergeCopies(const MeshData& part, const std::vector<glm::mat4>& placements);
 
 // Whether a mesh is a closed solid, every edge met once each way round by the triangles on
 // its two sides, with every face wound the same way against the outward normal it carries:

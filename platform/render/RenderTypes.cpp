@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/render/Quality.h"
+#include "platform/render/StaticBatch.h"
 
 namespace motovia {
 
@@ -48,6 +49,7 @@ void RegisterRenderTypes(TypeRegistry& r) {
   r.Add<RearView>("RearView");
   r.Add<Light>("Light");
   r.Add<Camera>("Camera");
+  r.Add<StaticBatch>("StaticBatch");
   r.AddClass("RenderSettings")
       .Static("fog", &RenderSettings::fog)
       .Static("fogColor", &RenderSettings::fogColor)
