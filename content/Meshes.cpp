@@ -435,6 +435,9 @@ const CarBody kSedan{{0, 2.639f, 0}, {7.2f, 3.19f, 18.8f}, Hex(0x2f5fa8), 0.3f, 
 const CarBody kSports{{0, 2.184f, 0}, {7.6f, 2.64f, 18.0f}, Hex(0xf0c419), 0.35f, 0.35f, 0.3f};
 const CarBody kPickup{{0, 3.276f, 0}, {7.6f, 3.96f, 21.2f}, Hex(0xe8e6e0), 0.22f, 0.15f, 0.05f};
 constexpr float kPickupCabRear = 2.544f - 6.36f / 2;
+const Color kVanPaint = Hex(0x7a8a99);
+const Color kBusPaint = Hex(0xd9752b);
+const Color kLorryCabPaint = Hex(0x3f6f3a);
 
 // Tall vehicles: one body with windows painted on (the van, the bus, the lorry's cab).
 void WindowBand(MeshBuilder& b, float w, float y0, float y1, float z0, float z1, float pillarEvery,
@@ -453,7 +456,7 @@ void WindowBand(MeshBuilder& b, float w, float y0, float y1, float z0, float z1,
 
 MeshData Van() {
   const Vector3 position{0, 5.9f, 0}, scale{8, 8.2f, 22};
-  const Color paint = Hex(0x7a8a99);
+  const Color paint = kVanPaint;
   MeshBuilder b;
   const float w = 4;
   b.color = paint;
@@ -489,7 +492,7 @@ MeshData Van() {
 // as one band.
 MeshData Bus(bool pillars) {
   const Vector3 position{0, 7.3f, 0}, scale{10.2f, 11, 48};
-  const Color paint = Hex(0xd9752b);
+  const Color paint = kBusPaint;
   MeshBuilder b;
   const float w = 5.1f;
   b.color = paint;
@@ -546,7 +549,7 @@ MeshData LorryTrailer() {
 
 MeshData LorryCab() {
   const Vector3 position{0, 7.12f, 19.2f}, scale{9.6f, 9.424f, 8.64f};
-  const Color paint = Hex(0x3f6f3a);
+  const Color paint = kLorryCabPaint;
   const Vector3 lo = position - scale * 0.5f, hi = position + scale * 0.5f;
   MeshBuilder b;
   const float w = hi.x;
@@ -659,6 +662,32 @@ MeshData CarWheelsFar() {
   b.color = kTrim;
   for (float s : {-1.0f, 1.0f}) b.Cylinder({0, s > 0 ? 0.36f : -0.5f, 0}, 0.14f, 0.5f, 0.5f, 6);
   return TurnYToZ(b.Finish());
+}
+
+// A car part a few pixels across: a box over what the part fills, in its main colour, up to
+// `top` of its height, on a dark sill of `sill` of its height, with the bumpers' dark band
+// over the lower `bumper` of each end; the shape is all such a size shows.
+MeshMaker Speck(const char* of, Color colour, float sill = 0, float top = 1, float bumper = 0) {
+  return [of, colour, sill, top, bumper] {
+    const MeshData& part = BuiltInMesh(of);
+    const Vector3 lo = part.boundsMin, hi = part.boundsMax;
+    const float h = hi.y - lo.y, footY = lo.y + h * sill;
+    MeshBuilder b;
+    b.color = colour;
+    b.Box({lo.x, footY, lo.z}, {hi.x, lo.y + h * top, hi.z});
+    b.color = kTrim;
+    if (sill > 0) b.Box(lo, {hi.x, footY, hi.z});
+    if (bumper > 0) {
+      const float proud = (hi.z - lo.z) * 0.003f, inset = (hi.x - lo.x) * 0.01f;
+      b.Box({lo.x + inset, lo.y + h * 0.05f, lo.z - proud},
+            {hi.x - inset, lo.y + h * bumper, hi.z + proud});
+    }
+    return b.Finish();
+  };
+}
+
+MeshMaker BodySpeck(const char* of, const CarBody& c) {
+  return Speck(of, c.paint, 0.14f, 1 - c.tailDrop, 0.4f);
 }
 
 // The lit tail lamps: a lamp at each end of the bar and a thin strip between them.
@@ -1130,6 +1159,19 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
       {"carWheelsMid", [] { return CarWheelsMid(16, 12); }},
       {"carWheelsLow", [] { return CarWheelsMid(10, 6); }},
       {"carWheelsFar", CarWheelsFar},
+      {"carWheelsSpeck", Speck("carWheelsFar", kTrim)},
+      {"car_hatchback_bodySpeck", BodySpeck("car_hatchback_body", kHatchback)},
+      {"car_sedan_bodySpeck", BodySpeck("car_sedan_body", kSedan)},
+      {"car_sports_bodySpeck", BodySpeck("car_sports_body", kSports)},
+      {"car_pickup_bodySpeck", BodySpeck("car_pickup_body", kPickup)},
+      {"car_van_bodySpeck", Speck("car_van_body", kVanPaint, 0.1f)},
+      {"car_bus_bodySpeck", Speck("car_bus_body", kBusPaint, 0.1f)},
+      {"car_lorry_bodySpeck", Speck("car_lorry_body", Shade(1, 1, 1), 0.16f)},
+      {"car_lorry_cabSpeck", Speck("car_lorry_cab", kLorryCabPaint, 0.1f)},
+      {"car_hatchback_cabinSpeck", Speck("car_hatchback_cabin", kGlass)},
+      {"car_sedan_cabinSpeck", Speck("car_sedan_cabin", kGlass)},
+      {"car_sports_cabinSpeck", Speck("car_sports_cabin", kGlass)},
+      {"car_pickup_cabinSpeck", Speck("car_pickup_cabin", kGlass)},
       {"carTailLights", TailLights},
       {"carSignal", SignalLamp},
       // Items, signs and the finish.
@@ -1167,6 +1209,18 @@ void RegisterMeshes() {
   RegisterFarMesh("carWheels", {"carWheelsMid", 300});
   RegisterFarMesh("carWheelsMid", {"carWheelsLow", 120});
   RegisterFarMesh("carWheelsLow", {"carWheelsFar", 40});
+  // Farther still, some 450 units off, a car is a painted box some eight pixels wide with
+  // its glass house and its wheels as boxes too: each part steps down at about that
+  // distance. Vans, buses and lorries show their rear windows from farther off.
+  RegisterFarMesh("carWheelsFar", {"carWheelsSpeck", 16});
+  for (const char* car : {"car_hatchback", "car_sedan", "car_sports", "car_pickup"}) {
+    RegisterFarMesh(std::string(car) + "_bodyFar", {std::string(car) + "_bodySpeck", 40});
+    RegisterFarMesh(std::string(car) + "_cabin", {std::string(car) + "_cabinSpeck", 22});
+  }
+  RegisterFarMesh("car_van_body", {"car_van_bodySpeck", 40});
+  RegisterFarMesh("car_bus_bodyFar", {"car_bus_bodySpeck", 60});
+  RegisterFarMesh("car_lorry_body", {"car_lorry_bodySpeck", 60});
+  RegisterFarMesh("car_lorry_cab", {"car_lorry_cabSpeck", 30});
   // A car under 300 pixels across is some 60 units off or more, its door seams under a pixel.
   for (const char* body : {"car_hatchback_body", "car_sedan_body", "car_sports_body",
                            "car_pickup_body"})

@@ -267,8 +267,9 @@ TEST(ContentMeshes, TheTrafficAndTheRoadsideFurnitureAreClosedSolids) {
     if (m.templ.rfind("car_", 0) != 0) continue;
     EXPECT_NE(SolidWinding(BuiltInMesh(m.mesh)), 0) << m.templ << "/" << m.child << ": " << m.mesh;
   }
-  for (const char* mesh : {"carWheelsFar", "lampPost", "roadPost", "roadPostFar", "guardrail",
-                           "tunnelLamp", "signPole"})
+  for (const char* mesh : {"carWheelsFar", "carWheelsSpeck", "car_sedan_bodySpeck",
+                           "car_sedan_cabinSpeck", "car_bus_bodySpeck", "lampPost", "roadPost",
+                           "roadPostFar", "guardrail", "tunnelLamp", "signPole"})
     EXPECT_NE(SolidWinding(BuiltInMesh(mesh)), 0) << mesh;
 }
 

@@ -345,8 +345,8 @@ TEST_F(RenderFrameTest, SwitchedOffRenderersAreNotDrawnAndFogCoversFarThings) {
   EXPECT_GT(red, 100u);
 }
 
-// A car's wheels step down through plainer stand-ins as they shrink on the screen, and a
-// lower car detail takes each step nearer.
+// A car's wheels step down through plainer stand-ins as they shrink on the screen (to a
+// dark box at last), and a lower car detail takes each step nearer.
 TEST_F(RenderFrameTest, StandInsTakeOverStepByStepAndSoonerAtLowerDetail) {
   ASSERT_TRUE(engine->LoadSceneNow("demo"));
   Frames(1);
@@ -370,7 +370,7 @@ TEST_F(RenderFrameTest, StandInsTakeOverStepByStepAndSoonerAtLowerDetail) {
     if (seen.empty() || seen.back() != full) seen.push_back(full);
   }
   Quality::detailScale = 1;
-  const std::vector<int> steps{296, 136, 88, 48};
+  const std::vector<int> steps{296, 136, 88, 48, 12};
   EXPECT_EQ(seen, steps);
   // Where the full wheels are last drawn, a third of the detail draws a plainer step.
   float lastFull = 8;
