@@ -712,14 +712,21 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     d.texture = s.Texture(d.look->texture);
   }
   // The lit world seen from eye, turned by rotation, with that vertical field of view.
-  auto drawWorld = [&](Vector3 eye, glm::quat rotation, float fieldOfView, float viewAspect,
-                       float farClip, int pixelsHigh) {
+  auto viewProjectionOf = [&](Vector3 eye, glm::quat rotation, float fieldOfView,
+                              float viewAspect, float farClip) {
     const glm::mat4 cameraWorld = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(rotation);
     const glm::mat4 view = glm::scale(glm::mat4(1), Vector3(1, 1, -1)) * glm::inverse(cameraWorld);
     const glm::mat4 projection = glm::perspective(
         glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)), viewAspect,
         std::max(camera->nearClip, 1e-3f), std::max(farClip, camera->nearClip + 1e-2f));
-    const glm::mat4 viewProjection = projection * view;
+    return projection * view;
+  };
+  // pixelsHigh: how many screen pixels the view's height is shown over, which is what the
+  // stand-ins go by.
+  auto drawWorld = [&](Vector3 eye, glm::quat rotation, float fieldOfView, float viewAspect,
+                       float farClip, int pixelsHigh) {
+    const glm::mat4 viewProjection =
+        viewProjectionOf(eye, rotation, fieldOfView, viewAspect, farClip);
     const auto planes = FrustumPlanes(viewProjection);
 
     const Light* light = engine.FindComponent<Light>();
@@ -912,9 +919,25 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     const float yaw = glm::length(ahead) > 1e-4f ? std::atan2(ahead.x, ahead.z) : 0.0f;
     const glm::quat back = glm::angleAxis(yaw + glm::pi<float>(), Vector3(0, 1, 0)) *
                            glm::angleAxis(glm::radians(Impl::kRearPitch), Vector3(1, 0, 0));
+    // The picture is shown shrunk in the glass: its stand-ins go by the glass's height on
+    // the screen, not the picture's.
+    const glm::mat4 screen = viewProjectionOf(ct.position(), ct.rotation(), camera->fieldOfView,
+                                              aspect, camera->farClip);
+    float glassPixels = 0;
+    for (const SpriteDraw& d : lists.sprites) {
+      if (!d.rear) continue;
+      auto screenY = [&](float v) {
+        const glm::vec4 p = screen * d.model * glm::vec4(0, v - 0.5f, 0, 1);
+        return p.w > 0 ? p.y / p.w * 0.5f * static_cast<float>(viewHeight) : 0.0f;
+      };
+      glassPixels = std::max(glassPixels, std::abs(screenY(d.rear->glassMax.y) -
+                                                   screenY(d.rear->glassMin.y)));
+    }
+    const int lodPixels = std::clamp(static_cast<int>(std::lround(glassPixels)), 16,
+                                     Impl::kRearHeight);
     drawWorld(ct.position(), back, Impl::kRearFieldOfView,
               static_cast<float>(Impl::kRearWidth) / Impl::kRearHeight,
-              std::min(camera->farClip, Impl::kRearFarClip), Impl::kRearHeight);
+              std::min(camera->farClip, Impl::kRearFarClip), lodPixels);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     s.rearDrawn = true;
