@@ -199,19 +199,16 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   auto ms = [](Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
   };
-  // The work of all the renderer's threads, which a loaded machine cannot hide.
-  auto processMs = [] {
+  // CPU time on a clock: the process's (all the renderer's threads, which a loaded machine
+  // cannot hide) or the main thread's own (the race's step and the setting out of the
+  // frame, which the renderer's drawing threads wait on).
+  auto cpuMs = [](clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
   };
-  // The main thread's own work: the race's step and the setting out of the frame, which
-  // the renderer's drawing threads wait on.
-  auto threadMs = [] {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-  };
+  auto processMs = [&] { return cpuMs(CLOCK_PROCESS_CPUTIME_ID); };
+  auto threadMs = [&] { return cpuMs(CLOCK_THREAD_CPUTIME_ID); };
   const double cpuStart = processMs();
   double triangles = 0;
   std::vector<double> mainMs;

@@ -299,5 +299,37 @@ TEST_F(RaceLookTest, TheLeftMirrorShowsACarTheBikeHasJustPassed) {
   EXPECT_GT(paintedWith.MeanDifference(with), 0.01) << "the painted glass, not the live view";
 }
 
+// The view behind is shown shrunk in the mirrors' glass, so it takes its stand-ins by the
+// glass's size on the screen: the smaller the glass, the plainer the scenery behind.
+TEST_F(RaceLookTest, TheMirrorsViewIsAsDetailedAsTheGlassIsLarge) {
+  StartRace(20);
+  RideUpTo(100);
+  // A car parked a little behind, in the lane to the left: what the mirrors show.
+  GameObject* car = RoadManager::PlaceTemplate(
+      {"car_sedan"}, CarsManager::LaneCentre(2), bike().transform().position().z - 25);
+  ASSERT_NE(car, nullptr);
+  car->GetComponent<Car>()->enabled = false;
+  Frames(1);
+  // The view behind is drawn every other frame: two draws differ by its triangles.
+  auto trianglesBehind = [&] {
+    Draw();
+    const int first = stats().triangles;
+    Draw();
+    return std::abs(stats().triangles - first);
+  };
+  const int full = trianglesBehind();
+  GameObject* mirrors = engine->FindObject("mirrors");
+  ASSERT_NE(mirrors, nullptr);
+  mirrors->transform().SetLocalScale({0.2f, 0.2f, 0.2f});
+  const int small = trianglesBehind();
+  // Glass three times as large is taller on the screen than the picture: the picture's own
+  // height is what counts then.
+  mirrors->transform().SetLocalScale({3, 3, 3});
+  const int large = trianglesBehind();
+  EXPECT_GT(small, 0);
+  EXPECT_LT(small, full);
+  EXPECT_LT(full, large);
+}
+
 }  // namespace
 }  // namespace motovia

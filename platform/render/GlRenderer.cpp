@@ -920,7 +920,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     const glm::quat back = glm::angleAxis(yaw + glm::pi<float>(), Vector3(0, 1, 0)) *
                            glm::angleAxis(glm::radians(Impl::kRearPitch), Vector3(1, 0, 0));
     // The picture is shown shrunk in the glass: its stand-ins go by the glass's height on
-    // the screen, not the picture's.
+    // the screen, not the picture's; never more than the picture's own height, and no
+    // plainer than for a 16-pixel glass (mirrors turned off the screen or behind the eye).
     const glm::mat4 screen = viewProjectionOf(ct.position(), ct.rotation(), camera->fieldOfView,
                                               aspect, camera->farClip);
     float glassPixels = 0;
