@@ -246,6 +246,7 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   state.counters["cars"] = carsSeen / static_cast<double>(state.iterations());
   state.counters["meshes"] = gl.renderer->lastFrame().meshesDrawn;
   state.counters["culled"] = gl.renderer->lastFrame().meshesCulled;
+  state.counters["hidden"] = gl.renderer->lastFrame().meshesHidden;
 }
 BENCHMARK(BM_RaceFrameWithFullTraffic)
     ->Args({1, 2})

@@ -314,7 +314,13 @@ const Color kLampOff = Shade(0.45f, 0.06f, 0.06f);
 // Car parts are drawn in the car's own units and then fitted into the box of the child
 // they belong to (its position and scale in the template), so the templates keep their
 // unit-cube children and their sizes.
-MeshData FitInto(MeshBuilder& b, Vector3 position, Vector3 scale) {
+// `inside` is a box wholly within the part's solid, in the car's units, that hides what is
+// seen through it (see MeshData::occluderMin); the lower bodies and glass houses of cars
+// and the boxes of vans, buses and lorries have one.
+struct Box3 {
+  Vector3 lo{1, 1, 1}, hi{-1, -1, -1};
+};
+MeshData FitInto(MeshBuilder& b, Vector3 position, Vector3 scale, Box3 inside = {}) {
   MeshData m = b.Finish();
   for (MeshVertex& v : m.vertices) {
     v.position = (v.position - position) / scale;
@@ -322,6 +328,10 @@ MeshData FitInto(MeshBuilder& b, Vector3 position, Vector3 scale) {
   }
   m.boundsMin = (m.boundsMin - position) / scale;
   m.boundsMax = (m.boundsMax - position) / scale;
+  if (inside.lo.x < inside.hi.x) {
+    m.occluderMin = (inside.lo - position) / scale;
+    m.occluderMax = (inside.hi - position) / scale;
+  }
   return m;
 }
 
@@ -404,13 +414,25 @@ MeshData Cabin(Vector3 position, Vector3 scale, Color paint, float rake) {
   for (float s : {-1.0f, 1.0f})  // mirrors
     b.Box({s > 0 ? w * 0.92f : -w * 1.12f, lo.y + 0.1f, hi.z - 0.5f},
           {s > 0 ? w * 1.12f : -w * 0.92f, lo.y + 0.6f, hi.z - 0.1f});
-  return FitInto(b, position, scale);
+  const float h = hi.y - lo.y;
+  return FitInto(b, position, scale,
+                 {{-w * 0.9f, lo.y + h * 0.01f, lo.z + back + len * 0.01f},
+                  {w * 0.9f, hi.y - h * 0.01f, hi.z - front - len * 0.01f}});
+}
+
+// The box the lower body surely fills: the sills below and the outline above, between
+// the tail's slope and the bonnet's.
+Box3 LowerBodyInside(const CarBody& c) {
+  const Vector3 lo = c.position - c.scale * 0.5f, hi = c.position + c.scale * 0.5f;
+  const float len = hi.z - lo.z, h = hi.y - lo.y, w = hi.x;
+  return {{-w * 0.97f, lo.y + h * 0.01f, lo.z + len * 0.06f},
+          {w * 0.97f, hi.y - h * 0.01f, hi.z - len * (c.bonnet + 0.01f)}};
 }
 
 MeshData Body(const CarBody& c, bool seams) {
   MeshBuilder b;
   LowerBody(b, c, seams);
-  return FitInto(b, c.position, c.scale);
+  return FitInto(b, c.position, c.scale, LowerBodyInside(c));
 }
 
 // The pickup's lower body with an open load bed behind the cab.
@@ -426,7 +448,7 @@ MeshData PickupBody(const CarBody& c, float cabRearZ, bool seams) {
     b.Box({s > 0 ? w - 0.35f : -w, hi.y, lo.z + 0.3f},
           {s > 0 ? w : -w + 0.35f, hi.y + 0.6f, cabRearZ});
   b.Box({-w, hi.y, lo.z + 0.3f}, {w, hi.y + 0.6f, lo.z + 0.65f});
-  return FitInto(b, c.position, c.scale);
+  return FitInto(b, c.position, c.scale, LowerBodyInside(c));
 }
 
 // The lower bodies of the cars, each its template's "body" child.
@@ -485,7 +507,7 @@ MeshData Van() {
   for (float s : {-1.0f, 1.0f})
     b.Box({s > 0 ? w : -w - 0.03f, 2.8f, 0.4f}, {s > 0 ? w + 0.03f : -w, 9.6f, 0.5f});
   b.Box({-0.05f, 2.8f, -11.04f}, {0.05f, 9.6f, -10.99f});
-  return FitInto(b, position, scale);
+  return FitInto(b, position, scale, {{-w * 0.97f, 2.3f, -10.6f}, {w * 0.97f, 9.9f, 6.9f}});
 }
 
 // The bus; far off (pillars, a third of its triangles, under a pixel wide), its windows run
@@ -522,7 +544,7 @@ MeshData Bus(bool pillars) {
   b.Box({w, 2.9f, 18.5f}, {w + 0.06f, 11.6f, 21.5f});
   b.color = kGlass;
   b.Box({-w * 0.9f, 8.2f, -24.05f}, {w * 0.9f, 11.8f, -23.99f});
-  return FitInto(b, position, scale);
+  return FitInto(b, position, scale, {{-w * 0.97f, 2.5f, -23.8f}, {w * 0.97f, 11.8f, 23.8f}});
 }
 
 MeshData LorryTrailer() {
@@ -544,7 +566,8 @@ MeshData LorryTrailer() {
     b.Box({x - 0.08f, lo.y + 2.3f, lo.z - 0.08f}, {x + 0.08f, hi.y - 0.1f, lo.z});
   b.color = kLampOff;
   b.Box({lo.x + 0.2f, 9.5f, lo.z - 0.05f}, {hi.x - 0.2f, 10.2f, lo.z - 0.01f});
-  return FitInto(b, position, scale);
+  return FitInto(b, position, scale,
+                 {{lo.x + 0.1f, lo.y + 2.3f, lo.z + 0.1f}, {hi.x - 0.1f, hi.y - 0.1f, hi.z - 0.1f}});
 }
 
 MeshData LorryCab() {
@@ -571,7 +594,8 @@ MeshData LorryCab() {
   b.Box({w * 0.65f, lo.y + 1.6f, hi.z - 0.1f}, {w * 0.92f, lo.y + 2.4f, hi.z + 0.06f});
   b.Box({-w * 0.92f, lo.y + 1.6f, hi.z - 0.1f}, {-w * 0.65f, lo.y + 2.4f, hi.z + 0.06f});
   WindowBand(b, w, lo.y + 4.6f, hi.y - 0.8f, hi.z - 3.6f, hi.z - 0.8f, 0, paint);
-  return FitInto(b, position, scale);
+  return FitInto(b, position, scale,
+                 {{-w * 0.97f, lo.y + 0.7f, lo.z + 0.1f}, {w * 0.97f, hi.y - 0.1f, hi.z - 1.0f}});
 }
 
 // A solid of revolution about z (a coin, a clock), made along y and turned.
@@ -682,7 +706,12 @@ MeshMaker Speck(const char* of, Color colour, float sill = 0, float top = 1, flo
       b.Box({lo.x + inset, lo.y + h * 0.05f, lo.z - proud},
             {hi.x - inset, lo.y + h * bumper, hi.z + proud});
     }
-    return b.Finish();
+    MeshData m = b.Finish();
+    // The sill and the box over it are one solid block.
+    const Vector3 in = (hi - lo) * 0.01f;
+    m.occluderMin = lo + in;
+    m.occluderMax = Vector3(hi.x, lo.y + h * top, hi.z) - in;
+    return m;
   };
 }
 

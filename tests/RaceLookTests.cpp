@@ -331,5 +331,52 @@ TEST_F(RaceLookTest, TheMirrorsViewIsAsDetailedAsTheGlassIsLarge) {
   EXPECT_LT(full, large);
 }
 
+// What a bus hides is left out, and the picture is the same as with everything drawn: a
+// car right behind it is hidden, one in the next lane is not, and with the eye inside the
+// bus (debug mode rides through) nothing is. The view behind is drawn on each frame here,
+// so every picture holds both views.
+TEST_F(RaceLookTest, WhatABusHidesIsLeftOutAndThePictureStaysTheSame) {
+  StartRace(20);
+  const int rearEvery = RenderSettings::rearViewEvery;
+  RenderSettings::rearViewEvery = 1;
+  const float x = bike().transform().position().x, z = bike().transform().position().z;
+  GameObject* bus = RoadManager::PlaceTemplate({"car_bus"}, x, z + 80);
+  GameObject* car = RoadManager::PlaceTemplate({"car_sedan"}, x, z + 160);
+  ASSERT_NE(bus, nullptr);
+  ASSERT_NE(car, nullptr);
+  bus->GetComponent<Car>()->enabled = false;
+  car->GetComponent<Car>()->enabled = false;
+  struct Seen {
+    int hidden, triangles;
+  };
+  // The frame with hidden meshes left out and with everything drawn: the same pixels.
+  auto look = [&](const char* what) {
+    Frames(1);
+    RenderSettings::occlusion = false;
+    const Frame all = DrawWorld();
+    const int allTriangles = stats().triangles;
+    RenderSettings::occlusion = true;
+    const Frame some = DrawWorld();
+    Keep(some, std::string("race_hidden_") + what);
+    EXPECT_EQ(some.MeanDifference(all), 0.0) << what;
+    EXPECT_EQ(allTriangles - stats().triangles > 0, stats().meshesHidden > 0) << what;
+    return Seen{stats().meshesHidden, stats().triangles};
+  };
+  const Seen behind = look("a car behind the bus");
+  EXPECT_GT(behind.hidden, 0);
+  // Two lanes over, on the far side of the road from the bike.
+  const auto moveTo = [](GameObject* o, float toX, float toZ) {
+    const Vector3 at = o->transform().localPosition();
+    o->transform().SetLocalPosition({toX, at.y, toZ});
+  };
+  moveTo(car, CarsManager::LaneCentre(x > 0 ? 1 : 4), z + 160);
+  const Seen aside = look("a car in another lane");
+  EXPECT_LT(aside.hidden, behind.hidden);
+  EXPECT_GT(aside.triangles, behind.triangles);
+  moveTo(bus, x, z + 2);
+  EXPECT_EQ(look("the eye inside the bus").hidden, 0);
+  RenderSettings::rearViewEvery = rearEvery;
+}
+
 }  // namespace
 }  // namespace motovia

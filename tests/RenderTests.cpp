@@ -119,6 +119,55 @@ TEST(RenderContent, MergedCopiesStayClosedSolidsFacingOut) {
   for (const MeshVertex& v : row.vertices) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
 }
 
+// How many times more a ray from the point leaves the mesh's faces than enters them: above
+// 0 inside a closed solid facing out, or a union of overlapping ones, 0 outside.
+int TimesInside(const MeshData& m, glm::vec3 from) {
+  const glm::vec3 ray = glm::normalize(glm::vec3(0.1234f, 0.3917f, 0.9109f));
+  int count = 0;
+  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    const MeshVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]],
+                     &c = m.vertices[m.indices[i + 2]];
+    // Moller and Trumbore's crossing of a ray and a triangle.
+    const glm::vec3 e1 = b.position - a.position, e2 = c.position - a.position;
+    const glm::vec3 p = glm::cross(ray, e2);
+    const float det = glm::dot(e1, p);
+    if (std::abs(det) < 1e-12f) continue;
+    const glm::vec3 t = from - a.position;
+    const float u = glm::dot(t, p) / det;
+    if (u < 0 || u > 1) continue;
+    const glm::vec3 q = glm::cross(t, e1);
+    const float v = glm::dot(ray, q) / det;
+    if (v < 0 || u + v > 1 || glm::dot(e2, q) / det <= 0) continue;
+    count += glm::dot(a.normal + b.normal + c.normal, ray) > 0 ? 1 : -1;
+  }
+  return count;
+}
+
+// A box said to lie inside a mesh's solid, which lets the renderer leave out what is seen
+// through it, does lie inside it: its corners, edges and middle, for every stand-in too.
+TEST(RenderContent, HidingBoxesLieInsideTheirSolids) {
+  std::set<std::string> names = NamesUnder("mesh");
+  for (std::set<std::string> more = names; const std::string& n : more)
+    for (FarMesh f = FarMeshOf(n); !f.name.empty() && names.insert(f.name).second;)
+      f = FarMeshOf(f.name);
+  for (const std::string& name : names) {
+    const MeshData& m = BuiltInMesh(name);
+    if (!m.HasOccluder()) continue;
+    EXPECT_TRUE(glm::all(glm::greaterThanEqual(m.occluderMin, m.boundsMin)) &&
+                glm::all(glm::lessThanEqual(m.occluderMax, m.boundsMax)))
+        << name;
+    for (int i = 0; i < 27; ++i) {
+      const glm::vec3 at(i % 3, i / 3 % 3, i / 9);
+      const glm::vec3 p = m.occluderMin + (m.occluderMax - m.occluderMin) * at * 0.5f;
+      EXPECT_GT(TimesInside(m, p), 0) << name << " at " << p.x << ", " << p.y << ", " << p.z;
+    }
+  }
+  // The cars' bodies and glass houses, the vans, buses and lorries, near and far.
+  for (const char* name : {"car_sedan_body", "car_sedan_cabin", "car_bus_body",
+                           "car_bus_bodySpeck", "car_lorry_cab", "car_van_body"})
+    EXPECT_TRUE(BuiltInMesh(name).HasOccluder()) << name;
+}
+
 TEST(RenderContent, PicturesArePaintedTheSameEachTimeAndUnknownNamesAreWhite) {
   const Picture& road = BuiltInPicture("roadTwoWay");
   ASSERT_EQ(road.rgba.size(), static_cast<size_t>(road.width * road.height * 4));

@@ -267,6 +267,8 @@ struct GlRenderer::Impl {
     int solid = 0;  // a solid's winding (see SolidWinding): its back faces need no drawing
     float worldUv = 0;  // see WorldUvMetres
     float partRadius = 0;  // see MeshData::partRadius
+    bool hides = false;    // see MeshData::occluderMin
+    Vector3 occluderMin, occluderMax;
   };
 
   // A built shader program and the places of its uniforms, looked up once.
@@ -486,6 +488,9 @@ struct GlRenderer::Impl {
     m.solid = SolidWinding(data);
     m.worldUv = WorldUvMetres(name);
     m.partRadius = data.partRadius;
+    m.hides = data.HasOccluder();
+    m.occluderMin = data.occluderMin;
+    m.occluderMax = data.occluderMax;
     GpuMesh& made = meshes.emplace(name, m).first->second;
     if (const FarMesh far = FarMeshOf(name); !far.name.empty() && far.name != name) {
       made.far = &Mesh(far.name);
@@ -674,6 +679,106 @@ bool SphereVisible(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, flo
   return true;
 }
 
+// A face of a solid's inner box (see MeshData::occluderMin) as the view sees it: a convex
+// quad in pixels, and the farthest its corners are along the view. What falls wholly inside
+// the quad, all of it farther off than that, is behind the solid: every ray from the eye to
+// it passes through the box, inside the solid, so it crosses the solid's faces first.
+struct OccluderFace {
+  const void* owner;       // the drawn mesh it belongs to, which it cannot hide
+  glm::vec3 edges[4];      // inward edge lines a*x + b*y + c, a pixel and a half in
+  float farthest;          // the largest clip w of its corners
+};
+
+// A point of a box in clip space, as pixels from the view's centre, with its w.
+struct ScreenPoint {
+  glm::vec2 pixels;
+  float w;
+};
+ScreenPoint ToScreen(const glm::mat4& toClip, glm::vec3 p, glm::vec2 halfView) {
+  const glm::vec4 c = toClip * glm::vec4(p, 1);
+  return {glm::vec2(c.x, c.y) / std::max(c.w, 1e-6f) * halfView, c.w};
+}
+
+// The faces of a solid's inner box that face the eye and are large enough on the screen to
+// hide anything: none while the eye is inside the mesh's bounds (a bike passing through a
+// car in debug mode sees its inside, and hides nothing behind it).
+void AddOccluderFaces(const void* owner, const glm::mat4& model, const glm::mat4& toClip,
+                      Vector3 boundsMin, Vector3 boundsMax, Vector3 lo, Vector3 hi,
+                      glm::vec3 eye, glm::vec2 halfView, std::vector<OccluderFace>& out) {
+  constexpr float kEdgeMargin = 1.5f;  // pixels: rasterised edges may differ by one
+  constexpr float kSmallest = 12;      // pixels across: smaller faces hide next to nothing
+  const glm::vec3 local = glm::vec3(glm::inverse(model) * glm::vec4(eye, 1));
+  if (glm::all(glm::greaterThan(local, boundsMin - 1e-3f)) &&
+      glm::all(glm::lessThan(local, boundsMax + 1e-3f)))
+    return;
+  for (int axis = 0; axis < 3; ++axis) {
+    float at;
+    if (local[axis] < lo[axis])
+      at = lo[axis];
+    else if (local[axis] > hi[axis])
+      at = hi[axis];
+    else
+      continue;
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    ScreenPoint q[4];
+    const float us[4] = {lo[u], hi[u], hi[u], lo[u]}, vs[4] = {lo[v], lo[v], hi[v], hi[v]};
+    OccluderFace face{owner, {}, 0};
+    bool ahead = true;
+    glm::vec2 least{1e30f}, most{-1e30f};
+    for (int i = 0; i < 4; ++i) {
+      glm::vec3 p;
+      p[axis] = at;
+      p[u] = us[i];
+      p[v] = vs[i];
+      q[i] = ToScreen(toClip, p, halfView);
+      ahead = ahead && q[i].w > 1e-3f;
+      face.farthest = std::max(face.farthest, q[i].w);
+      least = glm::min(least, q[i].pixels);
+      most = glm::max(most, q[i].pixels);
+    }
+    if (!ahead || glm::any(glm::lessThan(most - least, glm::vec2(kSmallest)))) continue;
+    // Turning the same way round the quad, the inside is on the left or on the right.
+    float area = 0;
+    for (int i = 0; i < 4; ++i) {
+      const glm::vec2 a = q[i].pixels, b = q[(i + 1) % 4].pixels;
+      area += a.x * b.y - b.x * a.y;
+    }
+    if (std::abs(area) < 1) continue;
+    const float turn = area > 0 ? 1.0f : -1.0f;
+    for (int i = 0; i < 4; ++i) {
+      const glm::vec2 a = q[i].pixels, b = q[(i + 1) % 4].pixels;
+      glm::vec2 n = glm::vec2(a.y - b.y, b.x - a.x) * turn;  // to the inside
+      const float length = glm::length(n);
+      if (length <= 0) {
+        face.edges[i] = {0, 0, 1};  // two corners in one place: the other edges bound it
+        continue;
+      }
+      n /= length;
+      face.edges[i] = {n.x, n.y, -glm::dot(n, a) - kEdgeMargin};
+    }
+    out.push_back(face);
+  }
+}
+
+// Whether a box, its corners already in pixels, lies wholly behind one of the faces.
+bool BehindAFace(const void* owner, const ScreenPoint (&corners)[8], float nearest,
+                 const std::vector<OccluderFace>& faces) {
+  for (const OccluderFace& f : faces) {
+    if (f.owner == owner || f.farthest >= nearest) continue;
+    bool inside = true;
+    for (const ScreenPoint& p : corners) {
+      for (const glm::vec3& e : f.edges)
+        if (e.x * p.pixels.x + e.y * p.pixels.y + e.z < 0) {
+          inside = false;
+          break;
+        }
+      if (!inside) break;
+    }
+    if (inside) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void GlRenderer::Draw(Engine& engine, int width, int height) {
@@ -723,8 +828,9 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   };
   // pixelsHigh: how many screen pixels the view's height is shown over, which is what the
   // stand-ins go by.
+  // target: the size in pixels of what the view is drawn into.
   auto drawWorld = [&](Vector3 eye, glm::quat rotation, float fieldOfView, float viewAspect,
-                       float farClip, int pixelsHigh) {
+                       float farClip, int pixelsHigh, glm::vec2 target) {
     const glm::mat4 viewProjection =
         viewProjectionOf(eye, rotation, fieldOfView, viewAspect, farClip);
     const auto planes = FrustumPlanes(viewProjection);
@@ -800,8 +906,16 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       int cull;  // a solid's winding, or 0 to draw both sides
       std::vector<Instance> instances;
     };
-    std::vector<Group> groups;
-    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool, unsigned, int>, size_t> groupOf;
+    // What passes the culling, with the mesh or stand-in it is drawn with.
+    struct Kept {
+      const MeshDraw* draw;
+      const Impl::GpuMesh* mesh;  // what is drawn: the mesh or a stand-in
+      float worldUv;              // the mesh's own, which its stand-ins keep
+      glm::mat4 model;
+      bool sky;
+    };
+    std::vector<Kept> kept;
+    kept.reserve(lists.meshes.size());
     for (const MeshDraw& d : lists.meshes) {
       const Impl::GpuMesh& mesh = s.Mesh(d.renderer->mesh);
       const Impl::GpuMesh* drawn = &mesh;
@@ -852,8 +966,51 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
         // Stand-ins come in steps, each plainer than the last, for ever smaller sizes.
         while (drawn->far && under(drawn->farPixels * detail)) drawn = drawn->far;
       }
+      kept.push_back({&d, drawn, mesh.worldUv, model, sky});
+    }
+
+    // Near solids hide what is wholly behind them (a car behind a bus): their inner boxes'
+    // faces, nearest first, against each box's corners on the screen.
+    const glm::vec2 halfView = target * 0.5f;
+    std::vector<OccluderFace> faces;
+    if (RenderSettings::occlusion) {
+      for (const Kept& k : kept)
+        if (k.mesh->hides)
+          AddOccluderFaces(&k, k.model, viewProjection * k.model, k.mesh->boundsMin,
+                           k.mesh->boundsMax, k.mesh->occluderMin, k.mesh->occluderMax, eye,
+                           halfView, faces);
+      std::sort(faces.begin(), faces.end(), [](const OccluderFace& a, const OccluderFace& b) {
+        return a.farthest < b.farthest;
+      });
+    }
+    auto hidden = [&](const Kept& k) {
+      if (faces.empty() || k.sky) return false;
+      const glm::mat4 toClip = viewProjection * k.model;
+      const Vector3 lo = k.mesh->boundsMin, hi = k.mesh->boundsMax;
+      ScreenPoint corners[8];
+      float nearest = 1e30f;
+      for (int i = 0; i < 8; ++i) {
+        corners[i] = ToScreen(toClip, {i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y,
+                                       i & 4 ? hi.z : lo.z}, halfView);
+        if (corners[i].w <= 1e-3f) return false;
+        nearest = std::min(nearest, corners[i].w);
+      }
+      return BehindAFace(&k, corners, nearest, faces);
+    };
+
+    std::vector<Group> groups;
+    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool, unsigned, int>, size_t> groupOf;
+    for (const Kept& k : kept) {
+      if (hidden(k)) {
+        ++stats_.meshesHidden;
+        continue;
+      }
+      const MeshDraw& d = *k.draw;
+      const Impl::GpuMesh* drawn = k.mesh;
+      const glm::mat4& model = k.model;
+      const bool sky = k.sky;
       const bool textured = !d.look->texture.empty() && d.look->texture != "white";
-      const float worldUv = textured ? mesh.worldUv : 0.0f;
+      const float worldUv = textured ? k.worldUv : 0.0f;
       unsigned variant = d.look->unlit ? 0u : RenderSettings::fog ? kLit | kFog : kLit;
       if (textured) variant |= worldUv > 0 ? kTextured | kWorldUv : kTextured;
       // A mirroring scale turns a solid's faces inside out; those keep both sides.
@@ -938,7 +1095,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
                                      Impl::kRearHeight);
     drawWorld(ct.position(), back, Impl::kRearFieldOfView,
               static_cast<float>(Impl::kRearWidth) / Impl::kRearHeight,
-              std::min(camera->farClip, Impl::kRearFarClip), lodPixels);
+              std::min(camera->farClip, Impl::kRearFarClip), lodPixels,
+              glm::vec2(Impl::kRearWidth, Impl::kRearHeight));
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     s.rearDrawn = true;
@@ -952,7 +1110,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     const Transform& ct = camera->transform();
     const Vector3 eye = ct.position();
     const glm::mat4 viewProjection =
-        drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect, camera->farClip, viewHeight);
+        drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect, camera->farClip, viewHeight,
+                  glm::vec2(scaled ? sceneWidth : width, viewHeight));
 
     // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
     // hidden by the world but not by each other: far to near, each over the last, so a

@@ -22,6 +22,7 @@ struct RenderStats {
   int drawCalls = 0;
   int meshesDrawn = 0;
   int meshesCulled = 0;
+  int meshesHidden = 0;  // left out wholly behind a nearer solid
   int glyphs = 0;
   int triangles = 0;  // of the meshes; pictures and text are two a quad
 };

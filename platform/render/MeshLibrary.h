@@ -37,6 +37,14 @@ struct MeshData {
   // the largest copy, so stand-ins go by how large the nearest copy looks rather than the
   // whole row. 0 for a mesh of its own.
   float partRadius = 0;
+  // A box wholly inside the mesh's solid, or none (its min above its max): whatever the eye
+  // sees through it lies behind the solid's faces, so the renderer may leave it out.
+  Vector3 occluderMin{1, 1, 1};
+  Vector3 occluderMax{-1, -1, -1};
+  bool HasOccluder() const {
+    return occluderMin.x < occluderMax.x && occluderMin.y < occluderMax.y &&
+           occluderMin.z < occluderMax.z;
+  }
 };
 
 using MeshMaker = std::function<MeshData()>;

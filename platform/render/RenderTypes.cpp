@@ -57,7 +57,8 @@ void RegisterRenderTypes(TypeRegistry& r) {
       .Static("fogEndDistance", &RenderSettings::fogEndDistance)
       .Static("ambientLight", &RenderSettings::ambientLight)
       .Static("liveMirrors", &RenderSettings::liveMirrors)
-      .Static("rearViewEvery", &RenderSettings::rearViewEvery);
+      .Static("rearViewEvery", &RenderSettings::rearViewEvery)
+      .Static("occlusion", &RenderSettings::occlusion);
   r.AddClass("Quality")
       .Static("renderScale", &Quality::renderScale)
       .Static("sceneryDistance", &Quality::sceneryDistance)

@@ -91,6 +91,9 @@ struct RenderSettings {
   static inline bool liveMirrors = true;
   // The view behind is drawn once every this many frames and shown between.
   static inline int rearViewEvery = 2;
+  // Meshes wholly hidden behind a near solid (a car behind a bus) are left out. Off only to
+  // compare pictures with and without.
+  static inline bool occlusion = true;
 };
 
 void RegisterRenderTypes(TypeRegistry& registry);
