@@ -378,5 +378,37 @@ TEST_F(RaceLookTest, WhatABusHidesIsLeftOutAndThePictureStaysTheSame) {
   RenderSettings::rearViewEvery = rearEvery;
 }
 
+// Of the solids, only the sides that can face the eye are sent to be drawn: with cars all
+// round, ahead and in the mirrors, fewer triangles make the same picture (but for a
+// pixel or two where the faces of one solid meet at the same depth, drawn in another order).
+TEST_F(RaceLookTest, SolidsSendOnlyTheSidesThatCanFaceTheEye) {
+  StartRace(20);
+  const int rearEvery = RenderSettings::rearViewEvery;
+  RenderSettings::rearViewEvery = 1;
+  const float z = bike().transform().position().z;
+  const char* kinds[] = {"car_sedan", "car_bus", "car_pickup", "car_lorry", "car_van"};
+  int n = 0;
+  for (int lane = 1; lane <= 4; ++lane)
+    for (float ahead : {-30.0f, 40.0f, 120.0f}) {
+      GameObject* car = RoadManager::PlaceTemplate({kinds[n++ % 5]},
+                                                   CarsManager::LaneCentre(lane), z + ahead);
+      ASSERT_NE(car, nullptr);
+      car->GetComponent<Car>()->enabled = false;
+    }
+  Frames(1);
+  RenderSettings::facingSets = false;
+  const Frame all = DrawWorld();
+  const int allTriangles = stats().triangles;
+  RenderSettings::facingSets = true;
+  const Frame some = DrawWorld();
+  RenderSettings::rearViewEvery = rearEvery;
+  Keep(some, "race_facing_sets");
+  int differ = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) differ += all.At(x, y) != some.At(x, y);
+  EXPECT_LE(differ, 20);
+  EXPECT_LT(stats().triangles, allTriangles * 17 / 20);
+}
+
 }  // namespace
 }  // namespace motovia

@@ -119,6 +119,57 @@ TEST(RenderContent, MergedCopiesStayClosedSolidsFacingOut) {
   for (const MeshVertex& v : row.vertices) ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
 }
 
+// A solid's faces go in sets by the way they look, each with the nearest plane they are
+// seen past; the triangles are all still there, and an open shape is one set.
+TEST(RenderContent, SolidsSortTheirFacesBySideWithTheNearestPlane) {
+  MeshBuilder b;
+  b.Box({0, 0, 0}, {2, 1, 4});
+  b.Box({5, 0, 0}, {6, 3, 1});
+  MeshData m = b.Finish();
+  const int winding = SolidWinding(m);
+  ASSERT_NE(winding, 0);
+  std::vector<uint32_t> before = m.indices;
+  const std::vector<FacingSet> sets = SortByFacing(m, winding);
+  std::vector<uint32_t> after = m.indices;
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before);
+  // Undersides, far sides, looking left, tops, near sides, looking right; no rest here.
+  struct Want {
+    int axis;
+    float side, plane;
+    uint32_t triangles;
+  };
+  const std::vector<Want> want = {{1, -1, 0, 4}, {2, 1, 1, 4},  {0, -1, -5, 4},
+                                  {1, 1, 1, 4},  {2, -1, 0, 4}, {0, 1, 2, 4}};
+  ASSERT_EQ(sets.size(), want.size());
+  uint32_t next = 0;
+  for (size_t i = 0; i < sets.size(); ++i) {
+    EXPECT_EQ(sets[i].axis, want[i].axis) << i;
+    EXPECT_EQ(sets[i].side, want[i].side) << i;
+    if (sets[i].axis >= 0) {
+      EXPECT_FLOAT_EQ(sets[i].plane, want[i].plane) << i;
+    }
+    EXPECT_EQ(sets[i].first, next) << i;
+    EXPECT_EQ(sets[i].count, want[i].triangles * 3) << i;
+    next += sets[i].count;
+    // Each face of a set lies across its axis and looks its way.
+    for (uint32_t k = sets[i].first; sets[i].axis >= 0 && k < sets[i].first + sets[i].count;
+         k += 3) {
+      const Vector3 p = m.vertices[m.indices[k]].position;
+      const Vector3 n = m.vertices[m.indices[k]].normal;
+      EXPECT_EQ(n[sets[i].axis], sets[i].side) << i;
+      EXPECT_GE(sets[i].side * p[sets[i].axis], sets[i].plane) << i;
+    }
+  }
+  MeshData open = BuiltInMesh("tunnel");
+  ASSERT_EQ(SolidWinding(open), 0);
+  const std::vector<FacingSet> one = SortByFacing(open, 0);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].axis, -1);
+  EXPECT_EQ(one[0].count, open.indices.size());
+}
+
 // How many times more a ray from the point leaves the mesh's faces than enters them: above
 // 0 inside a closed solid facing out, or a union of overlapping ones, 0 outside.
 int TimesInside(const MeshData& m, glm::vec3 from) {

@@ -269,6 +269,10 @@ struct GlRenderer::Impl {
     float partRadius = 0;  // see MeshData::partRadius
     bool hides = false;    // see MeshData::occluderMin
     Vector3 occluderMin, occluderMax;
+    // Its triangles by the way they face (see SortByFacing), and how far past a set's plane
+    // the eye must be before the set is left out: graze it and the faces may still show.
+    std::vector<FacingSet> facing;
+    float facingMargin = 0;
   };
 
   // A built shader program and the places of its uniforms, looked up once.
@@ -442,11 +446,15 @@ struct GlRenderer::Impl {
     glBufferData(GL_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                  data.vertices.data(), GL_STATIC_DRAW);
+    m.solid = SolidWinding(data);
+    MeshData sorted = data;
+    m.facing = SortByFacing(sorted, m.solid);
+    m.facingMargin = 1e-4f * glm::length(data.boundsMax - data.boundsMin);
     glGenBuffers(1, &m.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(sorted.indices.size() * sizeof(uint32_t)),
+                 sorted.indices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -485,7 +493,6 @@ struct GlRenderer::Impl {
     m.count = static_cast<GLsizei>(data.indices.size());
     m.boundsMin = data.boundsMin;
     m.boundsMax = data.boundsMax;
-    m.solid = SolidWinding(data);
     m.worldUv = WorldUvMetres(name);
     m.partRadius = data.partRadius;
     m.hides = data.HasOccluder();
@@ -779,6 +786,32 @@ bool BehindAFace(const void* owner, const ScreenPoint (&corners)[8], float neare
   return false;
 }
 
+// The runs of a mesh's indices to draw for the facing sets chosen (a bit each): one run for
+// sets next to each other, and one across a few left-out triangles rather than two draws.
+template <typename DrawRun>
+void ForEachRun(const std::vector<FacingSet>& sets, GLsizei count, unsigned chosen, DrawRun draw) {
+  constexpr uint32_t kWorthADraw = 96 * 3;  // indices a draw call costs as much as
+  if (sets.size() <= 1) {
+    if (count > 0 && (sets.empty() || (chosen & 1u))) draw(0, count);
+    return;
+  }
+  uint32_t from = 0, to = 0;  // the run so far
+  bool open = false;
+  for (size_t i = 0; i < sets.size(); ++i) {
+    if (!(chosen & (1u << i))) continue;
+    const FacingSet& set = sets[i];
+    if (open && set.first - to < kWorthADraw) {
+      to = set.first + set.count;
+      continue;
+    }
+    if (open) draw(static_cast<GLsizei>(from), static_cast<GLsizei>(to - from));
+    from = set.first;
+    to = set.first + set.count;
+    open = true;
+  }
+  if (open) draw(static_cast<GLsizei>(from), static_cast<GLsizei>(to - from));
+}
+
 }  // namespace
 
 void GlRenderer::Draw(Engine& engine, int width, int height) {
@@ -904,6 +937,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       bool sky;
       unsigned variant;  // MeshVariant bits
       int cull;  // a solid's winding, or 0 to draw both sides
+      unsigned facing;  // a bit for each of the mesh's facing sets that is drawn
       std::vector<Instance> instances;
     };
     // What passes the culling, with the mesh or stand-in it is drawn with.
@@ -999,7 +1033,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     };
 
     std::vector<Group> groups;
-    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool, unsigned, int>, size_t> groupOf;
+    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool, unsigned, int, unsigned>, size_t>
+        groupOf;
     for (const Kept& k : kept) {
       if (hidden(k)) {
         ++stats_.meshesHidden;
@@ -1014,12 +1049,24 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       unsigned variant = d.look->unlit ? 0u : RenderSettings::fog ? kLit | kFog : kLit;
       if (textured) variant |= worldUv > 0 ? kTextured | kWorldUv : kTextured;
       // A mirroring scale turns a solid's faces inside out; those keep both sides.
+      const glm::mat3 inverse = glm::inverse(glm::mat3(model));
       const int cull = sky || glm::determinant(glm::mat3(model)) <= 0 ? 0 : drawn->solid;
-      const auto key = std::make_tuple(drawn, d.texture, worldUv, sky, variant, cull);
+      // Where a solid's back faces are left out, whole sets of them are, unsent.
+      unsigned facing = ~0u;
+      if (cull != 0 && drawn->facing.size() > 1 && RenderSettings::facingSets) {
+        const glm::vec3 local = inverse * (eye - glm::vec3(model[3]));
+        facing = 0;
+        for (size_t i = 0; i < drawn->facing.size(); ++i) {
+          const FacingSet& f = drawn->facing[i];
+          if (f.axis < 0 || f.side * local[f.axis] > f.plane - drawn->facingMargin)
+            facing |= 1u << i;
+        }
+      }
+      const auto key = std::make_tuple(drawn, d.texture, worldUv, sky, variant, cull, facing);
       auto [it, isNew] = groupOf.try_emplace(key, groups.size());
-      if (isNew) groups.push_back({drawn, d.texture, worldUv, sky, variant, cull, {}});
-      groups[it->second].instances.push_back({model, Vec(Times(d.look->color, d.renderer->color)),
-                                              glm::transpose(glm::inverse(glm::mat3(model)))});
+      if (isNew) groups.push_back({drawn, d.texture, worldUv, sky, variant, cull, facing, {}});
+      groups[it->second].instances.push_back(
+          {model, Vec(Times(d.look->color, d.renderer->color)), glm::transpose(inverse)});
       ++stats_.meshesDrawn;
     }
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
@@ -1042,10 +1089,15 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instances.size() * sizeof(Instance)),
                    g.instances.data(), GL_STREAM_DRAW);
       s.BindVao(g.mesh->vao);
-      glDrawElementsInstanced(GL_TRIANGLES, g.mesh->count, GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(g.instances.size()));
-      ++stats_.drawCalls;
-      const int triangles = g.mesh->count / 3 * static_cast<int>(g.instances.size());
+      const auto copies = static_cast<GLsizei>(g.instances.size());
+      int indices = 0;
+      ForEachRun(g.mesh->facing, g.mesh->count, g.facing, [&](GLsizei first, GLsizei count) {
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(first * sizeof(uint32_t)), copies);
+        ++stats_.drawCalls;
+        indices += count;
+      });
+      const int triangles = indices / 3 * copies;
       stats_.triangles += triangles;
       s.HandOver(triangles);
     }

@@ -343,6 +343,56 @@ int SolidWinding(const MeshData& m) {
   return winding;
 }
 
+std::vector<FacingSet> SortByFacing(MeshData& m, int winding) {
+  // Undersides, far sides, those looking left, tops, the rest, near sides, those looking right.
+  struct Way {
+    int axis;
+    float side;
+  };
+  constexpr Way kOrder[] = {{1, -1}, {2, 1}, {0, -1}, {1, 1}, {-1, 0}, {2, -1}, {0, 1}};
+  constexpr size_t kWays = std::size(kOrder);
+  const size_t triangles = m.indices.size() / 3;
+  std::vector<size_t> wayOf(triangles, 4);  // the rest
+  if (winding != 0 && m.indices.size() % 3 == 0) {
+    for (size_t t = 0; t < triangles; ++t) {
+      const uint32_t* i = &m.indices[t * 3];
+      if (i[0] >= m.vertices.size() || i[1] >= m.vertices.size() || i[2] >= m.vertices.size())
+        continue;
+      const Vector3 a = m.vertices[i[0]].position, b = m.vertices[i[1]].position,
+                    c = m.vertices[i[2]].position;
+      // A face across an axis has its three corners at exactly the same place along it.
+      for (int axis = 0; axis < 3; ++axis) {
+        if (a[axis] != b[axis] || a[axis] != c[axis]) continue;
+        const float out = glm::cross(b - a, c - a)[axis] * static_cast<float>(winding);
+        if (out == 0) break;  // no area
+        const float side = out > 0 ? 1.0f : -1.0f;
+        for (size_t w = 0; w < kWays; ++w)
+          if (kOrder[w].axis == axis && kOrder[w].side == side) wayOf[t] = w;
+        break;
+      }
+    }
+  }
+  std::vector<FacingSet> sets;
+  std::vector<uint32_t> sorted;
+  sorted.reserve(m.indices.size());
+  for (size_t w = 0; w < kWays; ++w) {
+    FacingSet set{kOrder[w].axis, kOrder[w].side, 1e30f, static_cast<uint32_t>(sorted.size()), 0};
+    for (size_t t = 0; t < triangles; ++t) {
+      if (wayOf[t] != w) continue;
+      for (int k = 0; k < 3; ++k) sorted.push_back(m.indices[t * 3 + k]);
+      if (set.axis >= 0)
+        set.plane = std::min(set.plane, set.side * m.vertices[m.indices[t * 3]].position[set.axis]);
+    }
+    set.count = static_cast<uint32_t>(sorted.size()) - set.first;
+    if (set.count > 0) sets.push_back(set);
+  }
+  // Indices past the last whole triangle stay at the end, in no set.
+  sorted.insert(sorted.end(), m.indices.begin() + static_cast<std::ptrdiff_t>(triangles * 3),
+                m.indices.end());
+  m.indices = std::move(sorted);
+  return sets;
+}
+
 MeshData MeshBuilder::Finish() {
   MeshData out = std::move(mesh);
   mesh = {};

@@ -92,6 +92,23 @@ MeshData MergeCopies(const MeshData& part, const std::vector<glm::mat4>& placeme
 // own.
 int SolidWinding(const MeshData& mesh);
 
+// A solid's faces that lie across one axis and look the same way along it (the tops of its
+// boxes, say), or the rest. From an eye on the far side of the nearest of them all of them
+// face away, so none can be seen: a renderer may leave the whole set out where it would
+// leave each of its faces out anyway.
+struct FacingSet {
+  int axis = -1;    // 0, 1 or 2; -1 for the rest
+  float side = 0;   // +1 or -1: the way the faces look along the axis
+  float plane = 0;  // the least side * coordinate of its faces: seen only from beyond it
+  uint32_t first = 0, count = 0;  // its run of indices
+};
+// The sets that have faces, in a fixed order, and the mesh's triangles put in that order
+// (each set's as they were). The order keeps together the sets an eye misses in most views
+// of things ahead of it along +z: the undersides and the far sides first, then the sides
+// looking left (-x), and those looking right last, so one run of indices draws the rest.
+// The faces of a shape that is not a solid (winding 0) are all one set, the rest.
+std::vector<FacingSet> SortByFacing(MeshData& mesh, int winding);
+
 // --- the solids meshes are made from, appended to a mesh being built ---
 struct MeshBuilder {
   MeshData mesh;

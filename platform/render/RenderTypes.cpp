@@ -58,7 +58,8 @@ void RegisterRenderTypes(TypeRegistry& r) {
       .Static("ambientLight", &RenderSettings::ambientLight)
       .Static("liveMirrors", &RenderSettings::liveMirrors)
       .Static("rearViewEvery", &RenderSettings::rearViewEvery)
-      .Static("occlusion", &RenderSettings::occlusion);
+      .Static("occlusion", &RenderSettings::occlusion)
+      .Static("facingSets", &RenderSettings::facingSets);
   r.AddClass("Quality")
       .Static("renderScale", &Quality::renderScale)
       .Static("sceneryDistance", &Quality::sceneryDistance)

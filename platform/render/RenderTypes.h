@@ -94,6 +94,9 @@ struct RenderSettings {
   // Meshes wholly hidden behind a near solid (a car behind a bus) are left out. Off only to
   // compare pictures with and without.
   static inline bool occlusion = true;
+  // A solid's faces that all face away from the eye, a side of its boxes at a time, are not
+  // sent to be drawn (the back faces the GPU would leave out). Off only to compare.
+  static inline bool facingSets = true;
 };
 
 void RegisterRenderTypes(TypeRegistry& registry);
