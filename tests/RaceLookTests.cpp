@@ -410,5 +410,34 @@ TEST_F(RaceLookTest, SolidsSendOnlyTheSidesThatCanFaceTheEye) {
   EXPECT_LT(stats().triangles, allTriangles * 17 / 20);
 }
 
+// The world is not shaded behind the cockpit's panel, hands and mirrors, which cover it:
+// the same picture at each quality, with the cockpit's middles laid in first.
+TEST_F(RaceLookTest, TheWorldBehindTheCockpitIsLeftUnshadedForTheSamePicture) {
+  StartRace(20);
+  RideUpTo(60);
+  const float z = bike().transform().position().z;
+  for (int lane = 1; lane <= 4; ++lane) {
+    GameObject* car = RoadManager::PlaceTemplate({"car_bus"}, CarsManager::LaneCentre(lane),
+                                                 z + 25.0f * static_cast<float>(lane));
+    ASSERT_NE(car, nullptr);
+    car->GetComponent<Car>()->enabled = false;
+  }
+  Frames(1);
+  const int rearEvery = RenderSettings::rearViewEvery;
+  RenderSettings::rearViewEvery = 1;
+  for (QualityPreset q : {QualityPreset::High, QualityPreset::Low}) {
+    Quality::Apply(q);
+    RenderSettings::coverBehindPictures = false;
+    const Frame all = Draw();
+    EXPECT_EQ(stats().pictureCovers, 0);
+    RenderSettings::coverBehindPictures = true;
+    const Frame covered = Draw();
+    EXPECT_GE(stats().pictureCovers, 5) << Quality::Name(q);  // panel, hands, mirrors
+    EXPECT_EQ(covered.MeanDifference(all), 0.0) << Quality::Name(q);
+  }
+  Quality::Apply(QualityPreset::High);
+  RenderSettings::rearViewEvery = rearEvery;
+}
+
 }  // namespace
 }  // namespace motovia

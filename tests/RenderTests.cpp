@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "EngineFixture.h"
 #include "OffscreenFixture.h"
@@ -217,6 +218,33 @@ TEST(RenderContent, HidingBoxesLieInsideTheirSolids) {
   for (const char* name : {"car_sedan_body", "car_sedan_cabin", "car_bus_body",
                            "car_bus_bodySpeck", "car_lorry_cab", "car_van_body"})
     EXPECT_TRUE(BuiltInMesh(name).HasOccluder()) << name;
+}
+
+// The largest rectangle of wholly opaque texels: a half-clear texel breaks it, the inset
+// draws it in, and a clear picture has none.
+TEST(RenderContent, APicturesOpaqueCoreIsItsLargestWhollyOpaqueRectangle) {
+  // 12 x 8, clear but for an opaque block 2..10 across, 1..7 up, with a notch at (9, 6)
+  // and a taller strip 3..5 across, 0..8 up.
+  Picture p{12, 8, std::vector<uint8_t>(12 * 8 * 4, 0), false};
+  auto set = [&](int x, int y, uint8_t alpha) { p.rgba[(y * 12 + x) * 4 + 3] = alpha; };
+  for (int y = 1; y < 7; ++y)
+    for (int x = 2; x < 10; ++x) set(x, y, 255);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 3; x < 5; ++x) set(x, y, 255);
+  set(9, 6, 254);
+  const TexelRect core = OpaqueCore(p, 0);
+  EXPECT_EQ(std::tie(core.x0, core.y0, core.x1, core.y1), std::make_tuple(2, 1, 9, 7));
+  const TexelRect drawnIn = OpaqueCore(p, 2);
+  EXPECT_EQ(std::tie(drawnIn.x0, drawnIn.y0, drawnIn.x1, drawnIn.y1),
+            std::make_tuple(4, 3, 7, 5));
+  EXPECT_TRUE(OpaqueCore(p, 3).empty());
+  Picture clear{4, 4, std::vector<uint8_t>(4 * 4 * 4, 0), false};
+  EXPECT_TRUE(OpaqueCore(clear, 0).empty());
+  EXPECT_TRUE(OpaqueCore(Picture{}, 0).empty());
+  // The cockpit's panel is opaque over most of it.
+  const Picture& panel = BuiltInPicture("cockpitPanel");
+  const TexelRect middle = OpaqueCore(panel, 0);
+  EXPECT_GT((middle.x1 - middle.x0) * (middle.y1 - middle.y0), panel.width * panel.height / 2);
 }
 
 TEST(RenderContent, PicturesArePaintedTheSameEachTimeAndUnknownNamesAreWhite) {

@@ -506,6 +506,22 @@ struct GlRenderer::Impl {
     return made;
   }
 
+  // A picture's opaque middle (see OpaqueCore), drawn in far enough that no mip level up to
+  // kCoreLevels blends anything clear into it, with the picture's size.
+  static constexpr int kCoreLevels = 2;
+  struct Core {
+    TexelRect texels;
+    int width = 0, height = 0;
+  };
+  std::map<std::string, Core, std::less<>> cores;
+  const Core& CoreOf(std::string_view name) {
+    if (auto it = cores.find(name); it != cores.end()) return it->second;
+    const Picture& p = BuiltInPicture(name);
+    // A texel of level k spans 2^k of the picture's, and filtering reads one more each side.
+    const Core core{OpaqueCore(p, (2 << kCoreLevels) + 1), p.width, p.height};
+    return cores.emplace(std::string(name), core).first->second;
+  }
+
   GLuint Texture(std::string_view name) {
     const std::string_view key = name.empty() ? std::string_view("white") : name;
     if (auto it = textures.find(key); it != textures.end()) return it->second;
@@ -1107,6 +1123,58 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     return viewProjection;
   };
 
+  // The opaque middles of the pictures in the scene (the cockpit's panel, hands and mirrors)
+  // go into the depth buffer before the world, a hair farther off along each ray from the
+  // eye than the pictures themselves: the world behind them is covered by them, so its
+  // pixels there go unshaded, while the pictures still pass in front of it. Only pictures
+  // seen large enough that the mip levels they are drawn from keep their middles opaque.
+  auto coverBehindSprites = [&](const glm::mat4& viewProjection, Vector3 eye, glm::vec2 target) {
+    if (!RenderSettings::coverBehindPictures) return;
+    constexpr float kBehind = 1.01f;
+    const glm::vec2 halfView = target * 0.5f;
+    bool covering = false;
+    for (const SpriteDraw& d : lists.sprites) {
+      if (d.sprite->color.a < 1) continue;
+      const Impl::Core& core = s.CoreOf(d.sprite->picture);
+      if (core.texels.empty()) continue;
+      auto corner = [&](float u, float v) {
+        return Vector3(d.model * glm::vec4(u - 0.5f, v - 0.5f, 0, 1));
+      };
+      const ScreenPoint o = ToScreen(viewProjection, corner(0, 0), halfView),
+                        across = ToScreen(viewProjection, corner(1, 0), halfView),
+                        up = ToScreen(viewProjection, corner(0, 1), halfView);
+      if (o.w <= 1e-3f || across.w <= 1e-3f || up.w <= 1e-3f) continue;
+      const float shrink = std::max(
+          static_cast<float>(core.width) / std::max(glm::length(across.pixels - o.pixels), 1e-3f),
+          static_cast<float>(core.height) / std::max(glm::length(up.pixels - o.pixels), 1e-3f));
+      if (shrink > static_cast<float>(1 << Impl::kCoreLevels)) continue;
+      if (!covering) {
+        covering = true;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glUseProgram(s.flatProgram.id);
+        glUniform1i(s.FlatUniform("uTexture"), 0);
+        glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE,
+                           glm::value_ptr(viewProjection));
+        s.FlatBatch(s.Texture("white"), false, stats_);
+      }
+      const float u0 = static_cast<float>(core.texels.x0) / static_cast<float>(core.width),
+                  u1 = static_cast<float>(core.texels.x1) / static_cast<float>(core.width),
+                  v0 = static_cast<float>(core.texels.y0) / static_cast<float>(core.height),
+                  v1 = static_cast<float>(core.texels.y1) / static_cast<float>(core.height);
+      auto behind = [&](float u, float v) { return eye + (corner(u, v) - eye) * kBehind; };
+      s.FlatQuad(behind(u0, v0), behind(u1, v0), behind(u1, v1), behind(u0, v1), {0, 0}, {1, 1},
+                 glm::vec4(1));
+      ++stats_.pictureCovers;
+    }
+    if (!covering) return;
+    s.FlushFlat(stats_);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  };
+
   // The mirrors' view behind, into its own picture: from the rider's head, looking back
   // level along the road, every few frames. It is drawn first, so a software renderer
   // fills it while the world is set out, and it is done by the time the mirrors' glass
@@ -1161,9 +1229,12 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   if (camera && camera->isActiveAndEnabled()) {
     const Transform& ct = camera->transform();
     const Vector3 eye = ct.position();
-    const glm::mat4 viewProjection =
-        drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect, camera->farClip, viewHeight,
-                  glm::vec2(scaled ? sceneWidth : width, viewHeight));
+    const glm::vec2 target(scaled ? sceneWidth : width, viewHeight);
+    coverBehindSprites(viewProjectionOf(eye, ct.rotation(), camera->fieldOfView, aspect,
+                                        camera->farClip),
+                       eye, target);
+    const glm::mat4 viewProjection = drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect,
+                                               camera->farClip, viewHeight, target);
 
     // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
     // hidden by the world but not by each other: far to near, each over the last, so a

@@ -23,6 +23,7 @@ struct RenderStats {
   int meshesDrawn = 0;
   int meshesCulled = 0;
   int meshesHidden = 0;  // left out wholly behind a nearer solid
+  int pictureCovers = 0;  // opaque middles of pictures laid in the depth buffer before the world
   int glyphs = 0;
   int triangles = 0;  // of the meshes; pictures and text are two a quad
 };

@@ -1,5 +1,6 @@
 #include "platform/render/PictureLibrary.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -84,6 +85,42 @@ const Picture& BuiltInPicture(std::string_view name) {
   Picture picture = maker();
   std::lock_guard lock(shelf.mutex);
   return shelf.painted.emplace(std::string(name), std::move(picture)).first->second;
+}
+
+TexelRect OpaqueCore(const Picture& p, int inset) {
+  const int w = p.width, h = p.height;
+  if (w <= 0 || h <= 0 || p.rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4)
+    return {};
+  // Row by row, how many opaque texels stand in each column up to it; the largest
+  // rectangle under that skyline, found with a stack of rising heights, is the best one
+  // whose top is this row.
+  std::vector<int> up(static_cast<size_t>(w), 0);
+  std::vector<int> stack;
+  TexelRect best;
+  long long bestArea = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t alpha = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3;
+      up[static_cast<size_t>(x)] = p.rgba[alpha] == 255 ? up[static_cast<size_t>(x)] + 1 : 0;
+    }
+    stack.clear();
+    for (int x = 0; x <= w; ++x) {
+      const int height = x < w ? up[static_cast<size_t>(x)] : 0;
+      while (!stack.empty() && up[static_cast<size_t>(stack.back())] >= height) {
+        const int tall = up[static_cast<size_t>(stack.back())];
+        stack.pop_back();
+        const int from = stack.empty() ? 0 : stack.back() + 1;
+        const long long area = static_cast<long long>(tall) * (x - from);
+        if (area > bestArea) {
+          bestArea = area;
+          best = {from, y + 1 - tall, x, y + 1};
+        }
+      }
+      stack.push_back(x);
+    }
+  }
+  if (bestArea == 0) return {};
+  return {best.x0 + inset, best.y0 + inset, best.x1 - inset, best.y1 - inset};
 }
 
 }  // namespace motovia

@@ -32,4 +32,13 @@ void RegisterPictureFamily(std::string prefix, std::function<Picture(std::string
 const Picture& BuiltInPicture(std::string_view name);
 bool IsBuiltInPictureName(std::string_view name);
 
+// Texels [x0, x1) across by [y0, y1) up (rows bottom up, as the picture's).
+struct TexelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+// The largest rectangle of the picture's wholly opaque texels, drawn in by `inset` texels on
+// each side (what filtering may blend in from outside it), or an empty one.
+TexelRect OpaqueCore(const Picture& picture, int inset);
+
 }  // namespace motovia

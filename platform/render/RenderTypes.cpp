@@ -59,7 +59,8 @@ void RegisterRenderTypes(TypeRegistry& r) {
       .Static("liveMirrors", &RenderSettings::liveMirrors)
       .Static("rearViewEvery", &RenderSettings::rearViewEvery)
       .Static("occlusion", &RenderSettings::occlusion)
-      .Static("facingSets", &RenderSettings::facingSets);
+      .Static("facingSets", &RenderSettings::facingSets)
+      .Static("coverBehindPictures", &RenderSettings::coverBehindPictures);
   r.AddClass("Quality")
       .Static("renderScale", &Quality::renderScale)
       .Static("sceneryDistance", &Quality::sceneryDistance)

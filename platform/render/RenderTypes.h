@@ -97,6 +97,9 @@ struct RenderSettings {
   // A solid's faces that all face away from the eye, a side of its boxes at a time, are not
   // sent to be drawn (the back faces the GPU would leave out). Off only to compare.
   static inline bool facingSets = true;
+  // The world is not shaded behind the opaque middles of pictures near the eye (the
+  // cockpit), which cover it. Off only to compare.
+  static inline bool coverBehindPictures = true;
 };
 
 void RegisterRenderTypes(TypeRegistry& registry);
