@@ -485,6 +485,8 @@ TEST_F(RenderFrameTest, StandInsTakeOverStepByStepAndSoonerAtLowerDetail) {
   ASSERT_NE(mesh, nullptr);
   mesh->mesh = "carWheels";
   cube->transform().SetLocalScale({3.6f, 3.6f, 8.3f});
+  // Each stand-in known by its triangles: all of them sent, those facing away too.
+  RenderSettings::facingSets = false;
   auto trianglesAt = [&](float distance, float detail) {
     Quality::detailScale = detail;
     cube->transform().SetLocalPosition({0, 1.5f, distance});
@@ -505,6 +507,7 @@ TEST_F(RenderFrameTest, StandInsTakeOverStepByStepAndSoonerAtLowerDetail) {
   while (trianglesAt(lastFull * 1.05f, 1) == 296) lastFull *= 1.05f;
   EXPECT_LT(trianglesAt(lastFull, 3), 296);
   Quality::detailScale = 1;
+  RenderSettings::facingSets = true;
 }
 
 TEST_F(RenderFrameTest, CanvasTextFollowsTheScreenSizeSizeTagsIncluded) {
