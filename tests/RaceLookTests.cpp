@@ -109,6 +109,33 @@ class RaceLookTest : public OffscreenRenderTest {
     return b;
   }
 
+  // A car of that template parked on the road (or null, with a failure).
+  GameObject* Park(const std::string& kind, float x, float z) {
+    GameObject* car = RoadManager::PlaceTemplate({kind}, x, z);
+    EXPECT_NE(car, nullptr) << kind;
+    if (car) car->GetComponent<Car>()->enabled = false;
+    return car;
+  }
+  // The same frame drawn with one of the renderer's savings switched off, then on; the view
+  // behind is redrawn for each, so both pictures hold both views.
+  struct WithAndWithout {
+    Frame all, saved;
+    RenderStats allStats, savedStats;
+  };
+  WithAndWithout DrawWithAndWithout(bool& saving, bool worldOnly = true) {
+    const int rearEvery = RenderSettings::rearViewEvery;
+    RenderSettings::rearViewEvery = 1;
+    WithAndWithout out;
+    saving = false;
+    out.all = worldOnly ? DrawWorld() : Draw();
+    out.allStats = stats();
+    saving = true;
+    out.saved = worldOnly ? DrawWorld() : Draw();
+    out.savedStats = stats();
+    RenderSettings::rearViewEvery = rearEvery;
+    return out;
+  }
+
   bool plainRoad = false;
   static constexpr int kWidth = 1280, kHeight = 720;
 };
@@ -333,34 +360,24 @@ TEST_F(RaceLookTest, TheMirrorsViewIsAsDetailedAsTheGlassIsLarge) {
 
 // What a bus hides is left out, and the picture is the same as with everything drawn: a
 // car right behind it is hidden, one in the next lane is not, and with the eye inside the
-// bus (debug mode rides through) nothing is. The view behind is drawn on each frame here,
-// so every picture holds both views.
+// bus (debug mode rides through) nothing is.
 TEST_F(RaceLookTest, WhatABusHidesIsLeftOutAndThePictureStaysTheSame) {
   StartRace(20);
-  const int rearEvery = RenderSettings::rearViewEvery;
-  RenderSettings::rearViewEvery = 1;
   const float x = bike().transform().position().x, z = bike().transform().position().z;
-  GameObject* bus = RoadManager::PlaceTemplate({"car_bus"}, x, z + 80);
-  GameObject* car = RoadManager::PlaceTemplate({"car_sedan"}, x, z + 160);
-  ASSERT_NE(bus, nullptr);
-  ASSERT_NE(car, nullptr);
-  bus->GetComponent<Car>()->enabled = false;
-  car->GetComponent<Car>()->enabled = false;
+  GameObject* bus = Park("car_bus", x, z + 80);
+  GameObject* car = Park("car_sedan", x, z + 160);
+  ASSERT_TRUE(bus && car);
   struct Seen {
     int hidden, triangles;
   };
   // The frame with hidden meshes left out and with everything drawn: the same pixels.
   auto look = [&](const char* what) {
     Frames(1);
-    RenderSettings::occlusion = false;
-    const Frame all = DrawWorld();
-    const int allTriangles = stats().triangles;
-    RenderSettings::occlusion = true;
-    const Frame some = DrawWorld();
-    Keep(some, std::string("race_hidden_") + what);
-    EXPECT_EQ(some.MeanDifference(all), 0.0) << what;
-    EXPECT_EQ(allTriangles - stats().triangles > 0, stats().meshesHidden > 0) << what;
-    return Seen{stats().meshesHidden, stats().triangles};
+    const WithAndWithout f = DrawWithAndWithout(RenderSettings::occlusion);
+    Keep(f.saved, std::string("race_hidden_") + what);
+    EXPECT_EQ(f.saved.MeanDifference(f.all), 0.0) << what;
+    EXPECT_EQ(f.allStats.triangles > f.savedStats.triangles, f.savedStats.meshesHidden > 0) << what;
+    return Seen{f.savedStats.meshesHidden, f.savedStats.triangles};
   };
   const Seen behind = look("a car behind the bus");
   EXPECT_GT(behind.hidden, 0);
@@ -375,7 +392,6 @@ TEST_F(RaceLookTest, WhatABusHidesIsLeftOutAndThePictureStaysTheSame) {
   EXPECT_GT(aside.triangles, behind.triangles);
   moveTo(bus, x, z + 2);
   EXPECT_EQ(look("the eye inside the bus").hidden, 0);
-  RenderSettings::rearViewEvery = rearEvery;
 }
 
 // Of the solids, only the sides that can face the eye are sent to be drawn: with cars all
@@ -383,31 +399,20 @@ TEST_F(RaceLookTest, WhatABusHidesIsLeftOutAndThePictureStaysTheSame) {
 // pixel or two where the faces of one solid meet at the same depth, drawn in another order).
 TEST_F(RaceLookTest, SolidsSendOnlyTheSidesThatCanFaceTheEye) {
   StartRace(20);
-  const int rearEvery = RenderSettings::rearViewEvery;
-  RenderSettings::rearViewEvery = 1;
   const float z = bike().transform().position().z;
   const char* kinds[] = {"car_sedan", "car_bus", "car_pickup", "car_lorry", "car_van"};
   int n = 0;
   for (int lane = 1; lane <= 4; ++lane)
-    for (float ahead : {-30.0f, 40.0f, 120.0f}) {
-      GameObject* car = RoadManager::PlaceTemplate({kinds[n++ % 5]},
-                                                   CarsManager::LaneCentre(lane), z + ahead);
-      ASSERT_NE(car, nullptr);
-      car->GetComponent<Car>()->enabled = false;
-    }
+    for (float ahead : {-30.0f, 40.0f, 120.0f})
+      Park(kinds[n++ % 5], CarsManager::LaneCentre(lane), z + ahead);
   Frames(1);
-  RenderSettings::facingSets = false;
-  const Frame all = DrawWorld();
-  const int allTriangles = stats().triangles;
-  RenderSettings::facingSets = true;
-  const Frame some = DrawWorld();
-  RenderSettings::rearViewEvery = rearEvery;
-  Keep(some, "race_facing_sets");
+  const WithAndWithout f = DrawWithAndWithout(RenderSettings::facingSets);
+  Keep(f.saved, "race_facing_sets");
   int differ = 0;
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) differ += all.At(x, y) != some.At(x, y);
+    for (int x = 0; x < kWidth; ++x) differ += f.all.At(x, y) != f.saved.At(x, y);
   EXPECT_LE(differ, 20);
-  EXPECT_LT(stats().triangles, allTriangles * 17 / 20);
+  EXPECT_LT(f.savedStats.triangles, f.allStats.triangles * 17 / 20);
 }
 
 // The world is not shaded behind the cockpit's panel, hands and mirrors, which cover it:
@@ -416,27 +421,17 @@ TEST_F(RaceLookTest, TheWorldBehindTheCockpitIsLeftUnshadedForTheSamePicture) {
   StartRace(20);
   RideUpTo(60);
   const float z = bike().transform().position().z;
-  for (int lane = 1; lane <= 4; ++lane) {
-    GameObject* car = RoadManager::PlaceTemplate({"car_bus"}, CarsManager::LaneCentre(lane),
-                                                 z + 25.0f * static_cast<float>(lane));
-    ASSERT_NE(car, nullptr);
-    car->GetComponent<Car>()->enabled = false;
-  }
+  for (int lane = 1; lane <= 4; ++lane)
+    Park("car_bus", CarsManager::LaneCentre(lane), z + 25.0f * static_cast<float>(lane));
   Frames(1);
-  const int rearEvery = RenderSettings::rearViewEvery;
-  RenderSettings::rearViewEvery = 1;
   for (QualityPreset q : {QualityPreset::High, QualityPreset::Low}) {
     Quality::Apply(q);
-    RenderSettings::coverBehindPictures = false;
-    const Frame all = Draw();
-    EXPECT_EQ(stats().pictureCovers, 0);
-    RenderSettings::coverBehindPictures = true;
-    const Frame covered = Draw();
-    EXPECT_GE(stats().pictureCovers, 5) << Quality::Name(q);  // panel, hands, mirrors
-    EXPECT_EQ(covered.MeanDifference(all), 0.0) << Quality::Name(q);
+    const WithAndWithout f = DrawWithAndWithout(RenderSettings::coverBehindPictures, false);
+    EXPECT_EQ(f.allStats.pictureCovers, 0);
+    EXPECT_GE(f.savedStats.pictureCovers, 5) << Quality::Name(q);  // panel, hands, mirrors
+    EXPECT_EQ(f.saved.MeanDifference(f.all), 0.0) << Quality::Name(q);
   }
   Quality::Apply(QualityPreset::High);
-  RenderSettings::rearViewEvery = rearEvery;
 }
 
 }  // namespace

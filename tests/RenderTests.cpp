@@ -30,6 +30,7 @@
 #include "platform/render/GlRenderer.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshLibrary.h"
+#include "platform/render/Occlusion.h"
 #include "platform/render/PictureLibrary.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/Quality.h"
@@ -215,9 +216,53 @@ TEST(RenderContent, HidingBoxesLieInsideTheirSolids) {
     }
   }
   // The cars' bodies and glass houses, the vans, buses and lorries, near and far.
-  for (const char* name : {"car_sedan_body", "car_sedan_cabin", "car_bus_body",
-                           "car_bus_bodySpeck", "car_lorry_cab", "car_van_body"})
+  for (const char* name : {"car_sedan_body", "car_sedan_cabin", "car_bus_body", "car_bus_bodySpeck",
+                           "car_lorry_cab", "car_van_body"})
     EXPECT_TRUE(BuiltInMesh(name).HasOccluder()) << name;
+}
+
+// A solid's inner box hides what lies wholly behind one of its faces on the screen, all of
+// it farther off: not what is nearer, reaches past the face's edges or is its own, and
+// nothing while the eye is inside the solid or the face is too small to matter.
+TEST(Occlusion, ABoxHidesOnlyWhatIsWhollyBehindItsFaces) {
+  // A 1280 x 720 view along +z from the eye.
+  auto viewFrom = [](glm::vec3 eye) {
+    return Occluders(glm::perspective(glm::radians(60.0f), 16 / 9.0f, 0.1f, 2000.0f) *
+                         glm::lookAt(eye, eye + glm::vec3(0, 0, 1), glm::vec3(0, 1, 0)),
+                     eye, {1280, 720});
+  };
+  const MeshBox inside{{-5, -5, 50}, {5, 5, 60}}, bounds{{-6, -6, 49}, {6, 6, 61}};
+  const int solid = 0, other = 0;
+  Occluders occluders = viewFrom(glm::vec3(0));
+  occluders.Add(&solid, glm::mat4(1), bounds, inside);
+  occluders.Ready();
+  EXPECT_EQ(occluders.faces(), 1u);  // only the face towards the eye
+  struct Case {
+    const char* what;
+    glm::vec3 at;
+    float half;
+    const void* owner;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {"a small box far behind", {0, 0, 100}, 0.5f, &other, true},
+      {"the same box in front", {0, 0, 30}, 0.5f, &other, false},
+      {"the same box off to the side", {40, 0, 100}, 0.5f, &other, false},
+      {"a box reaching past the edge", {0, 0, 100}, 11, &other, false},
+      {"a box through the face", {0, 0, 50}, 2, &other, false},
+      {"the solid's own parts", {0, 0, 100}, 0.5f, &solid, false},
+  };
+  for (const Case& c : cases) {
+    const glm::mat4 model = glm::translate(glm::mat4(1), c.at);
+    EXPECT_EQ(occluders.Hide(c.owner, model, {glm::vec3(-c.half), glm::vec3(c.half)}), c.hidden)
+        << c.what;
+  }
+  Occluders eyeInside = viewFrom({0, 0, 55});
+  eyeInside.Add(&solid, glm::mat4(1), bounds, inside);
+  EXPECT_EQ(eyeInside.faces(), 0u);
+  Occluders farOff = viewFrom({0, 0, -1500});
+  farOff.Add(&solid, glm::mat4(1), bounds, inside);
+  EXPECT_EQ(farOff.faces(), 0u) << "under a dozen pixels across";
 }
 
 // The largest rectangle of wholly opaque texels: a half-clear texel breaks it, the inset
@@ -235,8 +280,7 @@ TEST(RenderContent, APicturesOpaqueCoreIsItsLargestWhollyOpaqueRectangle) {
   const TexelRect core = OpaqueCore(p, 0);
   EXPECT_EQ(std::tie(core.x0, core.y0, core.x1, core.y1), std::make_tuple(2, 1, 9, 7));
   const TexelRect drawnIn = OpaqueCore(p, 2);
-  EXPECT_EQ(std::tie(drawnIn.x0, drawnIn.y0, drawnIn.x1, drawnIn.y1),
-            std::make_tuple(4, 3, 7, 5));
+  EXPECT_EQ(std::tie(drawnIn.x0, drawnIn.y0, drawnIn.x1, drawnIn.y1), std::make_tuple(4, 3, 7, 5));
   EXPECT_TRUE(OpaqueCore(p, 3).empty());
   Picture clear{4, 4, std::vector<uint8_t>(4 * 4 * 4, 0), false};
   EXPECT_TRUE(OpaqueCore(clear, 0).empty());

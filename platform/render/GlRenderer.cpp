@@ -15,6 +15,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshLibrary.h"
+#include "platform/render/Occlusion.h"
 #include "platform/render/PictureLibrary.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
@@ -702,106 +703,6 @@ bool SphereVisible(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, flo
   return true;
 }
 
-// A face of a solid's inner box (see MeshData::occluderMin) as the view sees it: a convex
-// quad in pixels, and the farthest its corners are along the view. What falls wholly inside
-// the quad, all of it farther off than that, is behind the solid: every ray from the eye to
-// it passes through the box, inside the solid, so it crosses the solid's faces first.
-struct OccluderFace {
-  const void* owner;       // the drawn mesh it belongs to, which it cannot hide
-  glm::vec3 edges[4];      // inward edge lines a*x + b*y + c, a pixel and a half in
-  float farthest;          // the largest clip w of its corners
-};
-
-// A point of a box in clip space, as pixels from the view's centre, with its w.
-struct ScreenPoint {
-  glm::vec2 pixels;
-  float w;
-};
-ScreenPoint ToScreen(const glm::mat4& toClip, glm::vec3 p, glm::vec2 halfView) {
-  const glm::vec4 c = toClip * glm::vec4(p, 1);
-  return {glm::vec2(c.x, c.y) / std::max(c.w, 1e-6f) * halfView, c.w};
-}
-
-// The faces of a solid's inner box that face the eye and are large enough on the screen to
-// hide anything: none while the eye is inside the mesh's bounds (a bike passing through a
-// car in debug mode sees its inside, and hides nothing behind it).
-void AddOccluderFaces(const void* owner, const glm::mat4& model, const glm::mat4& toClip,
-                      Vector3 boundsMin, Vector3 boundsMax, Vector3 lo, Vector3 hi,
-                      glm::vec3 eye, glm::vec2 halfView, std::vector<OccluderFace>& out) {
-  constexpr float kEdgeMargin = 1.5f;  // pixels: rasterised edges may differ by one
-  constexpr float kSmallest = 12;      // pixels across: smaller faces hide next to nothing
-  const glm::vec3 local = glm::vec3(glm::inverse(model) * glm::vec4(eye, 1));
-  if (glm::all(glm::greaterThan(local, boundsMin - 1e-3f)) &&
-      glm::all(glm::lessThan(local, boundsMax + 1e-3f)))
-    return;
-  for (int axis = 0; axis < 3; ++axis) {
-    float at;
-    if (local[axis] < lo[axis])
-      at = lo[axis];
-    else if (local[axis] > hi[axis])
-      at = hi[axis];
-    else
-      continue;
-    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-    ScreenPoint q[4];
-    const float us[4] = {lo[u], hi[u], hi[u], lo[u]}, vs[4] = {lo[v], lo[v], hi[v], hi[v]};
-    OccluderFace face{owner, {}, 0};
-    bool ahead = true;
-    glm::vec2 least{1e30f}, most{-1e30f};
-    for (int i = 0; i < 4; ++i) {
-      glm::vec3 p;
-      p[axis] = at;
-      p[u] = us[i];
-      p[v] = vs[i];
-      q[i] = ToScreen(toClip, p, halfView);
-      ahead = ahead && q[i].w > 1e-3f;
-      face.farthest = std::max(face.farthest, q[i].w);
-      least = glm::min(least, q[i].pixels);
-      most = glm::max(most, q[i].pixels);
-    }
-    if (!ahead || glm::any(glm::lessThan(most - least, glm::vec2(kSmallest)))) continue;
-    // Turning the same way round the quad, the inside is on the left or on the right.
-    float area = 0;
-    for (int i = 0; i < 4; ++i) {
-      const glm::vec2 a = q[i].pixels, b = q[(i + 1) % 4].pixels;
-      area += a.x * b.y - b.x * a.y;
-    }
-    if (std::abs(area) < 1) continue;
-    const float turn = area > 0 ? 1.0f : -1.0f;
-    for (int i = 0; i < 4; ++i) {
-      const glm::vec2 a = q[i].pixels, b = q[(i + 1) % 4].pixels;
-      glm::vec2 n = glm::vec2(a.y - b.y, b.x - a.x) * turn;  // to the inside
-      const float length = glm::length(n);
-      if (length <= 0) {
-        face.edges[i] = {0, 0, 1};  // two corners in one place: the other edges bound it
-        continue;
-      }
-      n /= length;
-      face.edges[i] = {n.x, n.y, -glm::dot(n, a) - kEdgeMargin};
-    }
-    out.push_back(face);
-  }
-}
-
-// Whether a box, its corners already in pixels, lies wholly behind one of the faces.
-bool BehindAFace(const void* owner, const ScreenPoint (&corners)[8], float nearest,
-                 const std::vector<OccluderFace>& faces) {
-  for (const OccluderFace& f : faces) {
-    if (f.owner == owner || f.farthest >= nearest) continue;
-    bool inside = true;
-    for (const ScreenPoint& p : corners) {
-      for (const glm::vec3& e : f.edges)
-        if (e.x * p.pixels.x + e.y * p.pixels.y + e.z < 0) {
-          inside = false;
-          break;
-        }
-      if (!inside) break;
-    }
-    if (inside) return true;
-  }
-  return false;
-}
-
 // The runs of a mesh's indices to draw for the facing sets chosen (a bit each): one run for
 // sets next to each other, and one across a few left-out triangles rather than two draws.
 template <typename DrawRun>
@@ -1019,33 +920,17 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       kept.push_back({&d, drawn, mesh.worldUv, model, sky});
     }
 
-    // Near solids hide what is wholly behind them (a car behind a bus): their inner boxes'
-    // faces, nearest first, against each box's corners on the screen.
-    const glm::vec2 halfView = target * 0.5f;
-    std::vector<OccluderFace> faces;
+    // Near solids hide what is wholly behind them (a car behind a bus).
+    Occluders occluders(viewProjection, eye, target);
     if (RenderSettings::occlusion) {
       for (const Kept& k : kept)
         if (k.mesh->hides)
-          AddOccluderFaces(&k, k.model, viewProjection * k.model, k.mesh->boundsMin,
-                           k.mesh->boundsMax, k.mesh->occluderMin, k.mesh->occluderMax, eye,
-                           halfView, faces);
-      std::sort(faces.begin(), faces.end(), [](const OccluderFace& a, const OccluderFace& b) {
-        return a.farthest < b.farthest;
-      });
+          occluders.Add(&k, k.model, {k.mesh->boundsMin, k.mesh->boundsMax},
+                        {k.mesh->occluderMin, k.mesh->occluderMax});
+      occluders.Ready();
     }
     auto hidden = [&](const Kept& k) {
-      if (faces.empty() || k.sky) return false;
-      const glm::mat4 toClip = viewProjection * k.model;
-      const Vector3 lo = k.mesh->boundsMin, hi = k.mesh->boundsMax;
-      ScreenPoint corners[8];
-      float nearest = 1e30f;
-      for (int i = 0; i < 8; ++i) {
-        corners[i] = ToScreen(toClip, {i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y,
-                                       i & 4 ? hi.z : lo.z}, halfView);
-        if (corners[i].w <= 1e-3f) return false;
-        nearest = std::min(nearest, corners[i].w);
-      }
-      return BehindAFace(&k, corners, nearest, faces);
+      return !k.sky && occluders.Hide(&k, k.model, {k.mesh->boundsMin, k.mesh->boundsMax});
     };
 
     std::vector<Group> groups;

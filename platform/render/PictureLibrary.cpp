@@ -100,7 +100,8 @@ TexelRect OpaqueCore(const Picture& p, int inset) {
   long long bestArea = 0;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const size_t alpha = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3;
+      const size_t alpha =
+          (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3;
       up[static_cast<size_t>(x)] = p.rgba[alpha] == 255 ? up[static_cast<size_t>(x)] + 1 : 0;
     }
     stack.clear();
