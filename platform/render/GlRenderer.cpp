@@ -703,11 +703,13 @@ bool SphereVisible(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, flo
   return true;
 }
 
+// Indices a draw call costs as much as to send.
+constexpr uint32_t kWorthADraw = 96 * 3;
+
 // The runs of a mesh's indices to draw for the facing sets chosen (a bit each): one run for
 // sets next to each other, and one across a few left-out triangles rather than two draws.
 template <typename DrawRun>
 void ForEachRun(const std::vector<FacingSet>& sets, GLsizei count, unsigned chosen, DrawRun draw) {
-  constexpr uint32_t kWorthADraw = 96 * 3;  // indices a draw call costs as much as
   if (sets.size() <= 1) {
     if (count > 0 && (sets.empty() || (chosen & 1u))) draw(0, count);
     return;
@@ -854,7 +856,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       bool sky;
       unsigned variant;  // MeshVariant bits
       int cull;  // a solid's winding, or 0 to draw both sides
-      unsigned facing;  // a bit for each of the mesh's facing sets that is drawn
+      unsigned facing;  // a bit for each of the mesh's facing sets that any copy shows
       std::vector<Instance> instances;
     };
     // What passes the culling, with the mesh or stand-in it is drawn with.
@@ -934,8 +936,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     };
 
     std::vector<Group> groups;
-    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool, unsigned, int, unsigned>, size_t>
-        groupOf;
+    std::map<std::tuple<const Impl::GpuMesh*, GLuint, float, bool, unsigned, int>, size_t> groupOf;
     for (const Kept& k : kept) {
       if (hidden(k)) {
         ++stats_.meshesHidden;
@@ -963,9 +964,11 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
             facing |= 1u << i;
         }
       }
-      const auto key = std::make_tuple(drawn, d.texture, worldUv, sky, variant, cull, facing);
+      // Copies seen from different sides share a draw, of the sets any of them sees.
+      const auto key = std::make_tuple(drawn, d.texture, worldUv, sky, variant, cull);
       auto [it, isNew] = groupOf.try_emplace(key, groups.size());
-      if (isNew) groups.push_back({drawn, d.texture, worldUv, sky, variant, cull, facing, {}});
+      if (isNew) groups.push_back({drawn, d.texture, worldUv, sky, variant, cull, 0u, {}});
+      groups[it->second].facing |= facing;
       groups[it->second].instances.push_back(
           {model, Vec(Times(d.look->color, d.renderer->color)), glm::transpose(inverse)});
       ++stats_.meshesDrawn;
