@@ -257,6 +257,19 @@ TEST(Occlusion, ABoxHidesOnlyWhatIsWhollyBehindItsFaces) {
     EXPECT_EQ(occluders.Hide(c.owner, model, {glm::vec3(-c.half), glm::vec3(c.half)}), c.hidden)
         << c.what;
   }
+  // A crowd of solids keeps only its largest faces, the near one among them.
+  Occluders crowd = viewFrom(glm::vec3(0));
+  std::vector<int> owners(60);
+  for (int i = 0; i < 60; ++i)
+    crowd.Add(&owners[static_cast<size_t>(i)],
+              glm::translate(glm::mat4(1), glm::vec3(static_cast<float>(i % 10 - 5) * 30,
+                                                     static_cast<float>(i / 10) * 20, 200)),
+              bounds, inside);
+  crowd.Add(&solid, glm::mat4(1), bounds, inside);
+  crowd.Ready();
+  EXPECT_EQ(crowd.faces(), Occluders::kMostFaces);
+  EXPECT_TRUE(crowd.Hide(&other, glm::translate(glm::mat4(1), glm::vec3(0, 0, 100)),
+                         {glm::vec3(-0.5f), glm::vec3(0.5f)}));
   Occluders eyeInside = viewFrom({0, 0, 55});
   eyeInside.Add(&solid, glm::mat4(1), bounds, inside);
   EXPECT_EQ(eyeInside.faces(), 0u);

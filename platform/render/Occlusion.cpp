@@ -35,7 +35,7 @@ void Occluders::Add(const void* owner, const glm::mat4& model, MeshBox bounds, M
     const int u = (axis + 1) % 3, v = (axis + 2) % 3;
     ScreenPoint q[4];
     const float us[4] = {lo[u], hi[u], hi[u], lo[u]}, vs[4] = {lo[v], lo[v], hi[v], hi[v]};
-    Face face{owner, {}, 0};
+    Face face{owner, {}, 0, 0};
     bool ahead = true;
     glm::vec2 least{1e30f}, most{-1e30f};
     for (int i = 0; i < 4; ++i) {
@@ -57,6 +57,7 @@ void Occluders::Add(const void* owner, const glm::mat4& model, MeshBox bounds, M
       area += a.x * b.y - b.x * a.y;
     }
     if (std::abs(area) < 1) continue;
+    face.pixels = std::abs(area) * 0.5f;
     const float turn = area > 0 ? 1.0f : -1.0f;
     for (int i = 0; i < 4; ++i) {
       const glm::vec2 a = q[i].pixels, b = q[(i + 1) % 4].pixels;
@@ -74,6 +75,11 @@ void Occluders::Add(const void* owner, const glm::mat4& model, MeshBox bounds, M
 }
 
 void Occluders::Ready() {
+  if (faces_.size() > kMostFaces) {
+    std::nth_element(faces_.begin(), faces_.begin() + kMostFaces, faces_.end(),
+                     [](const Face& a, const Face& b) { return a.pixels > b.pixels; });
+    faces_.resize(kMostFaces);
+  }
   std::sort(faces_.begin(), faces_.end(),
             [](const Face& a, const Face& b) { return a.farthest < b.farthest; });
 }

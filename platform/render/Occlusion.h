@@ -34,8 +34,10 @@ class Occluders {
   // of the box that face the eye and are a dozen pixels across or more are kept; none while
   // the eye is inside the bounds (a bike riding through a car in debug mode).
   void Add(const void* owner, const glm::mat4& model, MeshBox bounds, MeshBox inside);
-  // Done adding: the faces are put nearest first.
+  // Done adding: the largest faces on the screen are kept, at most kMostFaces of them (a
+  // crowd of copies would otherwise test each against all the others), nearest first.
   void Ready();
+  static constexpr size_t kMostFaces = 24;
   // Whether a mesh of those bounds, drawn with that model matrix, lies wholly behind one of
   // the faces (never one of its own owner's).
   bool Hide(const void* owner, const glm::mat4& model, MeshBox bounds) const;
@@ -48,6 +50,7 @@ class Occluders {
     const void* owner;
     glm::vec3 edges[4];  // inward edge lines a*x + b*y + c, a pixel and a half in
     float farthest;      // the largest clip w of its corners
+    float pixels;        // its area on the screen
   };
   glm::mat4 viewProjection_;
   glm::vec3 eye_;
