@@ -91,19 +91,20 @@ bool Occluders::Hide(const void* owner, const glm::mat4& model, MeshBox bounds) 
   ScreenPoint corners[8];
   float nearest = 1e30f;
   for (int i = 0; i < 8; ++i) {
-    corners[i] = ToScreen(
-        toClip, {i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}, halfView_);
+    corners[i] = ToScreen(toClip, {i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z},
+                          halfView_);
     if (corners[i].w <= 1e-3f) return false;  // reaching behind the eye
     nearest = std::min(nearest, corners[i].w);
   }
   for (const Face& f : faces_) {
     if (f.farthest >= nearest) break;  // nearest first: the rest are no nearer
     if (f.owner == owner) continue;
-    const bool inside = std::all_of(std::begin(corners), std::end(corners), [&](const ScreenPoint& p) {
-      return std::all_of(std::begin(f.edges), std::end(f.edges), [&](const glm::vec3& e) {
-        return e.x * p.pixels.x + e.y * p.pixels.y + e.z >= 0;
-      });
-    });
+    const bool inside =
+        std::all_of(std::begin(corners), std::end(corners), [&](const ScreenPoint& p) {
+          return std::all_of(std::begin(f.edges), std::end(f.edges), [&](const glm::vec3& e) {
+            return e.x * p.pixels.x + e.y * p.pixels.y + e.z >= 0;
+          });
+        });
     if (inside) return true;
   }
   return false;
