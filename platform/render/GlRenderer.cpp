@@ -745,7 +745,10 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   glDepthMask(GL_TRUE);
   const Color background = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
   glClearColor(background.r, background.g, background.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The stencil is unused but cleared with the depth: where they share a buffer, a software
+  // renderer fills both in one sweep, but keeps the stencil of each pixel by reading it
+  // back when only the depth is cleared (a tenth of its drawing threads' time in the race).
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   // A lower quality draws the world into fewer pixels and stretches it over the screen.
   GLint screenFbo = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screenFbo);
@@ -758,7 +761,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   if (scaled) {
     glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
     glViewport(0, 0, sceneWidth, sceneHeight);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
   const int viewHeight = scaled ? sceneHeight : height;
   glDisable(GL_CULL_FACE);
@@ -1077,7 +1080,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glViewport(0, 0, Impl::kRearWidth, Impl::kRearHeight);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     const Transform& ct = camera->transform();
     Vector3 ahead = ct.forward();
     ahead.y = 0;
