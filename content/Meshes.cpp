@@ -1151,7 +1151,16 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
       {"skyDome",
        [] {
          MeshBuilder b;
-         b.Sphere({0, 0, 0}, {1, 1, 1}, 12, 24, true);
+         constexpr int kRings = 12, kSegments = 24;
+         b.Sphere({0, 0, 0}, {1, 1, 1}, kRings, kSegments, true);
+         // The dome is drawn round the eye, last, wherever nothing else was: below 15° under
+         // the horizon the road and the ground within a few eye heights always are, so the
+         // rings down there would only be depth tested and thrown away, over a third of
+         // the screen every frame. The ring from 15° under the horizon up to it stays, for
+         // what shows past the end of the ground.
+         constexpr int kHiddenRings = kRings / 2 - 1;
+         std::vector<uint32_t>& indices = b.mesh.indices;
+         indices.erase(indices.begin(), indices.begin() + kHiddenRings * kSegments * 6);
          return b.Finish();
        }},
       // Traffic: each car's lower body and glass house, fitted to its template's boxes.
