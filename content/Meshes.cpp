@@ -20,6 +20,19 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 Color Shade(float r, float g, float b) { return Color{r, g, b, 1}; }
 
+// Leaves out the triangles that lie wholly below height y.
+void KeepAbove(MeshData& mesh, float y) {
+  std::vector<uint32_t> kept;
+  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    const uint32_t* t = &mesh.indices[i];
+    if (std::max({mesh.vertices[t[0]].position.y, mesh.vertices[t[1]].position.y,
+                  mesh.vertices[t[2]].position.y}) < y)
+      continue;
+    kept.insert(kept.end(), t, t + 3);
+  }
+  mesh.indices = std::move(kept);
+}
+
 // The road tile: one flat surface, the texture across its width once and along its
 // length every 20 units, so lane dashes keep their length on any tile. Each tile reaches
 // a hair into the next (the texture runs on across the overlap), so no crack opens at
@@ -1150,18 +1163,17 @@ const std::map<std::string, MeshMaker, std::less<>>& Makers() {
       {"bridgeCable", BridgeCable},
       {"skyDome",
        [] {
+         constexpr int kRings = 12;
          MeshBuilder b;
-         constexpr int kRings = 12, kSegments = 24;
-         b.Sphere({0, 0, 0}, {1, 1, 1}, kRings, kSegments, true);
-         // The dome is drawn round the eye, last, wherever nothing else was: below 15° under
-         // the horizon the road and the ground within a few eye heights always are, so the
-         // rings down there would only be depth tested and thrown away, over a third of
-         // the screen every frame. The ring from 15° under the horizon up to it stays, for
-         // what shows past the end of the ground.
-         constexpr int kHiddenRings = kRings / 2 - 1;
-         std::vector<uint32_t>& indices = b.mesh.indices;
-         indices.erase(indices.begin(), indices.begin() + kHiddenRings * kSegments * 6);
-         return b.Finish();
+         b.Sphere({0, 0, 0}, {1, 1, 1}, kRings, 24, true);
+         // The dome is drawn round the eye, last, wherever nothing else was: more than one
+         // ring under the horizon the road and the ground within a few eye heights always
+         // are, so the rings down there would only be depth tested and thrown away, over a
+         // third of the screen every frame. The ring just under the horizon stays, for what
+         // shows past the end of the ground.
+         MeshData dome = b.Finish();
+         KeepAbove(dome, -std::sin(kPi / kRings) + 1e-4f);
+         return dome;
        }},
       // Traffic: each car's lower body and glass house, fitted to its template's boxes.
       {"car_hatchback_body", [] { return Body(kHatchback, true); }},

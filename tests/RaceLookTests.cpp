@@ -162,6 +162,30 @@ TEST_F(RaceLookTest, OneSecondAfterAFallTheViewShowsTheRoadTippedNotFlatSky) {
       << "the upper half looks like the lower half";
 }
 
+// The sky fills whatever the world leaves open: riding, in the mirrors and tipped over in a
+// fall, no pixel of the camera's clear colour (made magenta here) shows, by the lake, on
+// the express road and in the desert.
+TEST_F(RaceLookTest, TheSkyLeavesNoGapForTheBackgroundToShowThrough) {
+  for (int level : {1, 20, 21}) {
+    StartRace(level);
+    Camera* camera = engine->FindComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    auto gaps = [&] {
+      camera->backgroundColor = Color{1, 0, 1, 1};
+      const Frame f = DrawWorld();
+      return f.Count([](int r, int g, int b) { return r > 240 && g < 16 && b > 240; });
+    };
+    RideUpTo(80);
+    EXPECT_EQ(gaps(), 0u) << "riding, level " << level;
+    engine->service<InputState>().SetKey(Key::W, false);
+    bike().Fall();
+    for (float after : {0.3f, 0.7f}) {
+      Seconds(after);
+      EXPECT_EQ(gaps(), 0u) << "fallen, level " << level;
+    }
+  }
+}
+
 // At speed the blurred surface shows; across its tile joins and between the two
 // surfaces no row of the road in the lower third may jump in brightness.
 TEST_F(RaceLookTest, AtSpeedTheRoadHasNoBrightnessStepsAcrossIt) {

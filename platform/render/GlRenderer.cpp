@@ -703,13 +703,17 @@ bool SphereVisible(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, flo
   return true;
 }
 
-// Indices a draw call costs as much as to send.
-constexpr uint32_t kWorthADraw = 96 * 3;
+// What a view clears. The stencil is unused but cleared with the depth: where the two share
+// a buffer, llvmpipe fills both in one sweep, but keeps each pixel's stencil by reading it
+// back when only the depth is cleared (its drawing threads' hottest loop in the race).
+constexpr GLbitfield kClearAll =
+    GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
 
 // The runs of a mesh's indices to draw for the facing sets chosen (a bit each): one run for
 // sets next to each other, and one across a few left-out triangles rather than two draws.
 template <typename DrawRun>
 void ForEachRun(const std::vector<FacingSet>& sets, GLsizei count, unsigned chosen, DrawRun draw) {
+  constexpr uint32_t kWorthADraw = 96 * 3;  // indices a draw call costs as much as
   if (sets.size() <= 1) {
     if (count > 0 && (sets.empty() || (chosen & 1u))) draw(0, count);
     return;
@@ -745,10 +749,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   glDepthMask(GL_TRUE);
   const Color background = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
   glClearColor(background.r, background.g, background.b, 1);
-  // The stencil is unused but cleared with the depth: where they share a buffer, a software
-  // renderer fills both in one sweep, but keeps the stencil of each pixel by reading it
-  // back when only the depth is cleared (a tenth of its drawing threads' time in the race).
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glClear(kClearAll);
   // A lower quality draws the world into fewer pixels and stretches it over the screen.
   GLint screenFbo = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screenFbo);
@@ -761,7 +762,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   if (scaled) {
     glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
     glViewport(0, 0, sceneWidth, sceneHeight);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(kClearAll);
   }
   const int viewHeight = scaled ? sceneHeight : height;
   glDisable(GL_CULL_FACE);
@@ -1080,7 +1081,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glViewport(0, 0, Impl::kRearWidth, Impl::kRearHeight);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(kClearAll);
     const Transform& ct = camera->transform();
     Vector3 ahead = ct.forward();
     ahead.y = 0;
