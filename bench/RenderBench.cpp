@@ -211,14 +211,19 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   auto threadMs = [&] { return cpuMs(CLOCK_THREAD_CPUTIME_ID); };
   const double cpuStart = processMs();
   double triangles = 0;
-  std::vector<double> mainMs;
+  std::vector<double> mainMs, tailMs;
   for (auto _ : state) {
     const auto start = Clock::now();
     const double threadStart = threadMs();
     RaceFrame(engine, *cars);
     const auto stepped = Clock::now();
-    gl.Frame(engine, state);
+    // The frame set out, then the wait for the drawing threads to finish it.
+    gl.renderer->Draw(engine, kWidth, kHeight);
+    const auto setOut = Clock::now();
+    glFinish();
     const auto drawn = Clock::now();
+    state.counters["drawCalls"] = gl.renderer->lastFrame().drawCalls;
+    tailMs.push_back(ms(setOut, drawn));
     mainMs.push_back(threadMs() - threadStart);
     frameMs.push_back(ms(start, drawn));
     drawMs.push_back(ms(stepped, drawn));
@@ -242,6 +247,7 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   state.counters["medianMs"] = frame;
   state.counters["drawMedianMs"] = median(drawMs);
   state.counters["mainCpuMs"] = median(mainMs);
+  state.counters["tailMs"] = median(tailMs);
   state.counters["fps"] = frame > 0 ? 1000 / frame : 0;
   state.counters["cars"] = carsSeen / static_cast<double>(state.iterations());
   state.counters["meshes"] = gl.renderer->lastFrame().meshesDrawn;
