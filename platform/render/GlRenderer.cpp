@@ -379,9 +379,12 @@ struct GlRenderer::Impl {
   // A software renderer only starts filling pixels when it is handed a batch of work (a
   // flush), and lays out the triangles of the next batch meanwhile: handed over every so
   // many triangles, the drawing of the world overlaps its setting out, rather than all of
-  // it waiting for the end of the frame. Each hand-over wakes every drawing thread, so
-  // not too often.
-  static constexpr int kFlushTriangles = 3000;
+  // it waiting for the end of the frame. Each hand-over wakes every drawing thread and
+  // makes them all wait for the slowest before the next batch, so not too often: with 15
+  // threads, batches of 6,000 triangles made the race's frames some 9 % quicker than
+  // batches of 3,000 (and 1,500 some 17 % slower), and with 2 no slower. The last batch
+  // of the world goes with the pictures and the canvases at the end of the frame.
+  static constexpr int kFlushTriangles = 6000;
   int sinceFlush = 0;
   void HandOver(int triangles) {
     sinceFlush += triangles;
@@ -740,6 +743,7 @@ void ForEachRun(const std::vector<FacingSet>& sets, GLsizei count, unsigned chos
 void GlRenderer::Draw(Engine& engine, int width, int height) {
   Impl& s = *impl_;
   stats_ = {};
+  s.sinceFlush = 0;  // the end of the last frame handed over all it had
   SceneLists lists;
   for (const GameObject* root : engine.roots()) Collect(*root, glm::mat4(1), lists);
 
@@ -1011,7 +1015,6 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
-    s.HandOver();
     return viewProjection;
   };
 
@@ -1109,6 +1112,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
               static_cast<float>(Impl::kRearWidth) / Impl::kRearHeight,
               std::min(camera->farClip, Impl::kRearFarClip), lodPixels,
               glm::vec2(Impl::kRearWidth, Impl::kRearHeight));
+    s.HandOver();  // all of it, so it is filled while the world is set out
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     s.rearDrawn = true;
