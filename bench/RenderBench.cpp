@@ -264,6 +264,64 @@ BENCHMARK(BM_RaceFrameWithFullTraffic)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// What one of the renderer's measures is worth in the race above, at high: frames with it
+// and without it in turns of four (two views of the mirrors each), so that a host whose
+// speed changes from minute to minute slows both alike. The argument picks the measure:
+// 0 hiding what is behind near solids, 1 sending only the sides of solids that can face
+// the eye, 2 leaving the world behind the cockpit unshaded. withoutOverWith above 1 is
+// the part of the frame the measure saves.
+void BM_RaceFrameWithAndWithout(benchmark::State& state) {
+  struct Measure {
+    const char* name;
+    bool* on;
+  };
+  const Measure measures[] = {{"occlusion", &RenderSettings::occlusion},
+                              {"facing sets", &RenderSettings::facingSets},
+                              {"cover behind pictures", &RenderSettings::coverBehindPictures}};
+  const Measure& measure = measures[state.range(0)];
+  ResetProgramState();
+  LaunchOptions::quality = static_cast<int>(QualityPreset::High);
+  Engine engine({fs::path(MOTOVIA_SCENES_DIR)});
+  Gl gl;
+  if (!gl.Open(state)) return;
+  state.SetLabel(measure.name);
+  CarsManager* cars = RideIntoFullTraffic(engine);
+  LaunchOptions::quality.reset();
+  if (!cars) {
+    state.SkipWithError("the race scene has no traffic");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> frameMs[2];  // without, with
+  long frame = 0;
+  for (auto _ : state) {
+    const bool on = (frame++ / 4) % 2 == 0;
+    *measure.on = on;
+    const auto start = Clock::now();
+    RaceFrame(engine, *cars);
+    gl.Frame(engine, state);
+    frameMs[on ? 1 : 0].push_back(
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  *measure.on = true;
+  auto median = [](std::vector<double>& v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double with = median(frameMs[1]), without = median(frameMs[0]);
+  state.counters["withMs"] = with;
+  state.counters["withoutMs"] = without;
+  state.counters["withoutOverWith"] = with > 0 ? without / with : 0;
+}
+BENCHMARK(BM_RaceFrameWithAndWithout)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+
 // A menu screen from its scene change to its first drawn frame: the scene is built, its
 // objects start (the garage makes its 26 pages, the level screen its 70 buttons) and the
 // frame is drawn. The first iteration also paints the screen's pictures.
