@@ -174,31 +174,44 @@ CarsManager* RideIntoFullTraffic(Engine& engine) {
   return cars;
 }
 
+// The race above at a quality preset, drawn offscreen; null, with the state skipped, when
+// this machine cannot draw offscreen or the race has no traffic.
+CarsManager* OpenRace(Engine& engine, Gl& gl, benchmark::State& state, QualityPreset quality) {
+  if (!gl.Open(state)) return nullptr;
+  LaunchOptions::quality = static_cast<int>(quality);
+  CarsManager* cars = RideIntoFullTraffic(engine);
+  LaunchOptions::quality.reset();
+  if (!cars) state.SkipWithError("the race scene has no traffic");
+  return cars;
+}
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The typical frame, unmoved by the odd slow one (a road tile laid, a car made).
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 // One frame of the race under way with full traffic: the game's step and the picture, with
 // live mirrors (first argument 1) or their painted glass (0), at a quality preset (second
 // argument: 0 low, 1 medium, 2 high).
 void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   ResetProgramState();
   RenderSettings::liveMirrors = state.range(0) != 0;
-  LaunchOptions::quality = static_cast<int>(state.range(1));
-  const std::string quality = Quality::Name(static_cast<QualityPreset>(state.range(1)));
+  const auto quality = static_cast<QualityPreset>(state.range(1));
   state.SetLabel(std::string(RenderSettings::liveMirrors ? "live mirrors" : "painted mirrors") +
-                 ", " + quality);
+                 ", " + Quality::Name(quality));
   Engine engine({fs::path(MOTOVIA_SCENES_DIR)});
   Gl gl;
-  if (!gl.Open(state)) return;
-  CarsManager* cars = RideIntoFullTraffic(engine);
-  LaunchOptions::quality.reset();
-  if (!cars) {
-    state.SkipWithError("the race scene has no traffic");
-    return;
-  }
+  CarsManager* cars = OpenRace(engine, gl, state, quality);
+  if (!cars) return;
   double carsSeen = 0;
   std::vector<double> frameMs, drawMs;
-  using Clock = std::chrono::steady_clock;
-  auto ms = [](Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-  };
   // CPU time on a clock: the process's (all the renderer's threads, which a loaded machine
   // cannot hide) or the main thread's own (the race's step and the setting out of the
   // frame, which the renderer's drawing threads wait on).
@@ -222,34 +235,28 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
     const auto setOut = Clock::now();
     glFinish();
     const auto drawn = Clock::now();
-    state.counters["drawCalls"] = gl.renderer->lastFrame().drawCalls;
-    tailMs.push_back(ms(setOut, drawn));
+    tailMs.push_back(Ms(setOut, drawn));
     mainMs.push_back(threadMs() - threadStart);
-    frameMs.push_back(ms(start, drawn));
-    drawMs.push_back(ms(stepped, drawn));
+    frameMs.push_back(Ms(start, drawn));
+    drawMs.push_back(Ms(stepped, drawn));
     carsSeen += static_cast<double>(cars->activeCars.size());
     triangles += gl.renderer->lastFrame().triangles;
   }
   const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["cpuMs"] = (processMs() - cpuStart) / frames;
   state.counters["triangles"] = triangles / frames;
-  // The typical frame, unmoved by the odd slow one (a road tile laid, a car made).
-  auto median = [](std::vector<double>& v) {
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  const double frame = median(frameMs);
+  const double frame = Median(frameMs);
   std::vector<double> sorted = frameMs;
   std::sort(sorted.begin(), sorted.end());
   state.counters["p95Ms"] =
       sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
   state.counters["medianMs"] = frame;
-  state.counters["drawMedianMs"] = median(drawMs);
-  state.counters["mainCpuMs"] = median(mainMs);
-  state.counters["tailMs"] = median(tailMs);
+  state.counters["drawMedianMs"] = Median(drawMs);
+  state.counters["mainCpuMs"] = Median(mainMs);
+  state.counters["tailMs"] = Median(tailMs);
   state.counters["fps"] = frame > 0 ? 1000 / frame : 0;
   state.counters["cars"] = carsSeen / static_cast<double>(state.iterations());
+  state.counters["drawCalls"] = gl.renderer->lastFrame().drawCalls;
   state.counters["meshes"] = gl.renderer->lastFrame().meshesDrawn;
   state.counters["culled"] = gl.renderer->lastFrame().meshesCulled;
   state.counters["hidden"] = gl.renderer->lastFrame().meshesHidden;
@@ -280,18 +287,12 @@ void BM_RaceFrameWithAndWithout(benchmark::State& state) {
                               {"cover behind pictures", &RenderSettings::coverBehindPictures}};
   const Measure& measure = measures[state.range(0)];
   ResetProgramState();
-  LaunchOptions::quality = static_cast<int>(QualityPreset::High);
   Engine engine({fs::path(MOTOVIA_SCENES_DIR)});
   Gl gl;
-  if (!gl.Open(state)) return;
+  CarsManager* cars = OpenRace(engine, gl, state, QualityPreset::High);
+  if (!cars) return;
   state.SetLabel(measure.name);
-  CarsManager* cars = RideIntoFullTraffic(engine);
-  LaunchOptions::quality.reset();
-  if (!cars) {
-    state.SkipWithError("the race scene has no traffic");
-    return;
-  }
-  using Clock = std::chrono::steady_clock;
+  const bool wasOn = *measure.on;
   std::vector<double> frameMs[2];  // without, with
   long frame = 0;
   for (auto _ : state) {
@@ -300,16 +301,10 @@ void BM_RaceFrameWithAndWithout(benchmark::State& state) {
     const auto start = Clock::now();
     RaceFrame(engine, *cars);
     gl.Frame(engine, state);
-    frameMs[on ? 1 : 0].push_back(
-        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    frameMs[on ? 1 : 0].push_back(Ms(start, Clock::now()));
   }
-  *measure.on = true;
-  auto median = [](std::vector<double>& v) {
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  const double with = median(frameMs[1]), without = median(frameMs[0]);
+  *measure.on = wasOn;
+  const double with = Median(frameMs[1]), without = Median(frameMs[0]);
   state.counters["withMs"] = with;
   state.counters["withoutMs"] = without;
   state.counters["withoutOverWith"] = with > 0 ? without / with : 0;
@@ -320,7 +315,6 @@ BENCHMARK(BM_RaceFrameWithAndWithout)
     ->MinTime(2)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
-
 
 // A menu screen from its scene change to its first drawn frame: the scene is built, its
 // objects start (the garage makes its 26 pages, the level screen its 70 buttons) and the
