@@ -190,6 +190,13 @@ double Ms(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+// Milliseconds on a CPU clock (see the race benchmark for which).
+double CpuMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // The typical frame, unmoved by the odd slow one (a road tile laid, a car made).
 double Median(std::vector<double> v) {
   if (v.empty()) return 0.0;
@@ -215,13 +222,8 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   // CPU time on a clock: the process's (all the renderer's threads, which a loaded machine
   // cannot hide) or the main thread's own (the race's step and the setting out of the
   // frame, which the renderer's drawing threads wait on).
-  auto cpuMs = [](clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-  };
-  auto processMs = [&] { return cpuMs(CLOCK_PROCESS_CPUTIME_ID); };
-  auto threadMs = [&] { return cpuMs(CLOCK_THREAD_CPUTIME_ID); };
+  auto processMs = [] { return CpuMs(CLOCK_PROCESS_CPUTIME_ID); };
+  auto threadMs = [] { return CpuMs(CLOCK_THREAD_CPUTIME_ID); };
   const double cpuStart = processMs();
   double triangles = 0;
   std::vector<double> mainMs, tailMs;
@@ -293,21 +295,26 @@ void BM_RaceFrameWithAndWithout(benchmark::State& state) {
   if (!cars) return;
   state.SetLabel(measure.name);
   const bool wasOn = *measure.on;
-  std::vector<double> frameMs[2];  // without, with
+  std::vector<double> frameMs[2], cpuMs[2];  // without, with
   long frame = 0;
   for (auto _ : state) {
     const bool on = (frame++ / 4) % 2 == 0;
     *measure.on = on;
     const auto start = Clock::now();
+    const double cpuStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     RaceFrame(engine, *cars);
     gl.Frame(engine, state);
     frameMs[on ? 1 : 0].push_back(Ms(start, Clock::now()));
+    cpuMs[on ? 1 : 0].push_back(CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart);
   }
   *measure.on = wasOn;
   const double with = Median(frameMs[1]), without = Median(frameMs[0]);
   state.counters["withMs"] = with;
   state.counters["withoutMs"] = without;
   state.counters["withoutOverWith"] = with > 0 ? without / with : 0;
+  // The work of all the renderer's threads, which a busier machine could not hide.
+  state.counters["withCpuMs"] = Median(cpuMs[1]);
+  state.counters["withoutCpuMs"] = Median(cpuMs[0]);
 }
 BENCHMARK(BM_RaceFrameWithAndWithout)
     ->DenseRange(0, 2)

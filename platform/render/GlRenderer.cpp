@@ -753,7 +753,6 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   glDepthMask(GL_TRUE);
   const Color background = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
   glClearColor(background.r, background.g, background.b, 1);
-  glClear(kClearAll);
   // A lower quality draws the world into fewer pixels and stretches it over the screen.
   GLint screenFbo = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screenFbo);
@@ -763,11 +762,16 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   const bool scaled = camera && camera->isActiveAndEnabled() &&
                       (sceneWidth < width || sceneHeight < height) &&
                       s.EnsureScene(sceneWidth, sceneHeight);
-  if (scaled) {
+  // The screen and the world's own target are cleared after the mirrors' view is drawn: a
+  // software renderer hands over all it has whenever the target changes, and a clear on
+  // its own is a hand-over for nothing.
+  auto clearTargets = [&] {
+    glClear(kClearAll);
+    if (!scaled) return;
     glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
     glViewport(0, 0, sceneWidth, sceneHeight);
     glClear(kClearAll);
-  }
+  };
   const int viewHeight = scaled ? sceneHeight : height;
   glDisable(GL_CULL_FACE);
 
@@ -1121,6 +1125,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       (!s.rearDrawn || s.rearFrames % std::max(1, RenderSettings::rearViewEvery) == 0))
     drawRearView();
   if (liveMirrors) ++s.rearFrames;
+  clearTargets();
 
   if (camera && camera->isActiveAndEnabled()) {
     const Transform& ct = camera->transform();
