@@ -304,6 +304,35 @@ TEST(RenderContent, APicturesOpaqueCoreIsItsLargestWhollyOpaqueRectangle) {
   EXPECT_GT((middle.x1 - middle.x0) * (middle.y1 - middle.y0), panel.width * panel.height / 2);
 }
 
+// 64 x 64 and clear but for four opaque red squares of 4 x 4 texels, 8 in from each corner.
+Picture FourCorners() {
+  Picture p{64, 64, std::vector<uint8_t>(64 * 64 * 4, 0), false};
+  for (int cy : {8, 52})
+    for (int cx : {8, 52})
+      for (int y = cy; y < cy + 4; ++y)
+        for (int x = cx; x < cx + 4; ++x) {
+          uint8_t* texel = &p.rgba[static_cast<size_t>(y * 64 + x) * 4];
+          texel[0] = 255;
+          texel[3] = 255;
+        }
+  return p;
+}
+
+// What is not wholly clear, grown by what filtering may blend out of it, within the picture.
+TEST(RenderContent, APicturesVisibleBoxHoldsAllThatIsNotClear) {
+  const Picture p = FourCorners();
+  auto box = [](const TexelRect& r) { return std::make_tuple(r.x0, r.y0, r.x1, r.y1); };
+  EXPECT_EQ(box(VisibleBox(p, 0)), std::make_tuple(8, 8, 56, 56));
+  EXPECT_EQ(box(VisibleBox(p, 3)), std::make_tuple(5, 5, 59, 59));
+  EXPECT_EQ(box(VisibleBox(p, 9)), std::make_tuple(0, 0, 64, 64));
+  Picture faint{4, 4, std::vector<uint8_t>(4 * 4 * 4, 0), false};
+  faint.rgba[(2 * 4 + 3) * 4 + 3] = 1;  // one all but clear texel still counts
+  EXPECT_EQ(box(VisibleBox(faint, 0)), std::make_tuple(3, 2, 4, 3));
+  faint.rgba[(2 * 4 + 3) * 4 + 3] = 0;
+  EXPECT_TRUE(VisibleBox(faint, 0).empty());
+  EXPECT_TRUE(VisibleBox(Picture{}, 2).empty());
+}
+
 TEST(RenderContent, PicturesArePaintedTheSameEachTimeAndUnknownNamesAreWhite) {
   const Picture& road = BuiltInPicture("roadTwoWay");
   ASSERT_EQ(road.rgba.size(), static_cast<size_t>(road.width * road.height * 4));
@@ -565,6 +594,51 @@ TEST_F(RenderFrameTest, StandInsTakeOverStepByStepAndSoonerAtLowerDetail) {
   EXPECT_LT(trianglesAt(lastFull, 3), 296);
   Quality::detailScale = 1;
   RenderSettings::facingSets = true;
+}
+
+// A picture seen large is drawn only over the part of it that is not clear: what it shows
+// stays where it was, to its outermost texels, and the clear rest leaves the world as it is.
+TEST_F(RenderFrameTest, APictureShowsAllItsVisiblePartWhereItLies) {
+  RegisterPicture("testFourCorners", FourCorners);
+  ASSERT_TRUE(engine->LoadSceneNow("demo"));
+  Frames(1);
+  engine->FindObject("Canvas")->SetActive(false);
+  const Frame world = Draw();
+  const Camera* camera = engine->FindComponent<Camera>();
+  ASSERT_NE(camera, nullptr);
+  // 256 pixels square in the middle of the view, facing the eye, 10 units off.
+  const Transform& eye = camera->transform();
+  constexpr float kAway = 10, kPixels = 256;
+  const float side = kPixels * kAway *
+                     std::tan(glm::radians(camera->fieldOfView) * 0.5f) / (kHeight * 0.5f);
+  GameObject& picture = engine->CreateObject("picture");
+  picture.transform().SetLocalPosition(eye.position() + eye.forward() * kAway);
+  picture.transform().SetLocalRotation(eye.rotation());
+  picture.transform().SetLocalScale({side, side, 1});
+  SpriteRenderer* sprite = picture.AddComponent<SpriteRenderer>();
+  sprite->picture = "testFourCorners";
+  sprite->color = Color{1, 1, 1, 1};
+  const Frame f = Draw();
+  // A texel spans four pixels; each red square is red to its outermost texels (sampled
+  // between texels, where filtering blends in nothing clear).
+  auto pixelOf = [&](float texel, int size) {
+    return static_cast<int>(std::floor(size * 0.5f + (texel / 64 - 0.5f) * kPixels));
+  };
+  for (int cy : {8, 52})
+    for (int cx : {8, 52}) {
+      for (float tx : {cx + 1.0f, cx + 2.0f, cx + 3.0f})
+        for (float ty : {cy + 1.0f, cy + 2.0f, cy + 3.0f}) {
+          const glm::ivec3 c = f.At(pixelOf(tx, kWidth), pixelOf(ty, kHeight));
+          EXPECT_GT(c.r, 200) << tx << ", " << ty;
+          EXPECT_LT(c.g, 60) << tx << ", " << ty;
+        }
+    }
+  // Between the squares and round them the world shows as it was.
+  for (float t : {4.0f, 20.0f, 32.0f, 44.0f, 60.0f})
+    for (float u : {4.0f, 32.0f, 60.0f}) {
+      const int x = pixelOf(t, kWidth), y = pixelOf(u, kHeight);
+      EXPECT_EQ(f.At(x, y), world.At(x, y)) << t << ", " << u;
+    }
 }
 
 TEST_F(RenderFrameTest, CanvasTextFollowsTheScreenSizeSizeTagsIncluded) {

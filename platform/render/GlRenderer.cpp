@@ -511,10 +511,12 @@ struct GlRenderer::Impl {
   }
 
   // A picture's opaque middle (see OpaqueCore), drawn in far enough that no mip level up to
-  // kCoreLevels blends anything clear into it, with the picture's size.
+  // kCoreLevels blends anything clear into it, and the part of it that is not clear (see
+  // VisibleBox), grown as far, with the picture's size. Seen no smaller than a quarter of
+  // its size, a picture is drawn from those levels.
   static constexpr int kCoreLevels = 2;
   struct Core {
-    TexelRect texels;
+    TexelRect texels, visible;
     int width = 0, height = 0;
   };
   std::map<std::string, Core, std::less<>> cores;
@@ -522,7 +524,8 @@ struct GlRenderer::Impl {
     if (auto it = cores.find(name); it != cores.end()) return it->second;
     const Picture& p = BuiltInPicture(name);
     // A texel of level k spans 2^k of the picture's, and filtering reads one more each side.
-    const Core core{OpaqueCore(p, (2 << kCoreLevels) + 1), p.width, p.height};
+    constexpr int kReach = (2 << kCoreLevels) + 1;
+    const Core core{OpaqueCore(p, kReach), VisibleBox(p, kReach), p.width, p.height};
     return cores.emplace(std::string(name), core).first->second;
   }
 
@@ -1022,6 +1025,31 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     return viewProjection;
   };
 
+  // Whether a picture is seen no smaller than a quarter of its size, so that it is drawn
+  // from the mip levels its core and visible part allow for (not when it lies behind the
+  // eye or edge on).
+  auto seenLarge = [&](const SpriteDraw& d, const Impl::Core& core,
+                       const glm::mat4& viewProjection, glm::vec2 target) {
+    const glm::vec2 halfView = target * 0.5f;
+    auto corner = [&](float u, float v) {
+      return Vector3(d.model * glm::vec4(u - 0.5f, v - 0.5f, 0, 1));
+    };
+    const ScreenPoint o = ToScreen(viewProjection, corner(0, 0), halfView),
+                      across = ToScreen(viewProjection, corner(1, 0), halfView),
+                      up = ToScreen(viewProjection, corner(0, 1), halfView);
+    if (o.w <= 1e-3f || across.w <= 1e-3f || up.w <= 1e-3f) return false;
+    const float shrink = std::max(
+        static_cast<float>(core.width) / std::max(glm::length(across.pixels - o.pixels), 1e-3f),
+        static_cast<float>(core.height) / std::max(glm::length(up.pixels - o.pixels), 1e-3f));
+    return shrink <= static_cast<float>(1 << Impl::kCoreLevels);
+  };
+  // A rectangle of a picture's texels as the corners of the unit square it spans.
+  auto texelsToUnit = [](const TexelRect& t, const Impl::Core& core) {
+    const auto w = static_cast<float>(core.width), h = static_cast<float>(core.height);
+    return std::array<float, 4>{static_cast<float>(t.x0) / w, static_cast<float>(t.y0) / h,
+                                static_cast<float>(t.x1) / w, static_cast<float>(t.y1) / h};
+  };
+
   // The opaque middles of the pictures in the scene (the cockpit's panel, hands and mirrors)
   // go into the depth buffer before the world, a hair farther off along each ray from the
   // eye than the pictures themselves: the world behind them is covered by them, so its
@@ -1030,23 +1058,14 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   auto coverBehindSprites = [&](const glm::mat4& viewProjection, Vector3 eye, glm::vec2 target) {
     if (!RenderSettings::coverBehindPictures) return;
     constexpr float kBehind = 1.01f;
-    const glm::vec2 halfView = target * 0.5f;
     bool covering = false;
     for (const SpriteDraw& d : lists.sprites) {
       if (d.sprite->color.a < 1) continue;
       const Impl::Core& core = s.CoreOf(d.sprite->picture);
-      if (core.texels.empty()) continue;
+      if (core.texels.empty() || !seenLarge(d, core, viewProjection, target)) continue;
       auto corner = [&](float u, float v) {
         return Vector3(d.model * glm::vec4(u - 0.5f, v - 0.5f, 0, 1));
       };
-      const ScreenPoint o = ToScreen(viewProjection, corner(0, 0), halfView),
-                        across = ToScreen(viewProjection, corner(1, 0), halfView),
-                        up = ToScreen(viewProjection, corner(0, 1), halfView);
-      if (o.w <= 1e-3f || across.w <= 1e-3f || up.w <= 1e-3f) continue;
-      const float shrink = std::max(
-          static_cast<float>(core.width) / std::max(glm::length(across.pixels - o.pixels), 1e-3f),
-          static_cast<float>(core.height) / std::max(glm::length(up.pixels - o.pixels), 1e-3f));
-      if (shrink > static_cast<float>(1 << Impl::kCoreLevels)) continue;
       if (!covering) {
         covering = true;
         glEnable(GL_DEPTH_TEST);
@@ -1060,10 +1079,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
                            glm::value_ptr(viewProjection));
         s.FlatBatch(s.Texture("white"), false, stats_);
       }
-      const float u0 = static_cast<float>(core.texels.x0) / static_cast<float>(core.width),
-                  u1 = static_cast<float>(core.texels.x1) / static_cast<float>(core.width),
-                  v0 = static_cast<float>(core.texels.y0) / static_cast<float>(core.height),
-                  v1 = static_cast<float>(core.texels.y1) / static_cast<float>(core.height);
+      const auto [u0, v0, u1, v1] = texelsToUnit(core.texels, core);
       auto behind = [&](float u, float v) { return eye + (corner(u, v) - eye) * kBehind; };
       s.FlatQuad(behind(u0, v0), behind(u1, v0), behind(u1, v1), behind(u0, v1), {0, 0}, {1, 1},
                  glm::vec4(1));
@@ -1163,8 +1179,15 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
         return Vector3(d.model * glm::vec4(x, y, z, 1));
       };
       s.FlatBatch(s.Texture(d.sprite->picture), false, stats_);
-      s.FlatQuad(corner(-0.5f, -0.5f, 0), corner(0.5f, -0.5f, 0), corner(0.5f, 0.5f, 0),
-                 corner(-0.5f, 0.5f, 0), {0, 0}, {1, 1}, Vec(d.sprite->color));
+      // Seen large, only the part that is not clear: blending the rest changes no pixel,
+      // and a needle's square is almost all clear.
+      const Impl::Core& core = s.CoreOf(d.sprite->picture);
+      const bool trim = !core.visible.empty() && seenLarge(d, core, viewProjection, target);
+      const auto [u0, v0, u1, v1] =
+          trim ? texelsToUnit(core.visible, core) : std::array<float, 4>{0, 0, 1, 1};
+      s.FlatQuad(corner(u0 - 0.5f, v0 - 0.5f, 0), corner(u1 - 0.5f, v0 - 0.5f, 0),
+                 corner(u1 - 0.5f, v1 - 0.5f, 0), corner(u0 - 0.5f, v1 - 0.5f, 0), {u0, v0},
+                 {u1, v1}, Vec(d.sprite->color));
       if (!d.rear || !liveMirrors) continue;
       // The live glass: its half of the view behind, mirrored (the outer edge of the
       // mirror shows what is farthest out), a hair in front of the painted frame.

@@ -124,4 +124,22 @@ TexelRect OpaqueCore(const Picture& p, int inset) {
   return {best.x0 + inset, best.y0 + inset, best.x1 - inset, best.y1 - inset};
 }
 
+TexelRect VisibleBox(const Picture& p, int outset) {
+  const int w = p.width, h = p.height;
+  if (w <= 0 || h <= 0 || p.rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4)
+    return {};
+  TexelRect box{w, h, 0, 0};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t alpha =
+          (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3;
+      if (p.rgba[alpha] == 0) continue;
+      box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1),
+             std::max(box.y1, y + 1)};
+    }
+  if (box.empty()) return {};
+  return {std::max(0, box.x0 - outset), std::max(0, box.y0 - outset),
+          std::min(w, box.x1 + outset), std::min(h, box.y1 + outset)};
+}
+
 }  // namespace motovia

@@ -40,5 +40,9 @@ struct TexelRect {
 // The largest rectangle of the picture's wholly opaque texels, drawn in by `inset` texels on
 // each side (what filtering may blend in from outside it), or an empty one.
 TexelRect OpaqueCore(const Picture& picture, int inset);
+// The smallest rectangle holding every texel that is not wholly clear, grown by `outset`
+// texels on each side (what filtering may blend out of it) within the picture; empty for a
+// wholly clear picture.
+TexelRect VisibleBox(const Picture& picture, int outset);
 
 }  // namespace motovia
