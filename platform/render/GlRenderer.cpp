@@ -382,16 +382,26 @@ struct GlRenderer::Impl {
   // it waiting for the end of the frame. Each hand-over wakes every drawing thread and
   // makes them all wait for the slowest before the next batch, so not too often: with 15
   // threads, batches of 6,000 triangles made the race's frames some 9 % quicker than
-  // batches of 3,000 (and 1,500 some 17 % slower), and with 2 no slower. The last batch
+  // batches of 3,000 (and 1,500 some 17 % slower), and with 2 no slower. The first batch
+  // of a frame goes sooner, at half that, so the drawing threads start early and less is
+  // left for the last: 2 to 3 % quicker again with 15 threads, 1 % with 2. The last batch
   // of the world goes with the pictures and the canvases at the end of the frame.
-  static constexpr int kFlushTriangles = 6000;
+  static constexpr int kFlushTriangles = 6000, kFirstFlushTriangles = kFlushTriangles / 2;
   int sinceFlush = 0;
+  bool handedOver = false;  // this frame has handed a batch over
+  void StartFrame() {
+    sinceFlush = 0;  // the end of the last frame handed over all it had
+    handedOver = false;
+  }
   void HandOver(int triangles) {
     sinceFlush += triangles;
-    if (sinceFlush >= kFlushTriangles) HandOver();
+    if (sinceFlush >= (handedOver ? kFlushTriangles : kFirstFlushTriangles)) HandOver();
   }
   void HandOver() {
-    if (sinceFlush > 0) glFlush();
+    if (sinceFlush > 0) {
+      glFlush();
+      handedOver = true;
+    }
     sinceFlush = 0;
   }
 
@@ -746,7 +756,7 @@ void ForEachRun(const std::vector<FacingSet>& sets, GLsizei count, unsigned chos
 void GlRenderer::Draw(Engine& engine, int width, int height) {
   Impl& s = *impl_;
   stats_ = {};
-  s.sinceFlush = 0;  // the end of the last frame handed over all it had
+  s.StartFrame();
   SceneLists lists;
   for (const GameObject* root : engine.roots()) Collect(*root, glm::mat4(1), lists);
 
