@@ -775,16 +775,6 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   const bool scaled = camera && camera->isActiveAndEnabled() &&
                       (sceneWidth < width || sceneHeight < height) &&
                       s.EnsureScene(sceneWidth, sceneHeight);
-  // The screen and the world's own target are cleared after the mirrors' view is drawn: a
-  // software renderer hands over all it has whenever the target changes, and a clear on
-  // its own is a hand-over for nothing.
-  auto clearTargets = [&] {
-    glClear(kClearAll);
-    if (!scaled) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
-    glViewport(0, 0, sceneWidth, sceneHeight);
-    glClear(kClearAll);
-  };
   const int viewHeight = scaled ? sceneHeight : height;
   glDisable(GL_CULL_FACE);
 
@@ -1032,7 +1022,6 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
-    return viewProjection;
   };
 
   // Whether a picture is seen no smaller than a quarter of its size, so that it is drawn
@@ -1053,6 +1042,11 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
         static_cast<float>(core.height) / std::max(glm::length(up.pixels - o.pixels), 1e-3f));
     return shrink <= static_cast<float>(1 << Impl::kCoreLevels);
   };
+  // What the pictures' passes share of each picture, worked out once a frame.
+  struct PictureSeen {
+    const Impl::Core* core;
+    bool large;  // see seenLarge
+  };
   // A rectangle of a picture's texels as the corners of the unit square it spans.
   auto texelsToUnit = [](const TexelRect& t, const Impl::Core& core) {
     const auto w = static_cast<float>(core.width), h = static_cast<float>(core.height);
@@ -1065,14 +1059,15 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   // eye than the pictures themselves: the world behind them is covered by them, so its
   // pixels there go unshaded, while the pictures still pass in front of it. Only pictures
   // seen large enough that the mip levels they are drawn from keep their middles opaque.
-  auto coverBehindSprites = [&](const glm::mat4& viewProjection, Vector3 eye, glm::vec2 target) {
+  auto coverBehindSprites = [&](const glm::mat4& viewProjection, Vector3 eye,
+                                const std::vector<PictureSeen>& seen) {
     if (!RenderSettings::coverBehindPictures) return;
     constexpr float kBehind = 1.01f;
     bool covering = false;
-    for (const SpriteDraw& d : lists.sprites) {
-      if (d.sprite->color.a < 1) continue;
-      const Impl::Core& core = s.CoreOf(d.sprite->picture);
-      if (core.texels.empty() || !seenLarge(d, core, viewProjection, target)) continue;
+    for (size_t i = 0; i < lists.sprites.size(); ++i) {
+      const SpriteDraw& d = lists.sprites[i];
+      const Impl::Core& core = *seen[i].core;
+      if (d.sprite->color.a < 1 || core.texels.empty() || !seen[i].large) continue;
       auto corner = [&](float u, float v) {
         return Vector3(d.model * glm::vec4(u - 0.5f, v - 0.5f, 0, 1));
       };
@@ -1151,17 +1146,40 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       (!s.rearDrawn || s.rearFrames % std::max(1, RenderSettings::rearViewEvery) == 0))
     drawRearView();
   if (liveMirrors) ++s.rearFrames;
-  clearTargets();
+  // The screen and the world's own target are cleared after the mirrors' view is drawn: a
+  // software renderer hands over all it has whenever the target changes, and a clear on
+  // its own is a hand-over for nothing.
+  glClear(kClearAll);
+  if (scaled) {
+    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+    glViewport(0, 0, sceneWidth, sceneHeight);
+    glClear(kClearAll);
+  }
 
   if (camera && camera->isActiveAndEnabled()) {
     const Transform& ct = camera->transform();
     const Vector3 eye = ct.position();
     const glm::vec2 target(scaled ? sceneWidth : width, viewHeight);
-    coverBehindSprites(viewProjectionOf(eye, ct.rotation(), camera->fieldOfView, aspect,
-                                        camera->farClip),
-                       eye, target);
-    const glm::mat4 viewProjection = drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect,
-                                               camera->farClip, viewHeight, target);
+    // Far to near along the view, so nearer pictures blend over farther ones: by depth
+    // rather than distance, so a needle off to the side of its panel's middle is still
+    // in front of the panel.
+    const Vector3 viewForward = ct.forward();
+    std::stable_sort(lists.sprites.begin(), lists.sprites.end(),
+                     [&](const SpriteDraw& a, const SpriteDraw& b) {
+                       return glm::dot(glm::vec3(a.model[3]) - eye, viewForward) >
+                              glm::dot(glm::vec3(b.model[3]) - eye, viewForward);
+                     });
+    const glm::mat4 viewProjection =
+        viewProjectionOf(eye, ct.rotation(), camera->fieldOfView, aspect, camera->farClip);
+    std::vector<PictureSeen> seen;
+    seen.reserve(lists.sprites.size());
+    for (const SpriteDraw& d : lists.sprites) {
+      const Impl::Core& core = s.CoreOf(d.sprite->picture);
+      seen.push_back({&core, seenLarge(d, core, viewProjection, target)});
+    }
+    coverBehindSprites(viewProjection, eye, seen);
+    drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect, camera->farClip, viewHeight,
+              target);
 
     // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
     // hidden by the world but not by each other: far to near, each over the last, so a
@@ -1174,16 +1192,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     glUseProgram(s.flatProgram.id);
     glUniform1i(s.FlatUniform("uTexture"), 0);
     glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    // Far to near along the view, so nearer pictures blend over farther ones: by depth
-    // rather than distance, so a needle off to the side of its panel's middle is still
-    // in front of the panel.
-    const Vector3 viewForward = ct.forward();
-    std::stable_sort(lists.sprites.begin(), lists.sprites.end(),
-                     [&](const SpriteDraw& a, const SpriteDraw& b) {
-                       return glm::dot(glm::vec3(a.model[3]) - eye, viewForward) >
-                              glm::dot(glm::vec3(b.model[3]) - eye, viewForward);
-                     });
-    for (const SpriteDraw& d : lists.sprites) {
+    for (size_t i = 0; i < lists.sprites.size(); ++i) {
+      const SpriteDraw& d = lists.sprites[i];
       // The picture spans the unit square round the object's origin, facing -z.
       auto corner = [&](float x, float y, float z) {
         return Vector3(d.model * glm::vec4(x, y, z, 1));
@@ -1191,8 +1201,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       s.FlatBatch(s.Texture(d.sprite->picture), false, stats_);
       // Seen large, only the part that is not clear: blending the rest changes no pixel,
       // and a needle's square is almost all clear.
-      const Impl::Core& core = s.CoreOf(d.sprite->picture);
-      const bool trim = !core.visible.empty() && seenLarge(d, core, viewProjection, target);
+      const Impl::Core& core = *seen[i].core;
+      const bool trim = !core.visible.empty() && seen[i].large;
       const auto [u0, v0, u1, v1] =
           trim ? texelsToUnit(core.visible, core) : std::array<float, 4>{0, 0, 1, 1};
       s.FlatQuad(corner(u0 - 0.5f, v0 - 0.5f, 0), corner(u1 - 0.5f, v0 - 0.5f, 0),
