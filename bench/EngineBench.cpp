@@ -5,9 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Scripts/GameTypes.h"
-#include "content/Content.h"
-#include "platform/app/PlatformLayers.h"
+#include "app/RegisterGame.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Collider.h"
 #include "platform/core/Engine.h"
@@ -77,9 +75,7 @@ BENCHMARK(BM_LoadSceneOf1000Objects)->Unit(benchmark::kMillisecond);
 }  // namespace motovia
 
 int main(int argc, char** argv) {
-  motovia::AddPlatformLayers();
-  motovia::RegisterContent();
-  motovia::TypeRegistry::AddRegistrar(&motovia::RegisterGameTypes);
+  motovia::RegisterGame();
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterBenchTypes);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
