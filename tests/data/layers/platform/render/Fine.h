@@ -1,0 +1,5 @@
+// Stays in the engine layer: taken.
+#pragma once
+#include <vector>
+#include "platform/core/Engine.h"
+#include "platform/ui/Label.h"
