@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "content/Content.h"
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/net/Http.h"
@@ -58,7 +57,6 @@ BENCHMARK(BM_CodeServiceRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()
 
 // args: 1 with a request out (a service that takes 2 s to answer), 0 without.
 void BM_GarageFrameWithRequestOut(benchmark::State& state) {
-  RegisterContent();
   LocalCodeService service;
   ResetProgramState();
   SetHttpClient(MakeCurlHttpClient());
