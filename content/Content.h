@@ -1,6 +1,6 @@
 // The game's own art, made in code: meshes, pictures, sounds and music. RegisterContent
-// fills the engine's libraries with them; the game binary, the tests and the benchmarks
-// call it once at start-up, before anything is drawn or played.
+// fills the engine's libraries with them; the game's registration (app/RegisterGame) calls
+// it once at start-up, before anything is drawn or played.
 #pragma once
 
 namespace motovia {
