@@ -237,12 +237,12 @@ void Engine::LoadScene(const std::string& name) {
   sceneRequestFrame_ = frames_;
 }
 
-bool Engine::LoadSceneNow(const std::string& name) {
+bool Engine::LoadSceneNow(const std::string& name, std::string* why) {
   pendingScene_ = name;
-  return SwapScene();
+  return SwapScene(why);
 }
 
-bool Engine::SwapScene() {
+bool Engine::SwapScene(std::string* why) {
   const std::string name = *pendingScene_;
   pendingScene_.reset();
   for (GameObject* root : std::vector<GameObject*>(roots_))
@@ -250,7 +250,7 @@ bool Engine::SwapScene() {
   FinishDestroys();
   sceneName_ = name;
   std::vector<GameObject*> built;
-  const bool ok = library_.BuildScene(*this, name, built);
+  const bool ok = library_.BuildScene(*this, name, built, why);
   if (!ok) Log("Scene \"" + name + "\" could not be loaded");
   for (GameObject* root : built) AwakenTree(*root);
   return ok;
