@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Scripts/Bike.h"
+#include "Scripts/ButtonsManager.h"
 #include "Scripts/BikeManager.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/DataManager.h"
@@ -20,6 +21,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/input/Input.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
 #include "tests/EngineFixture.h"
@@ -79,6 +81,28 @@ class SceneFlowTest : public EngineTest {
     return count;
   }
   std::string Scene() const { return engine->activeSceneName(); }
+  // A fresh program on a fresh engine, as at the start of another run.
+  void FreshProgram() {
+    engine.reset();
+    ResetProgramState();
+    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+  }
+  // How the scene is lit and fogged: the scene-wide settings, the light and the camera.
+  Json Look() const {
+    auto colour = [](Color c) { return Json::array({c.r, c.g, c.b, c.a}); };
+    Json look = {{"fog", RenderSettings::fog},
+                 {"fogColor", colour(RenderSettings::fogColor)},
+                 {"fogStartDistance", RenderSettings::fogStartDistance},
+                 {"fogEndDistance", RenderSettings::fogEndDistance},
+                 {"ambientLight", colour(RenderSettings::ambientLight)}};
+    if (const Light* light = FindComponent<Light>()) {
+      const Vector3 angles = light->transform().eulerAngles();
+      look["light"] = {light->intensity, angles.x, angles.y, angles.z};
+    }
+    if (const Camera* camera = FindComponent<Camera>())
+      look["background"] = colour(camera->backgroundColor);
+    return look;
+  }
   Label* LabelOf(const std::string& name) const {
     GameObject* object = engine->FindObject(name);
     return object ? object->GetComponent<Label>() : nullptr;
@@ -324,6 +348,58 @@ TEST_F(SceneFlowTest, TheCommandLineLevelModeAndBikeWinOnceOverTheSave) {
   Frames(1);
   EXPECT_EQ(Scene(), "race");
   EXPECT_EQ(LevelManager::level, 3) << "the player's own choice counts from then on";
+}
+
+// A landscape's light and fog belong to its race, the test scene's fog to that scene: each
+// scene load starts from the defaults, so what follows looks as it does on a fresh start.
+TEST_F(SceneFlowTest, EverySceneIsLitAndFoggedAsOnAFreshStart) {
+  LaunchOptions::level = 1;
+  Open("race");
+  const Json freshRace = Look();
+  FreshProgram();
+  Open("bikes");
+  const Json freshGarage = Look();
+  EXPECT_EQ(freshRace["fogColor"], Json::array({0.75f, 0.8f, 0.85f, 1.0f}));
+  EXPECT_EQ(freshRace["ambientLight"], Json::array({0.5f, 0.5f, 0.5f, 1.0f}));
+
+  // The desert: its own fog, ambient light and sun. The player pauses, goes to the level
+  // screen, turns back to the first page and rides level 1.
+  FreshProgram();
+  LaunchOptions::level = 22;
+  Open("race");
+  const Json desert = Look();
+  EXPECT_EQ(desert["fogColor"], Json::array({1.0f, 230 / 255.0f, 220 / 255.0f, 1.0f}));
+  EXPECT_EQ(desert["ambientLight"], Json::array({160 / 255.0f, 160 / 255.0f, 160 / 255.0f, 1.0f}));
+  EXPECT_NE(desert["light"], freshRace["light"]);
+  engine->FindObject("Game")->GetComponent<ButtonsManager>()->SetFirstControls(1);
+  Frames(1);
+  Tap("btPause");
+  Tap("btLevels");
+  ASSERT_EQ(Scene(), "levels");
+  Frames(30);  // the screen has moved to level 22's page
+  Tap("btPrev");
+  Frames(60);
+  Tap("btLevel1");
+  ASSERT_EQ(Scene(), "race");
+  EXPECT_EQ(LevelManager::level, 1);
+  EXPECT_EQ(Look(), freshRace);
+
+  // The test scene's fog, chosen and then left for the garage.
+  SceneControl::GoToScene("test");
+  Settle();
+  Tap("btFog");
+  EXPECT_TRUE(RenderSettings::fog);
+  EXPECT_NE(Look()["fogEndDistance"], freshGarage["fogEndDistance"]);
+  Tap("btBack");
+  ASSERT_EQ(Scene(), "bikes");
+  EXPECT_EQ(Look(), freshGarage);
+  // Flat copies turn the fog off in the test scene: the race after it has its own again.
+  SceneControl::GoToScene("test");
+  Settle();
+  EXPECT_FALSE(RenderSettings::fog);
+  PressR();
+  ASSERT_EQ(Scene(), "race");
+  EXPECT_EQ(Look(), freshRace);
 }
 
 }  // namespace

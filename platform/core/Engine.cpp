@@ -248,6 +248,9 @@ bool Engine::SwapScene(std::string* why) {
   for (GameObject* root : std::vector<GameObject*>(roots_))
     if (!root->keptAcrossScenes_) Destroy(*root);
   FinishDestroys();
+  // What a scene set for itself (its fog and light) goes with it: the next one starts from
+  // the defaults and sets its own.
+  TypeRegistry::Global().ResetSceneStates();
   sceneName_ = name;
   std::vector<GameObject*> built;
   const bool ok = library_.BuildScene(*this, name, built, why);
