@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/AudioManager.h"
 #include "Scripts/Bike.h"
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/BikeManager.h"
@@ -22,7 +23,10 @@
 #include "platform/core/LaunchOptions.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/storage/DataDirectory.h"
+#include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Toggle.h"
 #include "platform/ui/UiSystem.h"
 #include "tests/EngineFixture.h"
 
@@ -280,17 +284,13 @@ TEST_F(SceneFlowTest, LeavingTheRaceStopsTheEngineSound) {
 TEST_F(SceneFlowTest, DebugOverlaysOnlyInDebugModeWithFramesPerSecondOnceASecond) {
   for (const std::string scene : {"intro", "bikes", "levels", "race"}) {
     SCOPED_TRACE(scene);
-    engine.reset();
-    ResetProgramState();
-    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+    FreshProgram();
     Open(scene);
     EXPECT_FALSE(engine->FindObject("txtDebug"));
     EXPECT_FALSE(engine->FindObject("txtFps"));
   }
 
-  engine.reset();
-  ResetProgramState();
-  engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+  FreshProgram();
   Open("race", true);
   GameObject* debugText = engine->FindObject("txtDebug");
   GameObject* fps = engine->FindObject("txtFps");
@@ -323,9 +323,7 @@ TEST_F(SceneFlowTest, DebugOverlaysOnlyInDebugModeWithFramesPerSecondOnceASecond
 TEST_F(SceneFlowTest, TheGiftButtonIsOfferedInPortugueseOnly) {
   for (const int lang : {1, 0}) {
     SCOPED_TRACE(lang);
-    engine.reset();
-    ResetProgramState();
-    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+    FreshProgram();
     Open("intro");
     Tap(lang == 1 ? "btLangPt" : "btLangEn");
     ASSERT_EQ(Scene(), "bikes");
@@ -400,6 +398,52 @@ TEST_F(SceneFlowTest, EverySceneIsLitAndFoggedAsOnAFreshStart) {
   PressR();
   ASSERT_EQ(Scene(), "race");
   EXPECT_EQ(Look(), freshRace);
+}
+
+// The garage's cog opens the settings popup, where the menu music can be switched off and
+// on again; the choice is kept for the next run.
+TEST_F(SceneFlowTest, TheGaragesSettingsButtonSwitchesTheMenuMusicAndTheChoiceIsKept) {
+  ScratchDataDir data;
+  Open("bikes");
+  Frames(30);
+  auto musicPlays = [] {
+    const AudioSource* music = AudioManager::trilhaSource.Get();
+    return music && music->isPlaying();
+  };
+  ASSERT_TRUE(musicPlays());
+  auto toggle = [this](const std::string& name) {
+    GameObject* object = engine->FindObject(name);
+    return object ? object->GetComponent<Toggle>() : nullptr;
+  };
+
+  Tap("btConfig");
+  ASSERT_TRUE(toggle("ToggleMusic")) << "the settings popup is open";
+  EXPECT_TRUE(toggle("ToggleMusic")->isOn);
+  EXPECT_GT(engine->FindObject("ToggleBts")->transform().position().y, 9000)
+      << "the garage has no race buttons to arrange";
+  Tap("ToggleMusic");
+  EXPECT_FALSE(Settings::Live()->music);
+  Tap("btOk");
+  EXPECT_FALSE(toggle("ToggleMusic")) << "closed";
+  EXPECT_FALSE(musicPlays());
+  EXPECT_EQ(PreferenceStore(DataDirectory::Open(data.path)).GetInt("music", 1), 0);
+  SceneControl::GoToScene("levels");
+  Settle();
+  EXPECT_FALSE(musicPlays()) << "the menus stay quiet";
+
+  FreshProgram();
+  LaunchOptions::dataDir = data.path;
+  Open("bikes");
+  Frames(30);
+  EXPECT_FALSE(Settings::Live()->music);
+  EXPECT_FALSE(musicPlays());
+  Tap("btConfig");
+  ASSERT_TRUE(toggle("ToggleMusic"));
+  EXPECT_FALSE(toggle("ToggleMusic")->isOn);
+  Tap("ToggleMusic");
+  Tap("btOk");
+  EXPECT_TRUE(musicPlays());
+  EXPECT_EQ(PreferenceStore(DataDirectory::Open(data.path)).GetInt("music", 0), 1);
 }
 
 }  // namespace
