@@ -1,9 +1,11 @@
 // Pictures of the menu screens: the backdrops of the garage and the level screen, the
-// padlock over what is not yet the player's, the one-way and two-way road signs of the
-// level buttons, and the level buttons' landscapes under the names the screen asks for.
+// padlock over what is not yet the player's, the garage's settings cog, the one-way and
+// two-way road signs of the level buttons, and the level buttons' landscapes under the names
+// the screen asks for.
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "content/Content.h"
 #include "content/Painter.h"
@@ -53,6 +55,33 @@ Picture RoadSign(bool twoWay) {
   } else {
     Arrow(s, 32, 10, 54, 9, true, white);
   }
+  return s.Finish(false);
+}
+
+// The garage's settings button: a white cog on the dark badge with the yellow ring that the
+// upgrade buttons' pictures wear.
+Picture SettingsCog() {
+  constexpr float kC = 64;  // the centre
+  constexpr int kTeeth = 8;
+  Painter s(128, 128, {0, 0, 0, 0});
+  const Rgba badge{0.16f, 0.18f, 0.22f, 1};
+  s.Circle(kC, kC, 60, badge);
+  s.Ring(kC, kC, 57, 5, {0.95f, 0.72f, 0.18f, 1});
+  s.Cover(
+      [](float x, float y) {
+        const float dx = x - kC, dy = y - kC;
+        // How far outside the cog the point is: its wheel, or the nearest tooth (a box
+        // standing out from the wheel), whichever is nearer; softened over a pixel.
+        float outside = std::hypot(dx, dy) - 27;
+        const float step = 2 * std::numbers::pi_v<float> / kTeeth;
+        const float nearest = std::round(std::atan2(dy, dx) / step) * step;
+        const float along = dx * std::cos(nearest) + dy * std::sin(nearest);
+        const float across = -dx * std::sin(nearest) + dy * std::cos(nearest);
+        outside = std::min(outside, std::max({along - 40, 20 - along, std::abs(across) - 7.5f}));
+        return 0.5f - outside;
+      },
+      {0.96f, 0.96f, 0.96f, 1}, kC - 42, kC - 42, kC + 42, kC + 42);
+  s.Circle(kC, kC, 11, badge);
   return s.Finish(false);
 }
 
@@ -129,6 +158,7 @@ Picture TitleArt() {
 void RegisterMenuPictures() {
   RegisterPicture("titleArt", TitleArt);
   RegisterPicture("lock", Lock);
+  RegisterPicture("icoSettings", SettingsCog);
   RegisterPicture("icoOneWay", [] { return RoadSign(false); });
   RegisterPicture("icoTwoWay", [] { return RoadSign(true); });
   RegisterPicture("garageBackdrop",

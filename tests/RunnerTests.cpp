@@ -12,6 +12,7 @@
 #include "platform/app/Report.h"
 #include "platform/app/Script.h"
 #include "platform/app/ScriptPlayer.h"
+#include "platform/core/SceneData.h"
 #include "platform/input/Input.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/ui/InputField.h"
@@ -42,11 +43,12 @@ class RunnerTest : public EngineTest {
     int exitCode = -1;
     std::string errors;  // what it wrote to stderr
   };
-  // The real binary on the runner's test scenes; args are put on a shell line as given.
-  Run RunBinary(const std::string& args) {
+  // The real binary on the runner's test scenes (or those in `scenes`); args are put on a
+  // shell line as given. A run that hangs is stopped after a minute and fails.
+  Run RunBinary(const std::string& args, const std::string& scenes = kRunnerScenes) {
     const fs::path errors = dir / "stderr.txt";
-    const std::string command = "MOTOVIA_SCENES='" + kRunnerScenes + "' '" MOTOVIA_RUNNER "' " +
-                                args + " 2>'" + errors.string() + "'";
+    const std::string command = "MOTOVIA_SCENES='" + scenes + "' timeout 60 '" MOTOVIA_RUNNER
+                                "' " + args + " 2>'" + errors.string() + "'";
     const int status = std::system(command.c_str());
     Run run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -493,6 +495,73 @@ TEST_F(RunnerTest, OnlyRegularFilesAreReadAsScriptsOrWrittenAsReportsAndTraces) 
   }
   EXPECT_TRUE(fs::is_symlink(dir / "null"));
   EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+}
+
+// A scene file that is there but holds no scene stops the run before it starts (exit 2, with
+// the file and why), as a missing one does; every file is read as the save is, so a FIFO is
+// refused rather than waited on, and a template that cannot be read is logged and skipped.
+TEST_F(RunnerTest, ASceneThatCannotBeLoadedStopsTheRunAndABadTemplateIsSkipped) {
+  const fs::path scenes = dir / "scenes";
+  fs::create_directories(scenes / "templates");
+  auto write = [](const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  };
+  ASSERT_EQ(::mkfifo((scenes / "fifo.json").c_str(), 0600), 0);
+  // Sparse, so it costs no disk: only its size is looked at.
+  fs::resize_file(write(scenes / "huge.json", R"({"objects": []})"),
+                  SceneLibrary::kMaxFileBytes + 1);
+  struct Case {
+    std::string scene, text, error;
+  };
+  const Case cases[] = {
+      {"words", "not a scene at all", "words.json: not valid JSON"},
+      {"empty", "", "empty.json: not valid JSON"},
+      {"list", R"([{"name": "Game"}])", "list.json: a scene is an object with a list of \"objects\""},
+      {"nolist", R"({"objects": {"name": "Game"}})", "nolist.json: a scene is an object with a list"},
+      {"fifo", "", "fifo.json is a FIFO, not a regular file"},
+      {"huge", "", "huge.json holds more than 4194304 bytes"},
+  };
+  for (const Case& c : cases) {
+    if (!fs::exists(scenes / (c.scene + ".json"))) write(scenes / (c.scene + ".json"), c.text);
+    const fs::path report = dir / "report.json";
+    fs::remove(report);
+    const Run run = RunBinary(
+        "--headless --scene " + c.scene + " --seconds 0.1 --report '" + report.string() + "'",
+        scenes.string());
+    EXPECT_EQ(run.exitCode, 2) << c.scene << "\n" << run.errors;
+    EXPECT_NE(run.errors.find("motovia: the scene \"" + c.scene + "\""), std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.errors.find((scenes / c.error).string()), std::string::npos)
+        << c.scene << "\n" << run.errors;
+    EXPECT_FALSE(fs::exists(report)) << c.scene;
+  }
+
+  // Among the templates: a FIFO, a file too large and one that is not JSON, beside a good one.
+  ASSERT_EQ(::mkfifo((scenes / "templates" / "pipe.json").c_str(), 0600), 0);
+  fs::resize_file(write(scenes / "templates" / "large.json", "{}"), SceneLibrary::kMaxFileBytes + 1);
+  write(scenes / "templates" / "broken.json", "{\"name\": ");
+  write(scenes / "templates" / "sign.json", R"({"components": [{"type": "BoxCollider"}]})");
+  write(scenes / "road.json", R"({"objects": [{"template": "sign", "name": "Sign"}]})");
+  const fs::path report = dir / "report.json";
+  const Run run =
+      RunBinary("--headless --scene road --seconds 0.1 --report '" + report.string() + "'",
+                scenes.string());
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const Json r = ReadJson(report);
+  std::vector<std::string> paths;
+  for (const Json& o : r["objects"]) paths.push_back(o["path"]);
+  EXPECT_EQ(paths, std::vector<std::string>{"Sign"});
+  const std::string templates = (scenes / "templates").string();
+  for (const std::string& line :
+       {templates + "/broken.json: not valid JSON", templates + "/large.json holds more than",
+        templates + "/pipe.json is a FIFO, not a regular file"}) {
+    bool found = false;
+    for (const Json& entry : r["log"])
+      found = found || entry.get<std::string>().find(line) != std::string::npos;
+    EXPECT_TRUE(found) << "no line with: " << line << "\n" << r["log"].dump(1);
+  }
+  EXPECT_TRUE(fs::is_fifo(scenes / "templates" / "pipe.json"));
 }
 
 }  // namespace

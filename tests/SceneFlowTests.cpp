@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/AudioManager.h"
 #include "Scripts/Bike.h"
+#include "Scripts/ButtonsManager.h"
 #include "Scripts/BikeManager.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/DataManager.h"
@@ -20,7 +22,11 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/input/Input.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/storage/DataDirectory.h"
+#include "platform/storage/PreferenceStore.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Toggle.h"
 #include "platform/ui/UiSystem.h"
 #include "tests/EngineFixture.h"
 
@@ -79,6 +85,28 @@ class SceneFlowTest : public EngineTest {
     return count;
   }
   std::string Scene() const { return engine->activeSceneName(); }
+  // A fresh program on a fresh engine, as at the start of another run.
+  void FreshProgram() {
+    engine.reset();
+    ResetProgramState();
+    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+  }
+  // How the scene is lit and fogged: the scene-wide settings, the light and the camera.
+  Json Look() const {
+    auto colour = [](Color c) { return Json::array({c.r, c.g, c.b, c.a}); };
+    Json look = {{"fog", RenderSettings::fog},
+                 {"fogColor", colour(RenderSettings::fogColor)},
+                 {"fogStartDistance", RenderSettings::fogStartDistance},
+                 {"fogEndDistance", RenderSettings::fogEndDistance},
+                 {"ambientLight", colour(RenderSettings::ambientLight)}};
+    if (const Light* light = FindComponent<Light>()) {
+      const Vector3 angles = light->transform().eulerAngles();
+      look["light"] = {light->intensity, angles.x, angles.y, angles.z};
+    }
+    if (const Camera* camera = FindComponent<Camera>())
+      look["background"] = colour(camera->backgroundColor);
+    return look;
+  }
   Label* LabelOf(const std::string& name) const {
     GameObject* object = engine->FindObject(name);
     return object ? object->GetComponent<Label>() : nullptr;
@@ -256,17 +284,13 @@ TEST_F(SceneFlowTest, LeavingTheRaceStopsTheEngineSound) {
 TEST_F(SceneFlowTest, DebugOverlaysOnlyInDebugModeWithFramesPerSecondOnceASecond) {
   for (const std::string scene : {"intro", "bikes", "levels", "race"}) {
     SCOPED_TRACE(scene);
-    engine.reset();
-    ResetProgramState();
-    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+    FreshProgram();
     Open(scene);
     EXPECT_FALSE(engine->FindObject("txtDebug"));
     EXPECT_FALSE(engine->FindObject("txtFps"));
   }
 
-  engine.reset();
-  ResetProgramState();
-  engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+  FreshProgram();
   Open("race", true);
   GameObject* debugText = engine->FindObject("txtDebug");
   GameObject* fps = engine->FindObject("txtFps");
@@ -299,9 +323,7 @@ TEST_F(SceneFlowTest, DebugOverlaysOnlyInDebugModeWithFramesPerSecondOnceASecond
 TEST_F(SceneFlowTest, TheGiftButtonIsOfferedInPortugueseOnly) {
   for (const int lang : {1, 0}) {
     SCOPED_TRACE(lang);
-    engine.reset();
-    ResetProgramState();
-    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+    FreshProgram();
     Open("intro");
     Tap(lang == 1 ? "btLangPt" : "btLangEn");
     ASSERT_EQ(Scene(), "bikes");
@@ -324,6 +346,104 @@ TEST_F(SceneFlowTest, TheCommandLineLevelModeAndBikeWinOnceOverTheSave) {
   Frames(1);
   EXPECT_EQ(Scene(), "race");
   EXPECT_EQ(LevelManager::level, 3) << "the player's own choice counts from then on";
+}
+
+// A landscape's light and fog belong to its race, the test scene's fog to that scene: each
+// scene load starts from the defaults, so what follows looks as it does on a fresh start.
+TEST_F(SceneFlowTest, EverySceneIsLitAndFoggedAsOnAFreshStart) {
+  LaunchOptions::level = 1;
+  Open("race");
+  const Json freshRace = Look();
+  FreshProgram();
+  Open("bikes");
+  const Json freshGarage = Look();
+  EXPECT_EQ(freshRace["fogColor"], Json::array({0.75f, 0.8f, 0.85f, 1.0f}));
+  EXPECT_EQ(freshRace["ambientLight"], Json::array({0.5f, 0.5f, 0.5f, 1.0f}));
+
+  // The desert: its own fog, ambient light and sun. The player pauses, goes to the level
+  // screen, turns back to the first page and rides level 1.
+  FreshProgram();
+  LaunchOptions::level = 22;
+  Open("race");
+  const Json desert = Look();
+  EXPECT_EQ(desert["fogColor"], Json::array({1.0f, 230 / 255.0f, 220 / 255.0f, 1.0f}));
+  EXPECT_EQ(desert["ambientLight"], Json::array({160 / 255.0f, 160 / 255.0f, 160 / 255.0f, 1.0f}));
+  EXPECT_NE(desert["light"], freshRace["light"]);
+  engine->FindObject("Game")->GetComponent<ButtonsManager>()->SetFirstControls(1);
+  Frames(1);
+  Tap("btPause");
+  Tap("btLevels");
+  ASSERT_EQ(Scene(), "levels");
+  Frames(30);  // the screen has moved to level 22's page
+  Tap("btPrev");
+  Frames(60);
+  Tap("btLevel1");
+  ASSERT_EQ(Scene(), "race");
+  EXPECT_EQ(LevelManager::level, 1);
+  EXPECT_EQ(Look(), freshRace);
+
+  // The test scene's fog, chosen and then left for the garage.
+  SceneControl::GoToScene("test");
+  Settle();
+  Tap("btFog");
+  EXPECT_TRUE(RenderSettings::fog);
+  EXPECT_NE(Look()["fogEndDistance"], freshGarage["fogEndDistance"]);
+  Tap("btBack");
+  ASSERT_EQ(Scene(), "bikes");
+  EXPECT_EQ(Look(), freshGarage);
+  // Flat copies turn the fog off in the test scene: the race after it has its own again.
+  SceneControl::GoToScene("test");
+  Settle();
+  EXPECT_FALSE(RenderSettings::fog);
+  PressR();
+  ASSERT_EQ(Scene(), "race");
+  EXPECT_EQ(Look(), freshRace);
+}
+
+// The garage's cog opens the settings popup, where the menu music can be switched off and
+// on again; the choice is kept for the next run.
+TEST_F(SceneFlowTest, TheGaragesSettingsButtonSwitchesTheMenuMusicAndTheChoiceIsKept) {
+  ScratchDataDir data;
+  Open("bikes");
+  Frames(30);
+  auto musicPlays = [] {
+    const AudioSource* music = AudioManager::trilhaSource.Get();
+    return music && music->isPlaying();
+  };
+  ASSERT_TRUE(musicPlays());
+  auto toggle = [this](const std::string& name) {
+    GameObject* object = engine->FindObject(name);
+    return object ? object->GetComponent<Toggle>() : nullptr;
+  };
+
+  Tap("btConfig");
+  ASSERT_TRUE(toggle("ToggleMusic")) << "the settings popup is open";
+  EXPECT_TRUE(toggle("ToggleMusic")->isOn);
+  EXPECT_GT(engine->FindObject("ToggleBts")->transform().position().y, 9000)
+      << "the garage has no race buttons to arrange";
+  Tap("ToggleMusic");
+  EXPECT_FALSE(Settings::Live()->music);
+  Tap("btOk");
+  EXPECT_FALSE(toggle("ToggleMusic")) << "closed";
+  EXPECT_FALSE(musicPlays());
+  EXPECT_EQ(PreferenceStore(DataDirectory::Open(data.path)).GetInt("music", 1), 0);
+  SceneControl::GoToScene("levels");
+  Settle();
+  EXPECT_FALSE(musicPlays()) << "the menus stay quiet";
+
+  FreshProgram();
+  LaunchOptions::dataDir = data.path;
+  Open("bikes");
+  Frames(30);
+  EXPECT_FALSE(Settings::Live()->music);
+  EXPECT_FALSE(musicPlays());
+  Tap("btConfig");
+  ASSERT_TRUE(toggle("ToggleMusic"));
+  EXPECT_FALSE(toggle("ToggleMusic")->isOn);
+  Tap("ToggleMusic");
+  Tap("btOk");
+  EXPECT_TRUE(musicPlays());
+  EXPECT_EQ(PreferenceStore(DataDirectory::Open(data.path)).GetInt("music", 0), 1);
 }
 
 }  // namespace

@@ -192,7 +192,8 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
   const std::filesystem::path scenesDir = ScenesDir();
   const std::filesystem::path sceneFile = scenesDir / (line.scene + ".json");
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(sceneFile, ec)) {
+  // One that is there but is no scene (not a regular file, not JSON) is refused at its load.
+  if (!std::filesystem::exists(sceneFile, ec)) {
     PrintError("no scene \"" + line.scene + "\": " + sceneFile.string() + " is not there");
     return kExitUsage;
   }
@@ -249,7 +250,12 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
 
   // A window plays with the web; a headless run only when asked.
   SetHttpClient(window || line.network ? MakeCurlHttpClient() : nullptr);
-  engine.LoadSceneNow(line.scene);
+  // A scene that is there but cannot be read is bad input too, found before the first frame.
+  if (std::string why; !engine.LoadSceneNow(line.scene, &why)) {
+    SetHttpClient(nullptr);
+    PrintError("the scene \"" + line.scene + "\" cannot be loaded: " + why);
+    return kExitUsage;
+  }
 
   ScriptPlayer player(std::move(events));
   const double fixedFrameTime = line.frameTime.value_or(kHeadlessFrameTime);

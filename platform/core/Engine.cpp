@@ -237,20 +237,23 @@ void Engine::LoadScene(const std::string& name) {
   sceneRequestFrame_ = frames_;
 }
 
-bool Engine::LoadSceneNow(const std::string& name) {
+bool Engine::LoadSceneNow(const std::string& name, std::string* why) {
   pendingScene_ = name;
-  return SwapScene();
+  return SwapScene(why);
 }
 
-bool Engine::SwapScene() {
+bool Engine::SwapScene(std::string* why) {
   const std::string name = *pendingScene_;
   pendingScene_.reset();
   for (GameObject* root : std::vector<GameObject*>(roots_))
     if (!root->keptAcrossScenes_) Destroy(*root);
   FinishDestroys();
+  // What a scene set for itself (its fog and light) goes with it: the next one starts from
+  // the defaults and sets its own.
+  TypeRegistry::Global().ResetSceneStates();
   sceneName_ = name;
   std::vector<GameObject*> built;
-  const bool ok = library_.BuildScene(*this, name, built);
+  const bool ok = library_.BuildScene(*this, name, built, why);
   if (!ok) Log("Scene \"" + name + "\" could not be loaded");
   for (GameObject* root : built) AwakenTree(*root);
   return ok;

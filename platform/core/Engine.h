@@ -85,9 +85,12 @@ class Engine {
   // drawn, with whatever the request put up over the old scene (the loading overlay); the
   // new scene's objects start in the frame after the swap. Asked between frames, the swap
   // comes in the next frame. A later request replaces an earlier one and waits its own frame.
+  // Every swap puts the class-wide fields described as scene statics (the fog and the
+  // ambient light) back to their defaults before the new scene is built.
   void LoadScene(const std::string& name);
-  // Swaps now; used before the first frame. False when the scene could not be read.
-  bool LoadSceneNow(const std::string& name);
+  // Swaps now; used before the first frame. False when the scene could not be read, with
+  // the reason (naming the file) in *why when asked for.
+  bool LoadSceneNow(const std::string& name, std::string* why = nullptr);
   const std::string& activeSceneName() const { return sceneName_; }
   SceneLibrary& library() { return library_; }
 
@@ -172,7 +175,7 @@ class Engine {
   bool ResumeRoutine(RunningRoutine& routine);  // false when it has finished
   void FinishDestroys();
   void DestroyNow(GameObject& object);
-  bool SwapScene();
+  bool SwapScene(std::string* why = nullptr);
   void Awaken(Behaviour& behaviour);
   void NotifyEnabled(Behaviour& behaviour, bool on);
   void ForEachBehaviour(GameObject& root, const std::function<void(Behaviour&)>& fn);

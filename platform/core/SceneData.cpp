@@ -1,12 +1,11 @@
 #include "platform/core/SceneData.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/storage/AtomicFile.h"
 
 namespace motovia {
 
@@ -37,25 +36,33 @@ bool NestsDeeperThan(std::string_view text, int limit) {
   return false;
 }
 
-// Reads a JSON file, or logs why it cannot and gives null.
-std::optional<Json> ReadJsonFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Debug::Log(path.string() + ": cannot be opened");
+// Logs why a file is not used, and hands the same reason to a caller that asked for it.
+void Refuse(std::string reason, std::string* why) {
+  Debug::Log(reason);
+  if (why) *why = std::move(reason);
+}
+
+// Reads a JSON file, or says why it cannot (see Refuse) and gives null. Read as the save is:
+// a FIFO or a device in a file's place is refused without an open that could wait, and
+// nothing larger than kMaxFileBytes is taken in.
+std::optional<Json> ReadJsonFile(const std::filesystem::path& path, std::string* why = nullptr) {
+  std::string error;
+  const std::optional<std::string> text = ReadWholeFile(path, &error, SceneLibrary::kMaxFileBytes);
+  if (!text) {
+    std::error_code ec;
+    Refuse(std::filesystem::exists(path, ec) ? error : path.string() + ": cannot be opened", why);
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string all = text.str();
-  if (NestsDeeperThan(all, SceneLibrary::kMaxJsonDepth)) {
-    Debug::Log(path.string() + ": nests deeper than " +
-               std::to_string(SceneLibrary::kMaxJsonDepth) + " levels; not read");
+  if (NestsDeeperThan(*text, SceneLibrary::kMaxJsonDepth)) {
+    Refuse(path.string() + ": nests deeper than " + std::to_string(SceneLibrary::kMaxJsonDepth) +
+               " levels; not read",
+           why);
     return std::nullopt;
   }
   try {
-    return Json::parse(all);
+    return Json::parse(*text);
   } catch (const Json::exception& e) {
-    Debug::Log(path.string() + ": not valid JSON: " + e.what());
+    Refuse(path.string() + ": not valid JSON: " + e.what(), why);
     return std::nullopt;
   }
 }
@@ -173,21 +180,21 @@ GameObject* SceneLibrary::BuildFromJson(Engine& engine, const Json& description,
 }
 
 bool SceneLibrary::BuildScene(Engine& engine, const std::string& name,
-                              std::vector<GameObject*>& built) {
+                              std::vector<GameObject*>& built, std::string* why) {
   if (name.empty() || name.find_first_of("/\\.") != std::string::npos) {
-    Debug::Log("Scene name \"" + name + "\" is not a plain name");
+    Refuse("Scene name \"" + name + "\" is not a plain name", why);
     return false;
   }
-  std::optional<Json> data = ReadJsonFile(dir_ / (name + ".json"));
+  const std::filesystem::path file = dir_ / (name + ".json");
+  std::optional<Json> data = ReadJsonFile(file, why);
   if (!data) return false;
-  const std::string file = name + ".json";
   if (!data->is_object() || !(*data)["objects"].is_array()) {
-    Debug::Log(file + ": a scene is an object with a list of \"objects\"");
+    Refuse(file.string() + ": a scene is an object with a list of \"objects\"", why);
     return false;
   }
   BeginBuild();
   LoadContext ctx;
-  ctx.file = file;
+  ctx.file = name + ".json";
   ctx.resolve = [&engine](const std::string& path) { return FindFromRoots(engine.roots(), path); };
   ctx.templateExists = [this](const std::string& n) { return HasTemplate(n); };
   for (const Json& desc : (*data)["objects"])

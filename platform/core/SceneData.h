@@ -14,6 +14,7 @@
 // the object, and loading goes on.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,6 +34,9 @@ class SceneLibrary {
   // whole race holds about 200; a template that includes itself a few times over would make
   // millions within the nesting limit.
   static constexpr int kMaxObjectsPerBuild = 25000;
+  // Bytes a scene or template file may hold: room for a build's whole budget of plain
+  // objects (our largest file holds some 20 kB). A larger file is refused unread.
+  static constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
 
   explicit SceneLibrary(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
@@ -43,8 +47,9 @@ class SceneLibrary {
   // Builds a copy of the template (not yet awoken) under parent; null if unknown.
   GameObject* BuildTemplate(Engine& engine, const std::string& name, Transform* parent);
   // Builds every object of scenes/NAME.json as roots (not yet awoken); false if the scene
-  // cannot be read.
-  bool BuildScene(Engine& engine, const std::string& name, std::vector<GameObject*>& built);
+  // cannot be read, with the logged reason (naming the file) in *why when asked for.
+  bool BuildScene(Engine& engine, const std::string& name, std::vector<GameObject*>& built,
+                  std::string* why = nullptr);
   // Builds one object description; used by tests and tools that make objects from data.
   GameObject* BuildFromJson(Engine& engine, const Json& description, Transform* parent,
                             const std::string& sourceName);

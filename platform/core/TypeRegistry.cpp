@@ -67,6 +67,11 @@ void TypeRegistry::ResetClassStates() const {
   }
 }
 
+void TypeRegistry::ResetSceneStates() const {
+  for (const auto& c : classes_)
+    for (const auto& reset : c->sceneResets) reset();
+}
+
 void ResetProgramState() {
   Time::Reset();
   Random::Seed(Random::kDefaultSeed);

@@ -55,6 +55,8 @@ struct ClassState {
   };
   std::vector<Static> statics;
   std::vector<std::function<void()>> resetHooks;
+  // The resets of the fields that belong to the scene: they go back at every scene load too.
+  std::vector<std::function<void()>> sceneResets;
 };
 
 class ClassStateBuilder {
@@ -66,6 +68,14 @@ class ClassStateBuilder {
     V initial = *field;
     state_.statics.push_back({std::move(name), [field] { return FieldCodec<V>::Write(*field); },
                               [field, initial] { *field = initial; }});
+    return *this;
+  }
+  // A class-wide field that a scene sets for itself (the fog, the ambient light): back to
+  // its program-start value whenever a scene loads, before the scene's objects are built.
+  template <class V>
+  ClassStateBuilder& SceneStatic(std::string name, V* field) {
+    Static(std::move(name), field);
+    state_.sceneResets.push_back(state_.statics.back().reset);
     return *this;
   }
   // Extra work for a reset that plain field values do not cover.
@@ -177,6 +187,8 @@ class TypeRegistry {
   const std::vector<std::unique_ptr<ClassState>>& classes() const { return classes_; }
   // Puts every class-wide field back to its program-start value.
   void ResetClassStates() const;
+  // Puts the fields described with SceneStatic back to theirs.
+  void ResetSceneStates() const;
 
  private:
   ClassState& ClassFor(const std::string& name);

@@ -51,11 +51,11 @@ void RegisterRenderTypes(TypeRegistry& r) {
   r.Add<Camera>("Camera");
   r.Add<StaticBatch>("StaticBatch");
   r.AddClass("RenderSettings")
-      .Static("fog", &RenderSettings::fog)
-      .Static("fogColor", &RenderSettings::fogColor)
-      .Static("fogStartDistance", &RenderSettings::fogStartDistance)
-      .Static("fogEndDistance", &RenderSettings::fogEndDistance)
-      .Static("ambientLight", &RenderSettings::ambientLight)
+      .SceneStatic("fog", &RenderSettings::fog)
+      .SceneStatic("fogColor", &RenderSettings::fogColor)
+      .SceneStatic("fogStartDistance", &RenderSettings::fogStartDistance)
+      .SceneStatic("fogEndDistance", &RenderSettings::fogEndDistance)
+      .SceneStatic("ambientLight", &RenderSettings::ambientLight)
       .Static("liveMirrors", &RenderSettings::liveMirrors)
       .Static("rearViewEvery", &RenderSettings::rearViewEvery)
       .Static("occlusion", &RenderSettings::occlusion)

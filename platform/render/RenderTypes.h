@@ -80,7 +80,9 @@ class Camera : public Component {
   float aspect() const;
 };
 
-// Scene-wide light and fog. Class-wide: each scene's start sets what it needs.
+// Scene-wide light and fog. Class-wide: every scene load puts the fog and the ambient light
+// back to these defaults, and the scene's start sets what it needs (a landscape's light).
+// The rest are the program's choices and stay.
 struct RenderSettings {
   static inline bool fog = true;
   static inline Color fogColor{0.75f, 0.8f, 0.85f, 1};
