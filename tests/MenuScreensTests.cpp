@@ -51,30 +51,6 @@ class MenuScreensTest : public EngineTest {
     ASSERT_EQ(engine->activeSceneName(), scene);
     Frames(1);
   }
-  // "btBike1/btBuy": the first active object of the first name, then the path under it.
-  GameObject* At(const std::string& path) const {
-    const size_t slash = path.find('/');
-    GameObject* first = engine->FindObject(path.substr(0, slash));
-    if (!first || slash == std::string::npos) return first;
-    Transform* under = first->transform().Find(path.substr(slash + 1));
-    return under && under->gameObject().activeInHierarchy() && !under->gameObject().destroying()
-               ? &under->gameObject()
-               : nullptr;
-  }
-  Vector2 CentreOf(const std::string& name) {
-    GameObject* object = At(name);
-    EXPECT_TRUE(object) << "no active " << name;
-    if (!object) return {0, 0};
-    const auto rect = engine->service<UiSystem>().ScreenRectOf(*object);
-    EXPECT_TRUE(rect.has_value()) << name << " is not on a canvas";
-    return rect ? rect->center() : Vector2(0, 0);
-  }
-  void Tap(const std::string& name) {
-    const Vector2 at = CentreOf(name);
-    engine->service<InputState>().PushPointer({1, PointerAction::Down, at});
-    engine->service<InputState>().PushPointer({1, PointerAction::Up, at});
-    Frames(1);
-  }
   // A finger drag from the middle of the screen, in steps, then lifted.
   void Drag(float dx) {
     const Vector2 from(640, 360);
