@@ -42,25 +42,15 @@ constexpr float kDt = 1.0f / kFps;
 constexpr std::array<float, 7> kBike4Gears{0, 56, 87, 118, 149, 180, 0};
 
 // A scenes folder of its own per test: the game's templates, the test road and the scene.
-std::string PrepareScenes() {
-  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(test->test_suite_name()) + "_" + test->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  const fs::path dir =
-      fs::path(testing::TempDir()) / ("motovia_bike_" + std::to_string(getpid()) + "_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir / "templates");
-  for (const fs::path& from : {fs::path(MOTOVIA_SCENES_DIR) / "templates", kBikeData / "templates"})
-    for (const auto& entry : fs::directory_iterator(from))
-      fs::copy_file(entry.path(), dir / "templates" / entry.path().filename());
-  fs::copy_file(kBikeData / "scene.json", dir / "bikeTest.json");
-  return dir.string();
+std::string PrepareBikeScenes() {
+  const std::string dir = PrepareScenes("bike", {kBikeData / "templates"});
+  fs::copy_file(kBikeData / "scene.json", fs::path(dir) / "bikeTest.json");
+  return dir;
 }
 
 class BikeTest : public EngineTest {
  protected:
-  BikeTest() : EngineTest(PrepareScenes()) { dir_ = engine->options().scenesDir; }
+  BikeTest() : EngineTest(PrepareBikeScenes()) { dir_ = engine->options().scenesDir; }
   ~BikeTest() override {
     engine.reset();
     std::error_code ec;

@@ -37,6 +37,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/SceneFixture.h"
 
 namespace motovia {
 namespace {
@@ -710,17 +711,14 @@ TEST_F(RenderFrameTest, HouseAdvertisementsAreDrawnOverTheGame) {
 // from the rider's height.
 class RoadFrameTest : public RenderFrameTest {
  protected:
-  RoadFrameTest() : RenderFrameTest(PrepareScenes()) {}
+  RoadFrameTest() : RenderFrameTest(PrepareRoadScenes()) {}
   ~RoadFrameTest() override {
     engine.reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  static std::string PrepareScenes() {
-    dir_ = fs::path(testing::TempDir()) / ("motovia_render_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy(kScenes / "templates", dir_ / "templates", fs::copy_options::recursive);
+  static std::string PrepareRoadScenes() {
+    dir_ = PrepareScenes("render", {});
     Json scene = {
         {"name", "road"},
         {"objects",
@@ -749,9 +747,7 @@ class RoadFrameTest : public RenderFrameTest {
     return dir_.string();
   }
   Frame RaceAt(int level) {
-    engine.reset();
-    ResetProgramState();
-    engine = std::make_unique<Engine>(EngineOptions{dir_});
+    FreshRun();
     LevelManager::level = level;
     for (int n = 1; n <= 70; ++n) LevelManager::levelsWays.push_back(n % 2 == 1 ? 1 : 2);
     EXPECT_TRUE(engine->LoadSceneNow("road"));

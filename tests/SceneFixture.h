@@ -1,9 +1,11 @@
 // The game's own scenes headless through the frame loop, for tests that play them as a
-// player would: a race loaded as the level screen loads it, the first ride's start, and
-// what the race's popups show.
+// player would: a race loaded as the level screen loads it, the first ride's start, what
+// the race's popups show, and a scenes folder of a test's own beside the game's templates.
 #pragma once
 
 #include <cmath>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "Scripts/DataManager.h"
@@ -15,6 +17,24 @@
 #include "tests/PopupProbe.h"
 
 namespace motovia {
+
+// A scenes folder of the test's own, named after it: the game's templates and those of
+// `templateFolders`, for a test that writes or copies its scenes there.
+inline std::string PrepareScenes(const std::string& kind,
+                                 std::initializer_list<std::filesystem::path> templateFolders) {
+  namespace fs = std::filesystem;
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "_" + test->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  const fs::path dir = fs::path(testing::TempDir()) /
+                       ("motovia_" + kind + "_" + std::to_string(getpid()) + "_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir / "templates");
+  fs::copy(fs::path(MOTOVIA_SCENES_DIR) / "templates", dir / "templates");
+  for (const fs::path& from : templateFolders) fs::copy(from, dir / "templates");
+  return dir.string();
+}
 
 // The bike's z where the race reads exactly `metres`, as 32-bit floats divide.
 inline float ZAtMetres(float metres) {
