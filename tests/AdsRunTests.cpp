@@ -29,8 +29,6 @@ namespace fs = std::filesystem;
 class AdsRunTest : public EngineTest {
  protected:
   AdsRunTest() : EngineTest(MOTOVIA_SCENES_DIR) {
-    std::string pattern = (fs::temp_directory_path() / "motovia-ads-XXXXXX").string();
-    LaunchOptions::dataDir = mkdtemp(pattern.data());
     SetAdProvider(std::make_unique<HouseAdProvider>());
     // Frames as the runner runs them, each followed by the provider's events; a long frame
     // keeps minutes of game time quick.
@@ -40,8 +38,6 @@ class AdsRunTest : public EngineTest {
   ~AdsRunTest() override {
     engine.reset();  // the cards and the manager go while the provider still lives
     SetAdProvider(nullptr);
-    std::error_code ec;
-    fs::remove_all(LaunchOptions::dataDir, ec);
   }
 
   // A change of scene as the game's buttons make it, up to the new scene's first frame.
@@ -52,6 +48,8 @@ class AdsRunTest : public EngineTest {
   }
   bool Has(const std::string& name) const { return engine->FindObject(name) != nullptr; }
   AdmobManager& Manager() const { return *AdmobManager::instance; }
+
+  ScratchDataDir data;
 };
 
 TEST_F(AdsRunTest, BannersInTheMenusAndAnInterstitialOnceEvery240CountedSeconds) {

@@ -32,13 +32,7 @@ namespace fs = std::filesystem;
 
 class MenuScreensTest : public EngineTest {
  protected:
-  MenuScreensTest() : EngineTest(MOTOVIA_SCENES_DIR) {
-    std::string pattern = (fs::temp_directory_path() / "motovia-menus-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-    LaunchOptions::dataDir = dir;
-    LaunchOptions::language = 0;
-  }
-  ~MenuScreensTest() override { fs::remove_all(dir); }
+  MenuScreensTest() : EngineTest(MOTOVIA_SCENES_DIR) { LaunchOptions::language = 0; }
 
   void Open(const std::string& scene) {
     ASSERT_TRUE(engine->LoadSceneNow(scene));
@@ -96,7 +90,7 @@ class MenuScreensTest : public EngineTest {
     DataManager::gameLoaded = true;
   }
 
-  fs::path dir;
+  ScratchDataDir data;
 };
 
 // ---------------------------------------------------------------- the garage
@@ -330,7 +324,7 @@ TEST_F(MenuScreensTest, FromTheIntroToARaceAndBackByTapsAlone) {
   Tap("btBack");
   UntilScene("intro");
 
-  const auto bytes = ReadWholeFile(dir / "gamesave.save");
+  const auto bytes = ReadWholeFile(data.path / "gamesave.save");
   ASSERT_TRUE(bytes);
   const auto record = ReadSaveRecord(*bytes, nullptr);
   ASSERT_TRUE(record && record->dicBikes);
