@@ -8,6 +8,7 @@
 #include "Scripts/BtBike.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/PageSwiper.h"
+#include "Scripts/PagedGrid.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
 #include "Scripts/Translate.h"
@@ -17,9 +18,7 @@
 #include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Rect.h"
 
 namespace motovia {
 
@@ -185,14 +184,8 @@ void BikesManager::Start() {
   if (GameObject* money = FindObject("txtMoney")) txtMoney = money->GetComponent<Label>();
   PageSwiper::currentPage = bikeOrdened;
   SetPanelsIcons();
-  if (Button* next = btNext.Get())
-    next->onClick.AddListener([this] {
-      if (PageSwiper* swiper = psClass.Get()) swiper->GoToNextPage();
-    });
-  if (Button* prev = btPrev.Get())
-    prev->onClick.AddListener([this] {
-      if (PageSwiper* swiper = psClass.Get()) swiper->GoToPrevPage();
-    });
+  if (Button* next = btNext.Get()) next->onClick.AddListener([this] { ClickBtNext(); });
+  if (Button* prev = btPrev.Get()) prev->onClick.AddListener([this] { ClickBtPrev(); });
   StartRoutine(LoadCurBike());
   UpdateBtNext();
   UpdateBtPrev();
@@ -216,21 +209,10 @@ void BikesManager::ClickBtPrev() {
   if (PageSwiper* swiper = psClass.Get()) swiper->GoToPrevPage();
 }
 
-namespace {
-void SetOpacity(const Ref<Button>& button, float alpha) {
-  if (Button* b = button.Get())
-    if (Image* image = b->gameObject().GetComponent<Image>()) image->color.a = alpha;
-}
-}  // namespace
-
 void BikesManager::UpdateBtNext() {
-  const PageSwiper* swiper = psClass.Get();
-  SetOpacity(btNext, PageSwiper::currentPage == (swiper ? swiper->totalPages : 1) ? 0.5f : 1.0f);
+  PagedGrid::DimAtEnd(btNext, PagedGrid::IsLastPage(psClass.Get()));
 }
-
-void BikesManager::UpdateBtPrev() {
-  SetOpacity(btPrev, PageSwiper::currentPage == 1 ? 0.5f : 1.0f);
-}
+void BikesManager::UpdateBtPrev() { PagedGrid::DimAtEnd(btPrev, PagedGrid::IsFirstPage()); }
 
 void BikesManager::SetPanelsIcons() {
   btIcon = bikeIcon;
@@ -239,45 +221,38 @@ void BikesManager::SetPanelsIcons() {
     Debug::Log("BikesManager: no levelHolder in the garage");
     return;
   }
-  if (const Rect* rect = holder->GetComponent<Rect>()) panelDimensions = rect->size();
-  iconDimensions = PageSwiper::TemplateSize(btIcon);
+  PagedGrid::Measure(*holder, btIcon, panelDimensions, iconDimensions);
   const int perPage = std::max(amountPerPage, 1);
   LoadPanels((allBikes + perPage - 1) / perPage);
   psClass = holder->GetComponent<PageSwiper>();
 }
 
 void BikesManager::LoadPanels(int numberOfPanels) {
-  GameObject* holder = levelHolder.Get();
-  if (!holder || numberOfPanels < 1) return;
-  PageSwiper* swiper = holder->AddComponent<PageSwiper>();
-  swiper->totalPages = numberOfPanels;
-  for (int p = 1; p <= numberOfPanels; ++p) {
-    GameObject& page = PageSwiper::AddPage(*holder, p, panelDimensions.x);
-    SetUpGrid(page);
-    const int count = p == numberOfPanels ? allBikes - currentLevelCount : amountPerPage;
-    LoadIcons(count, page, p);
-  }
+  PagedGrid::LoadPanels(
+      levelHolder.Get(), numberOfPanels, panelDimensions.x, [&](GameObject& page, int p) {
+        SetUpGrid(page);
+        const int count = p == numberOfPanels ? allBikes - currentLevelCount : amountPerPage;
+        LoadIcons(count, page, p);
+      });
 }
 
 void BikesManager::SetUpGrid(GameObject& panel) {
   // The page's entries in one row.
-  PageSwiper::SetGrid(panel, panelDimensions, iconDimensions, iconSpacing, amountPerPage, 1);
+  PagedGrid::SetGrid(panel, panelDimensions, iconDimensions, iconSpacing, amountPerPage, 1);
 }
 
 void BikesManager::LoadIcons(int numberOfIcons, GameObject& parentObject, int panelNumber) {
   // Page p (from 1) holds the garage positions after the p - 1 pages before it.
   const int first = (panelNumber - 1) * std::max(amountPerPage, 1) + 1;
-  for (int i = first; i < first + numberOfIcons; ++i) {
-    if (i < 1 || static_cast<std::size_t>(i) > arrBikeOrdened.size()) break;
-    GameObject* entry = Instantiate(btIcon, {}, {}, &parentObject.transform());
-    if (!entry) return;
-    ++currentLevelCount;
-    entry->SetName("btBike" + std::to_string(i));
-    if (BtBike* btBike = entry->GetComponent<BtBike>()) {
-      btBike->bikeOrdened = i;
-      btBike->bike = arrBikeOrdened[static_cast<std::size_t>(i - 1)];
-    }
-  }
+  PagedGrid::LoadIcons(btIcon, parentObject, first, numberOfIcons,
+                       static_cast<int>(arrBikeOrdened.size()), currentLevelCount,
+                       [](GameObject& entry, int i) {
+                         entry.SetName("btBike" + std::to_string(i));
+                         if (BtBike* btBike = entry.GetComponent<BtBike>()) {
+                           btBike->bikeOrdened = i;
+                           btBike->bike = arrBikeOrdened[static_cast<std::size_t>(i - 1)];
+                         }
+                       });
 }
 
 void BikesManager::Register(TypeRegistry& r) { r.Add<BikesManager>("BikesManager"); }

@@ -12,6 +12,7 @@
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/PageSwiper.h"
+#include "Scripts/PagedGrid.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Settings.h"
 #include "Scripts/Translate.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Rect.h"
 
 namespace motovia {
 
@@ -263,49 +263,37 @@ void LevelManager::SetPanelsIcons() {
     Debug::Log("LevelManager: no levelHolder in the scene");
     return;
   }
-  if (const Rect* rect = holder->GetComponent<Rect>()) panelDimensions = rect->size();
-  iconDimensions = PageSwiper::TemplateSize(btIcon);
+  PagedGrid::Measure(*holder, btIcon, panelDimensions, iconDimensions);
   LoadPanels(itemsPerPage > 0 ? allLevels / itemsPerPage : 1);
   psClass = holder->GetComponent<PageSwiper>();
 }
 
 void LevelManager::LoadPanels(int numberOfPanels) {
-  GameObject* holder = levelHolder.Get();
-  if (!holder || numberOfPanels < 1) return;
-  PageSwiper* swiper = holder->AddComponent<PageSwiper>();
-  swiper->totalPages = numberOfPanels;
-  for (int i = 1; i <= numberOfPanels; ++i) {
-    GameObject& page = PageSwiper::AddPage(*holder, i, panelDimensions.x);
-    SetUpGrid(page);
-    const int count = i == numberOfPanels ? allLevels - currentLevelCount : itemsPerPage;
-    LoadIcons(count, page, i - 1);
-  }
+  PagedGrid::LoadPanels(
+      levelHolder.Get(), numberOfPanels, panelDimensions.x, [&](GameObject& page, int i) {
+        SetUpGrid(page);
+        const int count = i == numberOfPanels ? allLevels - currentLevelCount : itemsPerPage;
+        LoadIcons(count, page, i - 1);
+      });
 }
 
 void LevelManager::SetUpGrid(GameObject& panel) {
   // Two rows: ten buttons a page make two rows of five.
-  PageSwiper::SetGrid(panel, panelDimensions, iconDimensions, iconSpacing, (itemsPerPage + 1) / 2,
-                      2);
+  PagedGrid::SetGrid(panel, panelDimensions, iconDimensions, iconSpacing, (itemsPerPage + 1) / 2,
+                     2);
 }
 
 void LevelManager::LoadIcons(int numberOfIcons, GameObject& parentObject, int panelNumber) {
-  for (int k = 0; k < numberOfIcons; ++k) {
-    // Made under its page; its start, next frame, sees the level set here.
-    GameObject* icon = Instantiate(btIcon, {}, {}, &parentObject.transform());
-    if (!icon) return;
-    ++currentLevelCount;
-    const int number = panelNumber * itemsPerPage + 1 + k;
-    icon->SetName("btLevel" + std::to_string(number));
-    if (BtLevel* button = icon->GetComponent<BtLevel>()) button->level = number;
-  }
+  // Page panelNumber + 1 holds the levels after the panelNumber pages before it.
+  PagedGrid::LoadIcons(btIcon, parentObject, panelNumber * itemsPerPage + 1, numberOfIcons,
+                       allLevels, currentLevelCount, [](GameObject& icon, int number) {
+                         icon.SetName("btLevel" + std::to_string(number));
+                         if (BtLevel* button = icon.GetComponent<BtLevel>()) button->level = number;
+                       });
 }
 
-bool LevelManager::IsLastPage() const {
-  const PageSwiper* swiper = psClass.Get();
-  return PageSwiper::currentPage == (swiper ? swiper->totalPages : 1);
-}
-
-bool LevelManager::IsFirstPage() const { return PageSwiper::currentPage == 1; }
+bool LevelManager::IsLastPage() const { return PagedGrid::IsLastPage(psClass.Get()); }
+bool LevelManager::IsFirstPage() const { return PagedGrid::IsFirstPage(); }
 
 void LevelManager::ClickBtNext() {
   if (!IsLastPage()) ++levelPage;
@@ -317,15 +305,8 @@ void LevelManager::ClickBtPrev() {
   if (PageSwiper* swiper = psClass.Get()) swiper->GoToPrevPage();
 }
 
-namespace {
-void SetOpacity(const Ref<Button>& button, float alpha) {
-  if (Button* b = button.Get())
-    if (Image* image = b->gameObject().GetComponent<Image>()) image->color.a = alpha;
-}
-}  // namespace
-
-void LevelManager::UpdateBtNext() { SetOpacity(btNext, IsLastPage() ? 0.5f : 1.0f); }
-void LevelManager::UpdateBtPrev() { SetOpacity(btPrev, IsFirstPage() ? 0.5f : 1.0f); }
+void LevelManager::UpdateBtNext() { PagedGrid::DimAtEnd(btNext, IsLastPage()); }
+void LevelManager::UpdateBtPrev() { PagedGrid::DimAtEnd(btPrev, IsFirstPage()); }
 
 int LevelManager::ModePercent(int mode) const {
   if (allLevels <= 0) return 0;

@@ -9,7 +9,6 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/GridLayout.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/RectLayout.h"
 
@@ -134,44 +133,6 @@ Routine PageSwiper::SmoothMove(Vector3 startpos, Vector3 endpos, float seconds) 
     SetPosition(startpos + (endpos - startpos) * s);
     co_await WaitFrame();
   }
-}
-
-GameObject& PageSwiper::AddPage(GameObject& holder, int number, float pageWidth) {
-  GameObject& page =
-      Engine::Current().CreateObject("page" + std::to_string(number), &holder.transform());
-  Rect* rect = page.AddComponent<Rect>();
-  rect->anchorMin = {0, 0};
-  rect->anchorMax = {1, 1};
-  rect->sizeDelta = {0, 0};
-  rect->anchoredPosition = {pageWidth * static_cast<float>(number - 1), 0};
-  return page;
-}
-
-void PageSwiper::SetGrid(GameObject& page, Vector2 pageSize, Vector2 cellSize, Vector2 spacing,
-                         int columns, int rows) {
-  GridLayout* grid = page.AddComponent<GridLayout>();
-  grid->cellSize = cellSize;
-  grid->spacing = spacing;
-  columns = std::max(columns, 1);
-  rows = std::max(rows, 1);
-  grid->constraintCount = columns;
-  const float width =
-      static_cast<float>(columns) * cellSize.x + static_cast<float>(columns - 1) * spacing.x;
-  const float height =
-      static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * spacing.y;
-  const float sideX = std::max(0.0f, (pageSize.x - width) / 2);
-  const float sideY = std::max(0.0f, (pageSize.y - height) / 2);
-  grid->padding = {sideX, sideX, sideY, sideY};
-}
-
-Vector2 PageSwiper::TemplateSize(const TemplateRef& element) {
-  Vector2 size{0, 0};
-  GameObject& probe = Engine::Current().CreateObject("templateSize");
-  probe.SetActive(false);
-  if (GameObject* copy = Instantiate(element, {}, {}, &probe.transform()))
-    if (const Rect* rect = copy->GetComponent<Rect>()) size = rect->sizeDelta;
-  Destroy(probe);
-  return size;
 }
 
 void PageSwiper::UpdateBtsNextPrev() {

@@ -1,8 +1,9 @@
 // The scene's popups, on the scene object "PopupManager": the race's result and continue
-// popups, the first-ride steering choice and the floating race texts, all made from
-// templates under "Canvas" and found again by their children's names. The menu popups
-// join the same way: a template field, a Create… operation built on CreateFromTemplate,
-// and their buttons bound with BindButton.
+// popups and the floating race texts (PopupManager.cpp), and the menu popups: pause,
+// settings, first-ride steering choice, button layout, upgrade, scroll, credits, daily
+// reward, notices, links and gift codes (PopupManagerMenus.cpp). All are made from
+// templates under "Canvas" and found again by their children's names: a template field, a
+// Create… operation built on CreateFromTemplate, and their buttons bound with BindButton.
 #pragma once
 
 #include <functional>
@@ -133,6 +134,8 @@ class PopupManager : public Behaviour {
   static void SetLocalPosition(GameObject& element, Vector3 localPosition);
 
  private:
+  static constexpr float kContentDelay = 0.5f;  // the popup's buttons appear after its frame
+
   // Result popup steps.
   void PopupLevelFinished();
   void PopupLose();

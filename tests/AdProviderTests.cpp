@@ -101,27 +101,15 @@ TEST(ScriptedAds, ANewLoadReplacesTheOneUnderWayAndADestroyedAdSaysNothingMore) 
 // The house cards in a real engine, with the runner's order: a frame, then Advance.
 class HouseAdsTest : public EngineTest {
  protected:
-  void Frame(int count = 1) {
-    for (int i = 0; i < count; ++i) {
-      engine->Step(1.0f / 60.0f);
-      ads.Advance(1.0f / 60.0f);
-    }
+  HouseAdsTest() {
+    afterFrame = [this](float dt) { ads.Advance(dt); };
   }
-  void Seconds(double s) { Frame(static_cast<int>(s * 60 + 0.5)); }
   AdHandle Loaded(AdKind kind) {
     const AdHandle ad = ads.Create(kind, "unit", log.Events());
     ads.Load(ad);
     Seconds(HouseAdProvider::kLoadSeconds);
     EXPECT_TRUE(kind == AdKind::Banner || ads.IsLoaded(ad));
     return ad;
-  }
-  void Tap(const std::string& name) {
-    GameObject* object = engine->FindObject(name);
-    ASSERT_TRUE(object) << "no active " << name;
-    const Vector2 at = engine->service<UiSystem>().ScreenRectOf(*object)->center();
-    engine->service<InputState>().PushPointer({1, PointerAction::Down, at});
-    engine->service<InputState>().PushPointer({1, PointerAction::Up, at});
-    Frame();
   }
   std::string Countdown() const {
     GameObject* o = engine->FindObject("txtAdCountdown");
@@ -137,7 +125,7 @@ TEST_F(HouseAdsTest, TheRewardedCardCountsDownOnTheRealClockAndPaysOnceAtZero) {
   EXPECT_EQ(log.lines, Lines{"loaded"});
   Time::timeScale = 0;  // the game stops its clock while a card is up
   ads.Show(ad);
-  Frame();
+  Frames(1);
   EXPECT_EQ(log.lines, (Lines{"loaded", "opened"}));
   GameObject* card = engine->FindObject("adRewarded");
   ASSERT_TRUE(card);
@@ -157,7 +145,7 @@ TEST_F(HouseAdsTest, TheRewardedCardCountsDownOnTheRealClockAndPaysOnceAtZero) {
   EXPECT_EQ(log.lines, (Lines{"loaded", "opened", "earned"})) << "earned once";
   Tap("btAdClose");
   EXPECT_EQ(log.lines, (Lines{"loaded", "opened", "earned", "closed"}));
-  Frame();
+  Frames(1);
   EXPECT_FALSE(engine->FindObject("adRewarded"));
   EXPECT_FALSE(ads.IsLoaded(ad));
 }
@@ -176,14 +164,14 @@ TEST_F(HouseAdsTest, TheInterstitialsCloseButtonComesAfterThreeSeconds) {
   const AdHandle ad = Loaded(AdKind::Interstitial);
   ads.Show(ad);
   ads.Show(ad);  // a second show in the same frame finds the screen taken
-  Frame();
+  Frames(1);
   ASSERT_TRUE(engine->FindObject("adInterstitial"));
   EXPECT_FALSE(engine->FindObject("btAdClose"));
   Seconds(2.9);
   EXPECT_FALSE(engine->FindObject("btAdClose"));
   Seconds(0.2);
   Tap("btAdClose");
-  Frame();
+  Frames(1);
   EXPECT_FALSE(engine->FindObject("adInterstitial"));
   EXPECT_EQ(log.lines, (Lines{"loaded", "opened", "show failed: another advertisement is on screen",
                               "closed"}));
@@ -199,7 +187,7 @@ TEST_F(HouseAdsTest, TheBannerIsAStripAtTheBottomWhileItLivesAndStaysAcrossScene
   ASSERT_TRUE(engine->LoadSceneNow("small"));
   EXPECT_TRUE(engine->FindObject("imgAdBanner"));
   ads.Destroy(ad);
-  Frame();
+  Frames(1);
   EXPECT_FALSE(engine->FindObject("adBanner"));
   EXPECT_EQ(log.lines, Lines{"loaded"});
 }

@@ -29,40 +29,27 @@ namespace fs = std::filesystem;
 class AdsRunTest : public EngineTest {
  protected:
   AdsRunTest() : EngineTest(MOTOVIA_SCENES_DIR) {
-    std::string pattern = (fs::temp_directory_path() / "motovia-ads-XXXXXX").string();
-    LaunchOptions::dataDir = mkdtemp(pattern.data());
     SetAdProvider(std::make_unique<HouseAdProvider>());
+    // Frames as the runner runs them, each followed by the provider's events; a long frame
+    // keeps minutes of game time quick.
+    afterFrame = [](float dt) { Ads().Advance(dt); };
+    secondsFrameTime = 0.1f;
   }
   ~AdsRunTest() override {
     engine.reset();  // the cards and the manager go while the provider still lives
     SetAdProvider(nullptr);
-    std::error_code ec;
-    fs::remove_all(LaunchOptions::dataDir, ec);
   }
 
-  // Frames as the runner runs them; a long frame keeps minutes of game time quick.
-  void Seconds(double seconds, float dt = 0.1f) {
-    for (int i = 0; i < static_cast<int>(seconds / dt + 0.5); ++i) {
-      engine->Step(dt);
-      Ads().Advance(dt);
-    }
-  }
   // A change of scene as the game's buttons make it, up to the new scene's first frame.
   void GoTo(const std::string& scene) {
     SceneControl::GoToScene(scene);
     Seconds(3.0 / 60, 1.0f / 60);
     ASSERT_EQ(engine->activeSceneName(), scene);
   }
-  void Tap(const std::string& name) {
-    GameObject* object = engine->FindObject(name);
-    ASSERT_TRUE(object) << "no active " << name;
-    const Vector2 at = engine->service<UiSystem>().ScreenRectOf(*object)->center();
-    engine->service<InputState>().PushPointer({1, PointerAction::Down, at});
-    engine->service<InputState>().PushPointer({1, PointerAction::Up, at});
-    Seconds(1.0 / 60, 1.0f / 60);
-  }
   bool Has(const std::string& name) const { return engine->FindObject(name) != nullptr; }
   AdmobManager& Manager() const { return *AdmobManager::instance; }
+
+  ScratchDataDir data;
 };
 
 TEST_F(AdsRunTest, BannersInTheMenusAndAnInterstitialOnceEvery240CountedSeconds) {

@@ -27,7 +27,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
-#include "tests/EngineFixture.h"
+#include "tests/SceneFixture.h"
 
 namespace motovia {
 namespace {
@@ -42,25 +42,15 @@ constexpr float kDt = 1.0f / kFps;
 constexpr std::array<float, 7> kBike4Gears{0, 56, 87, 118, 149, 180, 0};
 
 // A scenes folder of its own per test: the game's templates, the test road and the scene.
-std::string PrepareScenes() {
-  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(test->test_suite_name()) + "_" + test->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  const fs::path dir =
-      fs::path(testing::TempDir()) / ("motovia_bike_" + std::to_string(getpid()) + "_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir / "templates");
-  for (const fs::path& from : {fs::path(MOTOVIA_SCENES_DIR) / "templates", kBikeData / "templates"})
-    for (const auto& entry : fs::directory_iterator(from))
-      fs::copy_file(entry.path(), dir / "templates" / entry.path().filename());
-  fs::copy_file(kBikeData / "scene.json", dir / "bikeTest.json");
-  return dir.string();
+std::string PrepareBikeScenes() {
+  const std::string dir = PrepareScenes("bike", {kBikeData / "templates"});
+  fs::copy_file(kBikeData / "scene.json", fs::path(dir) / "bikeTest.json");
+  return dir;
 }
 
 class BikeTest : public EngineTest {
  protected:
-  BikeTest() : EngineTest(PrepareScenes()) { dir_ = engine->options().scenesDir; }
+  BikeTest() : EngineTest(PrepareBikeScenes()) { dir_ = engine->options().scenesDir; }
   ~BikeTest() override {
     engine.reset();
     std::error_code ec;
@@ -97,15 +87,6 @@ class BikeTest : public EngineTest {
     Game::raceStart = true;
     Load(before);
   }
-
-  // A fresh program and engine between the rows of a table.
-  void FreshRun() {
-    engine.reset();
-    ResetProgramState();
-    engine = std::make_unique<Engine>(EngineOptions{dir_});
-  }
-
-  void Seconds(float s) { Frames(static_cast<int>(std::lround(s * kFps))); }
 
   // The bike riding at `speed` in `gear`, throttle closed.
   void Ride(float speed, int gear) {
@@ -1242,46 +1223,17 @@ TEST_F(BikeTest, GettingUpPutsTheRiderBackAndBlinksForThreeSecondsWithoutFalls) 
 }
 
 // The bike as the real race scene makes it, driven by the race's touch buttons.
-class RaceBikeTest : public EngineTest {
+class RaceBikeTest : public SceneTest {
  protected:
-  RaceBikeTest() : EngineTest(MOTOVIA_SCENES_DIR) {}
-
   // A first ride of level 1: button steering chosen, the countdown waited out.
   void StartRace() {
-    LevelManager::level = 1;
-    LevelManager::gameMode = 1;
-    GameObject& holder = engine->CreateObject("Settings");
-    holder.AddComponent<Settings>();
-    engine->KeepAcrossScenes(holder);
-    ASSERT_TRUE(engine->LoadSceneNow("race"));
-    Frames(kFps * 6 / 10);
-    Tap("btButtons");
-    Frames(kFps * 31 / 10);
-    ASSERT_TRUE(Game::raceStart);
+    ASSERT_NO_FATAL_FAILURE(SceneTest::StartRace(1, 1));
     GameObject* found = engine->FindObject("bike");
     ASSERT_NE(found, nullptr);
     bike = found->GetComponent<Bike>();
     ASSERT_NE(bike, nullptr);
   }
 
-  Vector2 CentreOf(const std::string& name) {
-    GameObject* found = engine->FindObject(name);
-    if (!found) ADD_FAILURE() << "no active object " << name;
-    const auto rect = found ? engine->service<UiSystem>().ScreenRectOf(*found) : std::nullopt;
-    return rect ? rect->center() : Vector2{-1, -1};
-  }
-  void Tap(const std::string& name) {
-    Press(name, 1);
-    Release(name, 1);
-  }
-  void Press(const std::string& name, int finger) {
-    engine->service<InputState>().PushPointer({finger, PointerAction::Down, CentreOf(name)});
-    Frames(1);
-  }
-  void Release(const std::string& name, int finger) {
-    engine->service<InputState>().PushPointer({finger, PointerAction::Up, CentreOf(name)});
-    Frames(1);
-  }
   float X() const { return bike->transform().position().x; }
 
   Bike* bike = nullptr;

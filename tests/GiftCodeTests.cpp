@@ -47,6 +47,8 @@ class GiftCodeTest : public EngineTest {
   GiftCodeTest() : EngineTest(MOTOVIA_SCENES_DIR), dir(TempDir("codes")) {
     LaunchOptions::dataDir = dir / "data";
     fs::create_directories(LaunchOptions::dataDir);
+    // Stepped like the runner: the frame, then the web's answers.
+    afterFrame = [](float) { Http().Poll(); };
   }
   ~GiftCodeTest() override {
     SetHttpClient(nullptr);
@@ -56,22 +58,6 @@ class GiftCodeTest : public EngineTest {
   void OpenGarage() {
     ASSERT_TRUE(engine->LoadSceneNow("bikes"));
     Frames(1);
-  }
-  // Stepped like the runner: the frame, then the web's answers.
-  void Run(double seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) {
-      engine->Step(1.0f / 60.0f);
-      Http().Poll();
-    }
-  }
-  void Tap(const std::string& name) {
-    GameObject* object = engine->FindObject(name);
-    ASSERT_TRUE(object) << "no active " << name;
-    const auto rect = engine->service<UiSystem>().ScreenRectOf(*object);
-    ASSERT_TRUE(rect.has_value());
-    engine->service<InputState>().PushPointer({1, PointerAction::Down, rect->center()});
-    engine->service<InputState>().PushPointer({1, PointerAction::Up, rect->center()});
-    Run(1.0 / 60);
   }
   // Types a code into the open code popup and presses OK; the popup's message after it.
   std::string Enter(const std::string& code) {
@@ -88,7 +74,7 @@ class GiftCodeTest : public EngineTest {
   // Five taps on the garage's title open the popup; it is wired a second later.
   void OpenByTaps() {
     for (int i = 0; i < 5; ++i) Tap("moneyPanel");
-    Run(1.1);
+    Seconds(1.1);
   }
   PopupManager* Popups() const {
     return engine->FindObject("PopupManager")->GetComponent<PopupManager>();
@@ -114,9 +100,9 @@ TEST_F(GiftCodeTest, GiftCodePaysOnceAndOnlyInTheGiftPopup) {
   EXPECT_EQ(DataManager::cristal, 7);
   EXPECT_EQ(DataManager::listCodes, std::vector<std::string>{"5827"});
   EXPECT_FALSE(engine->FindObject("btOk")) << "a won code leaves no buttons to press again";
-  Run(1.9);
+  Seconds(1.9);
   EXPECT_TRUE(Popups()->popupSecretInstance.Get());
-  Run(0.2);
+  Seconds(0.2);
   EXPECT_FALSE(Popups()->popupSecretInstance.Get()) << "closed 2 s later";
 
   // Stored at once: a new garage hides the gift button, and the code no longer pays.
@@ -162,11 +148,11 @@ TEST_F(GiftCodeTest, DebugCodeTogglesAndTheBonusPaysOncePerPress) {
   EXPECT_EQ(Enter("5827"), "CÓDIGO INVÁLIDO") << "the gift code needs the gift popup";
   EXPECT_EQ(Enter("708415"), "DEBUG=True");
   EXPECT_TRUE(Settings::Live()->debug);
-  Run(2.1);
+  Seconds(2.1);
   OpenByTaps();
   EXPECT_EQ(Enter("708415"), "DEBUG=False");
   EXPECT_FALSE(LogHas("708415")) << "the debug code is never logged";
-  Run(2.1);
+  Seconds(2.1);
 
   // Wired twice (the popup's own call and the taps' call a second later): still one payment.
   const float money = DataManager::m;
@@ -179,7 +165,7 @@ TEST_F(GiftCodeTest, DebugCodeTogglesAndTheBonusPaysOncePerPress) {
   Popups()->CreatePopupSecret("gift");
   const Ref<GameObject> first = Popups()->popupSecretInstance;
   Popups()->CreatePopupSecret("gift");
-  Run(1.0 / 60);
+  Seconds(1.0 / 60);
   EXPECT_FALSE(first) << "the first popup is gone";
   EXPECT_TRUE(Popups()->popupSecretInstance);
   int open = 0;
@@ -220,7 +206,7 @@ TEST_F(GiftCodeTest, WebCodeFromTheSiteAnswer) {
     const float money = DataManager::m;
     OpenByTaps();
     EXPECT_EQ(Enter(c.typed), c.message);
-    Run(0.1);
+    Seconds(0.1);
     EXPECT_EQ(DataManager::m, money + c.gained);
     ASSERT_GE(asked.size(), 1u);
     EXPECT_TRUE(
@@ -287,11 +273,11 @@ TEST_F(GiftCodeTest, MalformedAnswersNeverPay) {
       return reply;
     }));
     Destroy(*engine->FindObject("Secret"));
-    Run(1.0 / 60);
+    Seconds(1.0 / 60);
     Secret* secret = engine->CreateObject("Secret").AddComponent<Secret>();
     const float money = DataManager::m;
     for (int tap = 0; tap < 5; ++tap) secret->CheckOpenSecret();
-    Run(1.1);
+    Seconds(1.1);
     EXPECT_FALSE(secret->webCode.has_value());
     const std::string code = answer.substr(0, answer.find('.'));
     EXPECT_EQ(Enter(code.empty() ? "ABC" : code),
@@ -308,20 +294,20 @@ TEST_F(GiftCodeTest, MoneyChangedOutsideTheGameShowsTheNoticeAndSavesNothing) {
   DataManager::m += 100000;  // as a memory editor would
   DataManager::SaveGame(false);
   EXPECT_FALSE(fs::exists(LaunchOptions::dataDir / "gamesave.save"));
-  Run(1.0 / 60);
+  Seconds(1.0 / 60);
   GameObject* notice = Popups()->popupInstance.Get();
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->name(), "popupNotice");
   EXPECT_EQ(notice->transform().Find("txt")->gameObject().GetComponent<Label>()->text,
             "SEU SALDO FOI ALTERADO FORA DO JOGO.\nO jogo não foi salvo.");
   Tap("btContinue");
-  Run(2.0 / 60);  // the garage is reloaded at the end of the next frame and starts after it
+  Seconds(2.0 / 60);  // the garage is reloaded at the end of the next frame and starts after it
   EXPECT_EQ(engine->activeSceneName(), "bikes");
   EXPECT_FALSE(engine->FindObject("popupNotice"));
 
   // The scene's own notice reads its key.
   engine->FindObject("SceneControl")->GetComponent<SceneControl>()->ShowNotice();
-  Run(1.0 / 60);
+  Seconds(1.0 / 60);
   EXPECT_TRUE(engine->FindObject("popupNotice")
                   ->transform()
                   .Find("txt")
@@ -335,7 +321,7 @@ TEST_F(GiftCodeTest, MoneyChangedOutsideTheGameShowsTheNoticeAndSavesNothing) {
 TEST_F(GiftCodeTest, LinkPopupOpensThePageOfTheLanguageAtTheClick) {
   OpenGarage();
   Popups()->CreatePopupLink("facebook");
-  Run(1.0 / 60);
+  Seconds(1.0 / 60);
   Settings::Live()->lang = 0;
   Tap("btLink");
   EXPECT_TRUE(LogHas("Open address: https://www.facebook.com/motoviagame"));

@@ -32,13 +32,7 @@ namespace fs = std::filesystem;
 
 class MenuScreensTest : public EngineTest {
  protected:
-  MenuScreensTest() : EngineTest(MOTOVIA_SCENES_DIR) {
-    std::string pattern = (fs::temp_directory_path() / "motovia-menus-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-    LaunchOptions::dataDir = dir;
-    LaunchOptions::language = 0;
-  }
-  ~MenuScreensTest() override { fs::remove_all(dir); }
+  MenuScreensTest() : EngineTest(MOTOVIA_SCENES_DIR) { LaunchOptions::language = 0; }
 
   void Open(const std::string& scene) {
     ASSERT_TRUE(engine->LoadSceneNow(scene));
@@ -49,30 +43,6 @@ class MenuScreensTest : public EngineTest {
   void UntilScene(const std::string& scene) {
     for (int i = 0; i < 10 && engine->activeSceneName() != scene; ++i) Frames(1);
     ASSERT_EQ(engine->activeSceneName(), scene);
-    Frames(1);
-  }
-  // "btBike1/btBuy": the first active object of the first name, then the path under it.
-  GameObject* At(const std::string& path) const {
-    const size_t slash = path.find('/');
-    GameObject* first = engine->FindObject(path.substr(0, slash));
-    if (!first || slash == std::string::npos) return first;
-    Transform* under = first->transform().Find(path.substr(slash + 1));
-    return under && under->gameObject().activeInHierarchy() && !under->gameObject().destroying()
-               ? &under->gameObject()
-               : nullptr;
-  }
-  Vector2 CentreOf(const std::string& name) {
-    GameObject* object = At(name);
-    EXPECT_TRUE(object) << "no active " << name;
-    if (!object) return {0, 0};
-    const auto rect = engine->service<UiSystem>().ScreenRectOf(*object);
-    EXPECT_TRUE(rect.has_value()) << name << " is not on a canvas";
-    return rect ? rect->center() : Vector2(0, 0);
-  }
-  void Tap(const std::string& name) {
-    const Vector2 at = CentreOf(name);
-    engine->service<InputState>().PushPointer({1, PointerAction::Down, at});
-    engine->service<InputState>().PushPointer({1, PointerAction::Up, at});
     Frames(1);
   }
   // A finger drag from the middle of the screen, in steps, then lifted.
@@ -120,7 +90,7 @@ class MenuScreensTest : public EngineTest {
     DataManager::gameLoaded = true;
   }
 
-  fs::path dir;
+  ScratchDataDir data;
 };
 
 // ---------------------------------------------------------------- the garage
@@ -354,7 +324,7 @@ TEST_F(MenuScreensTest, FromTheIntroToARaceAndBackByTapsAlone) {
   Tap("btBack");
   UntilScene("intro");
 
-  const auto bytes = ReadWholeFile(dir / "gamesave.save");
+  const auto bytes = ReadWholeFile(data.path / "gamesave.save");
   ASSERT_TRUE(bytes);
   const auto record = ReadSaveRecord(*bytes, nullptr);
   ASSERT_TRUE(record && record->dicBikes);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "OffscreenFixture.h"
 #include "Scripts/Bike.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/Car.h"
@@ -23,6 +22,8 @@
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Label.h"
+#include "tests/OffscreenFixture.h"
+#include "tests/SceneFixture.h"
 
 namespace motovia {
 namespace {
@@ -35,40 +36,18 @@ class RaceLookTest : public OffscreenRenderTest {
   // question), without traffic unless a case adds it. Debug mode: contacts never make the
   // rider fall, and the debug model is put away.
   void StartRace(int level, int bikeNumber = 12, bool waitForStart = true) {
-    engine.reset();
-    ResetProgramState();
-    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
+    FreshRun();
     engine->SetScreenSize(kWidth, kHeight);
-    LevelManager::level = level;
-    LevelManager::gameMode = 1;
     BikesManager::curBike = bikeNumber;
-    DataManager::dicLevels[LevelManager::ScoreKey(1, 1)] = "100";
-    GameObject& holder = engine->CreateObject("Settings");
-    Settings* settings = holder.AddComponent<Settings>();
-    settings->debug = true;
-    engine->KeepAcrossScenes(holder);
-    ASSERT_TRUE(engine->LoadSceneNow("race"));
+    ASSERT_TRUE(LoadRaceScene(*engine, {.level = level, .debug = true, .plainRoad = plainRoad}));
     engine->FindObject("CarsManager")->GetComponent<CarsManager>()->enabled = false;
-    if (plainRoad) {
-      // Each theme lays only its first tile, which has no tunnel: open road throughout.
-      RoadManager& r = *engine->FindObject("RoadManager")->GetComponent<RoadManager>();
-      for (auto [list, base] : {std::pair{&r.roadsLake, "road_lake"},
-                                {&r.roadsExpress, "road_express"},
-                                {&r.roadsDesert, "road_desert"},
-                                {&r.roadsMontain, "road_mountains"},
-                                {&r.roadsFavela, "road_town"},
-                                {&r.roadsSertao, "road_backlands"},
-                                {&r.roadsBridge, "road_bridge"}})
-        *list = {{std::string(base) + "_1"}};
-    }
     Frames(1);
     if (waitForStart) {
-      Seconds(1.2f);  // the debug countdown
+      Seconds(1.2);  // the debug countdown
       ASSERT_TRUE(Game::raceStart);
     }
     if (GameObject* moto = engine->FindObject("bike/moto")) moto->SetActive(false);
   }
-  void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60))); }
   Bike& bike() { return *engine->FindObject("bike")->GetComponent<Bike>(); }
   // Throttle held until the bike is at least this fast.
   void RideUpTo(float speed) {

@@ -28,8 +28,7 @@
 #include "platform/storage/AtomicFile.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
-#include "tests/EngineFixture.h"
-#include "tests/PopupProbe.h"
+#include "tests/SceneFixture.h"
 
 namespace motovia {
 namespace {
@@ -40,9 +39,9 @@ const fs::path kScripts = fs::path(MOTOVIA_TEST_DATA_DIR) / "race";
 constexpr double kFrame = 1.0 / 60.0;
 constexpr float kRed[4] = {1, 0, 0, 1};
 
-class RaceRunTest : public EngineTest {
+class RaceRunTest : public SceneTest {
  protected:
-  RaceRunTest() : EngineTest(MOTOVIA_SCENES_DIR) {
+  RaceRunTest() {
     std::string pattern = (fs::temp_directory_path() / "motovia-race-XXXXXX").string();
     dir = mkdtemp(pattern.data());
   }
@@ -107,9 +106,6 @@ class RaceRunTest : public EngineTest {
   }
   static bool PopupIn(const Json& report, const std::string& words) {
     return ShownPopups(report).find(words) != std::string::npos;
-  }
-  bool PopupShown(const std::string& words) const {
-    return ShownPopups(*engine).find(words) != std::string::npos;
   }
   static bool LogOf(const Json& report, const std::string& line) {
     for (const Json& entry : report["log"])
@@ -519,13 +515,13 @@ TEST_F(RaceRunTest, RKeyRestartsTheRaceThroughTheBinary) {
   EXPECT_TRUE(ObjectIn(end, "popupConfigControls"));
   EXPECT_EQ(end["statics"]["LevelManager"]["level"], 2);
   EXPECT_EQ(end["statics"]["LevelManager"]["gameMode"], 2);
-  int bikes = 0, settings = 0;
+  int bikes = 0, settingsRecords = 0;
   for (const Json& object : end["objects"]) {
     bikes += object["path"] == "bike";
-    settings += object["path"] == "Settings";
+    settingsRecords += object["path"] == "Settings";
   }
   EXPECT_EQ(bikes, 1);
-  EXPECT_EQ(settings, 1);
+  EXPECT_EQ(settingsRecords, 1);
   int levelsSet = 0;
   for (const Json& line : end["log"]) levelsSet += line == "Levels Set";
   EXPECT_EQ(levelsSet, 1);

@@ -21,81 +21,26 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/UiSystem.h"
-#include "tests/EngineFixture.h"
 #include "tests/FakeAdProvider.h"
-#include "tests/PopupProbe.h"
+#include "tests/SceneFixture.h"
 
 namespace motovia {
 namespace {
 
-constexpr int kFps = 60;
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kRed{1, 0, 0, 1};
 
-class RaceTest : public EngineTest {
+class RaceTest : public SceneTest {
  protected:
-  bool PopupShown(const std::string& words) const {
-    return ShownPopups(*engine).find(words) != std::string::npos;
-  }
-  RaceTest() : EngineTest(MOTOVIA_SCENES_DIR) {}
-
-  // Loads the race as the level screen would, with the settings record an earlier scene
-  // made and kept, and runs its first frame.
+  // Every race here is a new player's first ride, with the steering question.
   void LoadRace(int level, int mode, bool debug = false) {
-    LevelManager::level = level;
-    LevelManager::gameMode = mode;
-    GameObject& holder = engine->CreateObject("Settings");
-    settings = holder.AddComponent<Settings>();
-    settings->debug = debug;
-    engine->KeepAcrossScenes(holder);
-    engine->LoadSceneNow("race");
-    Frames(1);
+    SceneTest::LoadRace(level, mode, debug, /*firstRide=*/true);
   }
-
-  // The race of a new player: choose button steering, then wait out the countdown.
-  void StartRace(int level, int mode) {
-    LoadRace(level, mode);
-    Seconds(0.6f);  // the choice's buttons appear after half a second
-    Tap("btButtons");
-    Seconds(3.1f);
-    ASSERT_TRUE(Game::raceStart);
-  }
-
-  // A fresh program and engine inside one test, for tables of whole races.
-  void FreshRun() {
-    engine.reset();
-    ResetProgramState();
-    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
-  }
-
-  void Seconds(float s) { Frames(static_cast<int>(std::lround(s * kFps))); }
 
   GameObject& Find(const std::string& name) {
     GameObject* found = engine->FindObject(name);
     if (!found) ADD_FAILURE() << "no active object " << name;
     return found ? *found : engine->CreateObject("missing " + name);
-  }
-
-  Vector2 CentreOf(const std::string& name) {
-    const auto rect = engine->service<UiSystem>().ScreenRectOf(Find(name));
-    EXPECT_TRUE(rect.has_value()) << name << " is not on a canvas";
-    return rect ? rect->center() : Vector2{-1, -1};
-  }
-
-  // A finger down and up on the element's centre, delivered in the next frame.
-  void Tap(const std::string& name) {
-    const Vector2 at = CentreOf(name);
-    engine->service<InputState>().PushPointer({1, PointerAction::Down, at});
-    engine->service<InputState>().PushPointer({1, PointerAction::Up, at});
-    Frames(1);
-  }
-  void Press(const std::string& name, int finger = 2) {
-    engine->service<InputState>().PushPointer({finger, PointerAction::Down, CentreOf(name)});
-    Frames(1);
-  }
-  void Release(const std::string& name, int finger = 2) {
-    engine->service<InputState>().PushPointer({finger, PointerAction::Up, CentreOf(name)});
-    Frames(1);
   }
 
   Game& game() { return *Find("Game").GetComponent<Game>(); }
@@ -107,9 +52,7 @@ class RaceTest : public EngineTest {
 
   // Puts the bike where the race reads exactly `metres`, as 32-bit floats divide.
   void PlaceBikeAt(float metres) {
-    float z = metres * 3.6f;
-    while (z / 3.6f < metres) z = std::nextafter(z, 1e9f);
-    while (z / 3.6f > metres) z = std::nextafter(z, -1e9f);
+    const float z = ZAtMetres(metres);
     ASSERT_EQ(z / 3.6f, metres);
     bike().transform().SetPosition({0, 0, z});
   }
@@ -118,8 +61,6 @@ class RaceTest : public EngineTest {
   void RunClockOut() {
     while (Game::levelTime > 0 && !Game::raceFinish) Frames(1);
   }
-
-  Settings* settings = nullptr;
 };
 
 TEST_F(RaceTest, FirstRideOffersTheSteeringChoiceAndWaitsForIt) {

@@ -15,53 +15,17 @@
 #include "Scripts/LevelManager.h"
 #include "Scripts/RoadManager.h"
 #include "Scripts/Settings.h"
-#include "tests/EngineFixture.h"
+#include "tests/SceneFixture.h"
 
 namespace motovia {
 
-class RaceWorldTest : public EngineTest {
+class RaceWorldTest : public SceneTest {
  protected:
-  RaceWorldTest() : EngineTest(MOTOVIA_SCENES_DIR) {}
-
-  // Loads the race of a level as the level screen would, with a settings record kept from
-  // an earlier scene. Unless firstRide, level 1 of easy mode has been won before, so the
-  // countdown starts at once. Runs the first frame.
-  void LoadRace(int level, int mode, bool debug = false, bool firstRide = false) {
-    LevelManager::level = level;
-    LevelManager::gameMode = mode;
-    if (!firstRide) DataManager::dicLevels[LevelManager::ScoreKey(1, 1)] = "100";
-    GameObject& holder = engine->CreateObject("Settings");
-    settings = holder.AddComponent<Settings>();
-    settings->debug = debug;
-    engine->KeepAcrossScenes(holder);
-    ASSERT_TRUE(engine->LoadSceneNow("race"));
-    LayRoad();
-    Frames(1);
-  }
-
-  // With plainRoad every theme lays only its first tile, which has no tunnel; otherwise the
-  // road keeps the tiles the race scene lists.
+  // With plainRoad, the plain road for a race loaded otherwise than by LoadRace; otherwise
+  // the road keeps the tiles the race scene lists.
   void LayRoad() {
-    if (!plainRoad) return;
-    RoadManager& r = road();
-    for (auto [list, base] : {std::pair{&r.roadsLake, "road_lake"},
-                              {&r.roadsExpress, "road_express"},
-                              {&r.roadsDesert, "road_desert"},
-                              {&r.roadsMontain, "road_mountains"},
-                              {&r.roadsFavela, "road_town"},
-                              {&r.roadsSertao, "road_backlands"},
-                              {&r.roadsBridge, "road_bridge"}})
-      *list = {{std::string(base) + "_1"}};
+    if (plainRoad) LayPlainRoad(road());
   }
-
-  // A fresh program and engine inside one test, for tables of whole races.
-  void FreshRun() {
-    engine.reset();
-    ResetProgramState();
-    engine = std::make_unique<Engine>(EngineOptions{MOTOVIA_SCENES_DIR});
-  }
-
-  void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60))); }
 
   template <class T>
   T& Get(const std::string& objectName) {
@@ -75,13 +39,6 @@ class RaceWorldTest : public EngineTest {
   RoadManager& road() { return Get<RoadManager>("RoadManager"); }
   CarsManager& cars() { return Get<CarsManager>("CarsManager"); }
 
-  // The bike's z where the race reads exactly `metres`, as 32-bit floats divide.
-  static float ZAtMetres(float metres) {
-    float z = metres * 3.6f;
-    while (z / 3.6f < metres) z = std::nextafter(z, 1e9f);
-    while (z / 3.6f > metres) z = std::nextafter(z, -1e9f);
-    return z;
-  }
   void PlaceBike(float x, float z) { bike().transform().SetPosition({x, 0, z}); }
   void PlaceBikeAtMetres(float metres) { PlaceBike(0, ZAtMetres(metres)); }
 
@@ -106,9 +63,6 @@ class RaceWorldTest : public EngineTest {
   }
   static float Z(const Component& c) { return c.transform().position().z; }
   static float X(const Component& c) { return c.transform().position().x; }
-
-  Settings* settings = nullptr;
-  bool plainRoad = false;
 };
 
 }  // namespace motovia

@@ -37,6 +37,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/SceneFixture.h"
 
 namespace motovia {
 namespace {
@@ -710,17 +711,14 @@ TEST_F(RenderFrameTest, HouseAdvertisementsAreDrawnOverTheGame) {
 // from the rider's height.
 class RoadFrameTest : public RenderFrameTest {
  protected:
-  RoadFrameTest() : RenderFrameTest(PrepareScenes()) {}
+  RoadFrameTest() : RenderFrameTest(PrepareRoadScenes()) {}
   ~RoadFrameTest() override {
     engine.reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  static std::string PrepareScenes() {
-    dir_ = fs::path(testing::TempDir()) / ("motovia_render_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy(kScenes / "templates", dir_ / "templates", fs::copy_options::recursive);
+  static std::string PrepareRoadScenes() {
+    dir_ = PrepareScenes("render", {});
     Json scene = {
         {"name", "road"},
         {"objects",
@@ -749,9 +747,7 @@ class RoadFrameTest : public RenderFrameTest {
     return dir_.string();
   }
   Frame RaceAt(int level) {
-    engine.reset();
-    ResetProgramState();
-    engine = std::make_unique<Engine>(EngineOptions{dir_});
+    FreshRun();
     LevelManager::level = level;
     for (int n = 1; n <= 70; ++n) LevelManager::levelsWays.push_back(n % 2 == 1 ? 1 : 2);
     EXPECT_TRUE(engine->LoadSceneNow("road"));
@@ -991,3 +987,11 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:swrast_dri.so\nleak:kms_swrast_dri.so\nleak:libLLVM\nleak:libEGL_mesa\n"
          "leak:libglapi\n";
 }
+
+// Read by sanitizer builds before ASAN_OPTIONS, which can still override it. The runtime's
+// watch on dynamic thread-local storage takes a heap block that merely lies at a certain
+// offset in its page for an old C library's header, and the leak check at exit then reads
+// through it and dies after every test has passed; which test it hits moves with the heap's
+// layout. Without the watch the drivers' thread-local blocks go unscanned, and their leaks
+// are suppressed above.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }

@@ -13,7 +13,7 @@
 #include "Scripts/RoadManager.h"
 #include "platform/core/Collider.h"
 #include "platform/render/RenderTypes.h"
-#include "tests/EngineFixture.h"
+#include "tests/SceneFixture.h"
 
 namespace motovia {
 namespace {
@@ -40,21 +40,11 @@ Color Rgb(int r, int g, int b) { return Color{r / 255.0f, g / 255.0f, b / 255.0f
 
 // A scenes folder of its own per test: the game's templates and the test tiles, and a scene
 // "road" written by each test from scene.json and the road object of the race scene.
-std::string PrepareScenes() {
-  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir = fs::path(testing::TempDir()) /
-                       ("motovia_road_" + std::to_string(getpid()) + "_" + test->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir / "templates");
-  for (const fs::path& from : {fs::path(MOTOVIA_SCENES_DIR) / "templates", kRoadData / "templates"})
-    for (const auto& entry : fs::directory_iterator(from))
-      fs::copy_file(entry.path(), dir / "templates" / entry.path().filename());
-  return dir.string();
-}
-
 class RoadTest : public EngineTest {
  protected:
-  RoadTest() : EngineTest(PrepareScenes()) { dir_ = engine->options().scenesDir; }
+  RoadTest() : EngineTest(PrepareScenes("road", {kRoadData / "templates"})) {
+    dir_ = engine->options().scenesDir;
+  }
   ~RoadTest() override {
     engine.reset();
     std::error_code ec;
@@ -87,13 +77,6 @@ class RoadTest : public EngineTest {
     }
     road = engine->FindObject("RoadManager")->GetComponent<RoadManager>();
     Frames(1);
-  }
-
-  // A fresh program and engine between the rows of a table.
-  void FreshProgram() {
-    engine.reset();
-    ResetProgramState();
-    engine = std::make_unique<Engine>(EngineOptions{dir_});
   }
 
   void MoveBike(float z) { bikeObject->transform().SetPosition({0, 0, z}); }
@@ -181,7 +164,7 @@ TEST_F(RoadTest, LevelPicksThemeTilesSkyLightFogAndBackground) {
   const auto arrays = ThemeArrays();
   for (const Row& row : rows) {
     SCOPED_TRACE("level " + std::to_string(row.level));
-    FreshProgram();
+    FreshRun();
     StartRace(row.level);
     EXPECT_EQ(road->theme, row.theme);
     const std::vector<std::string>& expected = arrays[static_cast<size_t>(row.tiles)];
@@ -218,7 +201,7 @@ TEST_F(RoadTest, OneWayLevelsLayTheOneWaySurfaceOnEveryTile) {
   } rows[] = {{1, "roadB"}, {2, "road"}, {33, "roadB"}, {70, "road"}};
   for (const auto& row : rows) {
     SCOPED_TRACE("level " + std::to_string(row.level));
-    FreshProgram();
+    FreshRun();
     StartRace(row.level);
     EXPECT_THAT(Looks(), testing::Each(std::string(row.look)));
     // Tiles laid later get it too.
@@ -355,7 +338,7 @@ TEST_F(RoadTest, BadRoadDataIsReportedAndTheRaceGoesOn) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.overrides);
-    FreshProgram();
+    FreshRun();
     StartRace(5, Json::parse(row.overrides));
     EXPECT_TRUE(LogHas(row.line));
     MoveBike(5000);
@@ -367,7 +350,7 @@ TEST_F(RoadTest, BadRoadDataIsReportedAndTheRaceGoesOn) {
     for (size_t i = 1; i < zs.size(); ++i) EXPECT_EQ(zs[i] - zs[i - 1], 120);
   }
 
-  FreshProgram();
+  FreshRun();
   StartRace(5, Json::object(), /*withBike=*/false);
   EXPECT_TRUE(LogHas("RoadManager: no scene object \"bike\""));
   Frames(10);

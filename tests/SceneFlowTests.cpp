@@ -35,7 +35,8 @@ namespace {
 
 class SceneFlowTest : public EngineTest {
  protected:
-  SceneFlowTest() : EngineTest(MOTOVIA_SCENES_DIR) {}
+  // A tap that changes the scene runs until the new scene's first frame (Settle).
+  SceneFlowTest() : EngineTest(MOTOVIA_SCENES_DIR) { framesAfterTap = 3; }
 
   // The first scene of a run, and its first frame.
   void Open(const std::string& scene, bool debug = false) {
@@ -44,15 +45,6 @@ class SceneFlowTest : public EngineTest {
     Frames(1);
   }
 
-  void Tap(const std::string& name) {
-    GameObject* object = engine->FindObject(name);
-    ASSERT_TRUE(object) << "no active " << name;
-    const auto rect = engine->service<UiSystem>().ScreenRectOf(*object);
-    ASSERT_TRUE(rect.has_value()) << name << " is not on a canvas";
-    engine->service<InputState>().PushPointer({1, PointerAction::Down, rect->center()});
-    engine->service<InputState>().PushPointer({1, PointerAction::Up, rect->center()});
-    Settle();
-  }
   void PressR() {
     engine->service<InputState>().SetKey(Key::R, true);
     Frames(1);

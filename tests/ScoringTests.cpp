@@ -2,7 +2,6 @@
 // replayed level, a loss, and wins after a continue, with the rewarded top-up.
 #include <gtest/gtest.h>
 
-#include "tests/PopupProbe.h"
 #include "tests/RaceWorldFixture.h"
 
 namespace motovia {
@@ -10,9 +9,6 @@ namespace {
 
 class ScoringTest : public RaceWorldTest {
  protected:
-  bool PopupShown(const std::string& words) const {
-    return ShownPopups(*engine).find(words) != std::string::npos;
-  }
   // Time mode level 5, the race under way, with the figures of the worked example but
   // the distance: 6 close overtakes of 40, 320 wheelie points, 187.4 km/h, 3 money items.
   void StartExampleRace() {

@@ -66,19 +66,10 @@ class UiTest : public EngineTest {
     engine->service<InputState>().PushPointer({id, action, at});
     Frames(1);
   }
-  void Tap(Vector2 at, int id = 0) {
-    engine->service<InputState>().PushPointer({id, PointerAction::Down, at});
-    engine->service<InputState>().PushPointer({id, PointerAction::Up, at});
-    Frames(1);
-  }
+  void Tap(Vector2 at, int id = 0) { TapAt(at, id); }
   std::string HitAt(Vector2 at) const {
     const GameObject* hit = engine->service<UiSystem>().TopmostAt(at);
     return hit ? hit->name() : "nothing";
-  }
-  Vector2 CentreOf(const std::string& path) {
-    const std::optional<ScreenRect> area = engine->service<UiSystem>().ScreenRectOf(Find(path));
-    EXPECT_TRUE(area.has_value()) << path;
-    return area ? area->center() : Vector2(-1);
   }
 };
 
