@@ -16,7 +16,9 @@
 #include "platform/storage/NrbfReader.h"
 #include "platform/storage/NrbfSaveRecord.h"
 #include "platform/storage/NrbfWriter.h"
+#include "platform/storage/SaveFile.h"
 #include "tests/MonoSaveTool.h"
+#include "tests/SaveRecordSample.h"
 
 namespace motovia {
 namespace {
@@ -74,7 +76,7 @@ std::string Quote(const std::string& text) {
 }
 
 template <class V, class Show>
-void Entries(std::ostringstream& out, const char* name,
+void Entries(std::ostringstream& out, std::string_view name,
              const std::optional<std::map<std::string, V>>& entries, Show show) {
   if (!entries) {
     out << name << " null\n";
@@ -84,27 +86,38 @@ void Entries(std::ostringstream& out, const char* name,
   for (const auto& [key, value] : *entries) out << "  " << Quote(key) << ' ' << show(value) << '\n';
 }
 
+void PrintMember(std::ostringstream& out, std::string_view name, int value) {
+  out << name << ' ' << value << '\n';
+}
+void PrintMember(std::ostringstream& out, std::string_view name, float value) {
+  out << name << ' ' << Hex(value) << '\n';
+}
+void PrintMember(std::ostringstream& out, std::string_view name,
+                 const std::optional<std::map<std::string, std::string>>& entries) {
+  Entries(out, name, entries, Quote);
+}
+void PrintMember(std::ostringstream& out, std::string_view name,
+                 const std::optional<std::map<std::string, int>>& entries) {
+  Entries(out, name, entries, [](int v) { return std::to_string(v); });
+}
+void PrintMember(std::ostringstream& out, std::string_view name,
+                 const std::optional<std::map<std::string, Vector2>>& entries) {
+  Entries(out, name, entries, [](Vector2 v) { return Hex(v.x) + " " + Hex(v.y); });
+}
+void PrintMember(std::ostringstream& out, std::string_view name,
+                 const std::optional<std::vector<std::string>>& codes) {
+  if (!codes) {
+    out << name << " null\n";
+    return;
+  }
+  out << name << ' ' << codes->size() << '\n';
+  for (const std::string& code : *codes) out << "  " << Quote(code) << '\n';
+}
+
 std::string Print(const SaveRecord& s) {
   std::ostringstream out;
-  out << "curBike " << s.curBike << "\nm " << Hex(s.m) << "\nmCheck " << Hex(s.mCheck)
-      << "\ncristal " << s.cristal << "\nlastDailyReward " << s.lastDailyReward << "\nlevel "
-      << s.level << '\n';
-  Entries(out, "dicBikes", s.dicBikes, Quote);
-  Entries(out, "dicLevels", s.dicLevels, Quote);
-  Entries(out, "dicAchiev", s.dicAchiev, [](int v) { return std::to_string(v); });
-  Entries(out, "dicBtsPos", s.dicBtsPos, [](Vector2 v) { return Hex(v.x) + " " + Hex(v.y); });
-  if (!s.listCodes) {
-    out << "listCodes null\n";
-  } else {
-    out << "listCodes " << s.listCodes->size() << '\n';
-    for (const std::string& code : *s.listCodes) out << "  " << Quote(code) << '\n';
-  }
-  out << "allFalls " << s.allFalls << "\nallRaceFinishes " << s.allRaceFinishes
-      << "\nallBikesUnlocked " << s.allBikesUnlocked << "\nallCloseOvertakes "
-      << s.allCloseOvertakes << "\nallMoneyEarned " << Hex(s.allMoneyEarned) << "\nallMoneySpent "
-      << Hex(s.allMoneySpent) << "\nallDistance " << Hex(s.allDistance) << "\nallTimeRacing "
-      << Hex(s.allTimeRacing) << "\nallWheelingPoints " << Hex(s.allWheelingPoints)
-      << "\nallTopSpeed " << Hex(s.allTopSpeed) << '\n';
+  for (const SaveMember& member : kSaveMembers)
+    std::visit([&](auto field) { PrintMember(out, member.name, s.*field); }, member.field);
   return out.str();
 }
 
@@ -144,28 +157,7 @@ TEST(NrbfFixtures, OddShapesReadAsTheRuntimeReadsThem) {
 }
 
 TEST(NrbfRecord, EveryMemberSurvivesARoundTrip) {
-  SaveRecord r;
-  r.curBike = 26;
-  r.m = 1234.5f;
-  r.mCheck = 77.25f;
-  r.cristal = 9;
-  r.lastDailyReward = 20240229;
-  r.level = 70;
-  r.dicBikes = std::map<std::string, std::string>{{"bike1_unlocked", "1"}, {"bike1_Speed", "1"}};
-  r.dicLevels = std::map<std::string, std::string>{{"level1_score1", "600"}};
-  r.dicAchiev = std::map<std::string, int>{{"SPEED100_CURRENT", 87}, {"SPEED100_UNLOCKED", 0}};
-  r.dicBtsPos = std::map<std::string, Vector2>{{"btLeft", {145, -202}}};
-  r.listCodes = std::vector<std::string>{"391827", "", "391827"};
-  r.allFalls = 3;
-  r.allRaceFinishes = 4;
-  r.allBikesUnlocked = 5;
-  r.allCloseOvertakes = 6;
-  r.allMoneyEarned = 7.5f;
-  r.allMoneySpent = 8.5f;
-  r.allDistance = 9.5f;
-  r.allTimeRacing = 10.5f;
-  r.allWheelingPoints = 11.5f;
-  r.allTopSpeed = 12.5f;
+  const SaveRecord r = EveryMemberSet();
   std::string error;
   const auto back = ReadSaveRecord(WriteSaveRecord(r), &error);
   ASSERT_TRUE(back) << error;
@@ -203,6 +195,13 @@ TEST_F(MonoReadsOurFiles, EveryFixtureAsWeWriteIt) {
     ASSERT_TRUE(record) << name;
     EXPECT_EQ(MonoPrint(WriteSaveRecord(*record)), Print(*record)) << name;
   }
+}
+
+// The record's member list against the C# class: each member under its name, in its place
+// and of its type, as mono's formatter reads it back.
+TEST_F(MonoReadsOurFiles, EveryMemberUnderItsOwnName) {
+  const SaveRecord r = EveryMemberSet();
+  EXPECT_EQ(MonoPrint(WriteSaveRecord(r)), Print(r));
 }
 
 TEST_F(MonoReadsOurFiles, AGameOfEveryShape) {

@@ -15,10 +15,12 @@
 // A collection that is absent (std::nullopt) is written as a null.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -50,6 +52,44 @@ struct SaveRecord {
   float allTimeRacing = 0;
   float allWheelingPoints = 0;
   float allTopSpeed = 0;
+};
+
+// One member of the record: its name in the file and the field that holds it, whose type
+// tells how it is written.
+struct SaveMember {
+  using Field = std::variant<int SaveRecord::*, float SaveRecord::*,
+                             std::optional<std::map<std::string, std::string>> SaveRecord::*,
+                             std::optional<std::map<std::string, int>> SaveRecord::*,
+                             std::optional<std::map<std::string, Vector2>> SaveRecord::*,
+                             std::optional<std::vector<std::string>> SaveRecord::*>;
+  std::string_view name;
+  Field field;
+};
+
+// Every member in declaration (and file) order: the one list that the writer, the reader,
+// the printouts and the tests go by.
+inline constexpr SaveMember kSaveMembers[] = {
+    {"curBike", &SaveRecord::curBike},
+    {"m", &SaveRecord::m},
+    {"mCheck", &SaveRecord::mCheck},
+    {"cristal", &SaveRecord::cristal},
+    {"lastDailyReward", &SaveRecord::lastDailyReward},
+    {"level", &SaveRecord::level},
+    {"dicBikes", &SaveRecord::dicBikes},
+    {"dicLevels", &SaveRecord::dicLevels},
+    {"dicAchiev", &SaveRecord::dicAchiev},
+    {"dicBtsPos", &SaveRecord::dicBtsPos},
+    {"listCodes", &SaveRecord::listCodes},
+    {"allFalls", &SaveRecord::allFalls},
+    {"allRaceFinishes", &SaveRecord::allRaceFinishes},
+    {"allBikesUnlocked", &SaveRecord::allBikesUnlocked},
+    {"allCloseOvertakes", &SaveRecord::allCloseOvertakes},
+    {"allMoneyEarned", &SaveRecord::allMoneyEarned},
+    {"allMoneySpent", &SaveRecord::allMoneySpent},
+    {"allDistance", &SaveRecord::allDistance},
+    {"allTimeRacing", &SaveRecord::allTimeRacing},
+    {"allWheelingPoints", &SaveRecord::allWheelingPoints},
+    {"allTopSpeed", &SaveRecord::allTopSpeed},
 };
 
 // The file bytes of the record. Texts are written as their bytes, which should be UTF-8.
