@@ -239,6 +239,71 @@ TEST(NrbfDamage, EveryTruncationIsRefused) {
   }
 }
 
+// Bytes after the message's end are ignored, whatever they are, as long as the whole file
+// stays within the size a save can have: the records alone decide what reads, on the path
+// that reads bytes and on the one that loads the file, with or without a tail.
+TEST(NrbfDamage, ATailAfterTheMessageChangesNothingUpToTheSizeBound) {
+  const std::string good = Bytes(kFixtures / "full.save");
+  std::string noise(5000, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 7919 % 251);
+  // A list with room for 40,000 texts and none in it, in a message of a few hundred bytes:
+  // more room than so few bytes may claim.
+  SaveRecord roomy;
+  roomy.listCodes.emplace();
+  NrbfGraph graph = SaveRecordToGraph(roomy);
+  for (NrbfObject& object : graph.objects)
+    if (auto* array = std::get_if<NrbfArray>(&object))
+      array->items.assign(40000, NrbfValue::Null());
+  const std::string roomyMessage = WriteNrbf(graph);
+  const auto padded = [](const std::string& bytes, std::uintmax_t size) {
+    return bytes + std::string(size - bytes.size(), 'x');
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* refused;  // empty: reads as full.save does
+  };
+  const Case cases[] = {
+      {"no tail", good, ""},
+      {"a NUL", good + std::string(1, '\0'), ""},
+      {"another end record", good + "\x0B", ""},
+      {"noise", good + noise, ""},
+      {"a second save", good + Bytes(kFixtures / "fresh.save"), ""},
+      {"up to the bound", padded(good, kMaxSaveBytes), ""},
+      {"one byte past the bound", padded(good, kMaxSaveBytes + 1), "more than 1048576 bytes"},
+      {"too much room", roomyMessage, "larger than the input allows"},
+      {"too much room, a short tail", roomyMessage + noise.substr(0, 100),
+       "larger than the input allows"},
+      {"too much room, a long tail", roomyMessage + std::string(20000, 'x'),
+       "larger than the input allows"},
+      {"too much room, a tail to the bound", padded(roomyMessage, kMaxSaveBytes),
+       "larger than the input allows"},
+  };
+  const std::string expected = Print(*ReadSaveRecord(good, nullptr));
+  std::string pattern = (fs::temp_directory_path() / "motovia-tail-XXXXXX").string();
+  const fs::path dir = mkdtemp(pattern.data());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    const std::optional<SaveRecord> read = ReadSaveRecord(c.bytes, &error);
+    ASSERT_TRUE(WriteFileAtomically(dir / "gamesave.save", c.bytes));
+    const SaveFile::Loaded loaded = SaveFile(DataDirectory::Open(dir)).Load();
+    if (*c.refused) {
+      EXPECT_FALSE(read);
+      EXPECT_NE(error.find(c.refused), std::string::npos) << error;
+      EXPECT_FALSE(loaded.record);
+      EXPECT_TRUE(fs::exists(dir / "gamesave.save.damaged"));
+    } else {
+      ASSERT_TRUE(read) << error;
+      EXPECT_EQ(Print(*read), expected);
+      ASSERT_TRUE(loaded.record);
+      EXPECT_EQ(Print(*loaded.record), expected);
+    }
+    fs::remove(dir / "gamesave.save.damaged");
+  }
+  fs::remove_all(dir);
+}
+
 // Single bytes changed anywhere in a file: read or refused, never a crash (the sanitizers
 // watch); a change inside a number changes only that number.
 TEST(NrbfDamage, FlippedBytesNeverCrash) {

@@ -466,6 +466,12 @@ std::string WriteSaveRecord(const SaveRecord& record) {
 }
 
 std::optional<SaveRecord> ReadSaveRecord(std::string_view bytes, std::string* error) {
+  if (bytes.size() > kMaxSaveBytes) {
+    if (error != nullptr)
+      *error = "the save holds more than " + std::to_string(kMaxSaveBytes) +
+               " bytes, more than such a file can be";
+    return std::nullopt;
+  }
   const std::optional<NrbfGraph> graph = ReadNrbf(bytes, error);
   if (!graph) return std::nullopt;
   return SaveRecordFromGraph(*graph, error);

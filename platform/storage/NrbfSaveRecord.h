@@ -28,6 +28,10 @@
 
 namespace motovia {
 
+// The most a save file may hold, whatever follows its message's end included: a whole game's
+// save is some 20 KB, and a file far beyond that is not one of ours.
+inline constexpr std::uintmax_t kMaxSaveBytes = 1 << 20;
+
 // The members of the C# SaveData, in declaration (and file) order. A collection that the
 // file holds as null, or does not hold at all, reads as std::nullopt.
 struct SaveRecord {
@@ -101,6 +105,8 @@ std::string WriteSaveRecord(const SaveRecord& record);
 // dictionaries. Members are found by name; a number member that is missing reads as 0. A null text
 // inside a collection reads as empty; a null or repeated key is an error, as it is for the runtime.
 // A dictionary whose HashSize is 0 reads as empty whatever else it holds, again as for the runtime.
+// The records up to the message's end alone decide what reads: bytes after it are ignored, as
+// long as the whole is no more than kMaxSaveBytes; larger input is refused unread.
 // On failure returns nothing and sets *error (if given) to a one-line reason. Never throws.
 std::optional<SaveRecord> ReadSaveRecord(std::string_view bytes, std::string* error);
 
