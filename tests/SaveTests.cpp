@@ -398,6 +398,48 @@ TEST_F(SaveTest, WithBothFilesDamagedAFreshGameStartsAndNothingIsLost) {
   EXPECT_EQ(Bytes("gamesave.save.damaged"), "garbage");
 }
 
+// Damaged files are numbered upwards, so the newest is always the highest number, and only
+// the newest five are kept: a save that keeps turning bad cannot fill the disk with copies.
+TEST_F(SaveTest, OnlyTheNewestFiveDamagedFilesAreKept) {
+  DataManager::SaveGame(true);
+  const std::string good = Bytes("gamesave.save");
+  Write("gamesave.save.damaged.007", "not one of ours: the number is not the game's");
+  Write("gamesave.save.damaged.old", "not one of ours either");
+  const auto damagedFiles = [this] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename();
+      if (name.starts_with("gamesave.save.damaged")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto damage = [this](int n) {
+    Write("gamesave.save", "garbage " + std::to_string(n));
+    NextRun();
+    DataManager::LoadGame();
+    EXPECT_TRUE(LogHas("Loaded the backup")) << n;
+  };
+  for (int n = 1; n <= 8; ++n) damage(n);
+  EXPECT_EQ(damagedFiles(),
+            (std::vector<std::string>{"gamesave.save.damaged.007", "gamesave.save.damaged.4",
+                                      "gamesave.save.damaged.5", "gamesave.save.damaged.6",
+                                      "gamesave.save.damaged.7", "gamesave.save.damaged.8",
+                                      "gamesave.save.damaged.old"}));
+  EXPECT_EQ(Bytes("gamesave.save.damaged.4"), "garbage 4");
+  EXPECT_EQ(Bytes("gamesave.save.damaged.8"), "garbage 8");
+  EXPECT_TRUE(LogHas("Removed 1 older damaged file; the newest 5 are kept"));
+  EXPECT_TRUE(Bytes("gamesave.save") == good) << "the backup took the save's place each time";
+
+  // A directory of such a name is passed over, never removed, and numbered past.
+  fs::create_directories(File("gamesave.save.damaged.20") / "inside");
+  damage(9);
+  EXPECT_EQ(Bytes("gamesave.save.damaged.21"), "garbage 9");
+  EXPECT_TRUE(fs::is_directory(File("gamesave.save.damaged.20") / "inside"));
+  EXPECT_FALSE(fs::exists(File("gamesave.save.damaged.4")));
+  EXPECT_TRUE(fs::exists(File("gamesave.save.damaged.5")));
+}
+
 // Every state of the data directory that a crash, a full disk, another program or a player
 // can leave: the game loads what still reads (the backup when the save is missing or
 // damaged), says what it found, and its next save lands and is loaded by the run after.
