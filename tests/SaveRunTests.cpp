@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <random>
@@ -29,6 +30,7 @@
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/NrbfSaveRecord.h"
 #include "platform/storage/SaveFile.h"
+#include "tests/BinaryRun.h"
 #include "tests/MonoSaveTool.h"
 
 namespace motovia {
@@ -225,10 +227,12 @@ TEST_F(SaveRunTest, AFileSizeLimitFailsTheSaveWithItsReason) {
       kWinAgain.string() + "' --data-dir '" + data.string() + "'\" 2>'" + log.string() + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << "the run died of a signal";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "a save that did not land fails the run";
   const std::string said = Bytes(log);
   EXPECT_NE(said.find("Game not saved: cannot write"), std::string::npos) << said;
   EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+  EXPECT_NE(said.find("\nmotovia: game not saved: cannot write"), std::string::npos) << said;
+  EXPECT_NE(said.find("Save notice shown: noRoom"), std::string::npos) << said;
   EXPECT_TRUE(Bytes(data / "gamesave.save") == before);
   for (const auto& entry : fs::directory_iterator(data))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
@@ -285,6 +289,87 @@ TEST_F(SaveRunTest, AKillWhileTheBackupIsRestoredLosesNothing) {
   EXPECT_EQ(Static(next, "DataManager", "m"), 4321);
   for (const auto& entry : fs::directory_iterator(data))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
+// A save that does not land is told to the player in the game's language, on stderr, and
+// by the run's exit status, whatever kept it from the disk; as root too.
+TEST_F(SaveRunTest, ASaveThatDoesNotLandIsToldAndFailsTheRun) {
+  // A file system of its own for the data directory, in a user and mount namespace of the
+  // run's own: full, or read-only. Where the system allows no such namespace, those rows
+  // are skipped.
+  const fs::path wrapper = dir / "own-disk.sh";
+  std::ofstream(wrapper) << "data=$1; kind=$2; shift 2\n"
+                            "mount -t tmpfs -o size=64k tmpfs \"$data\" || exit 97\n"
+                            "if [ \"$kind\" = full ]; then\n"
+                            "  head -c 61440 /dev/zero > \"$data/filler\"\n"
+                            "else\n"
+                            "  mount -o remount,ro \"$data\" || exit 97\n"
+                            "fi\n"
+                            "exec \"$@\"\n";
+  fs::create_directories(dir / "probe");
+  const bool ownDisks =
+      std::system(("unshare -rm sh '" + wrapper.string() + "' '" + (dir / "probe").string() +
+                   "' readonly true >/dev/null 2>&1")
+                      .c_str()) == 0;
+  struct Case {
+    const char* what;
+    std::function<std::string(const fs::path& data)> prepare;  // gives the shell's prefix
+    const char* kind;
+    const char* english;  // the notice's first line
+    const char* portuguese;
+    const char* said;  // on stderr
+  };
+  const Case cases[] = {
+      // The system's own folder: nobody may make a file there, root included.
+      {"a folder the game may not write to", [](const fs::path&) { return std::string(); },
+       "readOnly", "The game may not write to its data folder", "não tem permissão",
+       "motovia: game not saved: cannot create a temporary file for /sys/gamesave.save"},
+      {"a full disk",
+       [&](const fs::path& data) {
+         fs::create_directories(data);
+         return "unshare -rm sh '" + wrapper.string() + "' '" + data.string() + "' full ";
+       },
+       "noRoom", "The device is full", "O aparelho está cheio",
+       "motovia: game not saved: cannot write"},
+      {"a read-only disk",
+       [&](const fs::path& data) {
+         fs::create_directories(data);
+         return "unshare -rm sh '" + wrapper.string() + "' '" + data.string() + "' readonly ";
+       },
+       "readOnly", "The game may not write to its data folder", "não tem permissão",
+       "motovia: game not saved: cannot create a temporary file for"},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    for (const int lang : {0, 1}) {
+      SCOPED_TRACE(std::string(c.what) + (lang == 0 ? ", in English" : ", in Portuguese"));
+      const bool ownDisk = std::string(c.what).ends_with("disk");
+      if (ownDisk && !ownDisks) {
+        std::cout << "skipped: " << c.what << ": no namespace of its own for the data directory\n";
+        continue;
+      }
+      const bool system = c.kind == std::string("readOnly") && !ownDisk;
+      const fs::path data = system ? fs::path("/sys") : dir / ("data" + std::to_string(++row));
+      const std::string prefix = c.prepare(data);
+      const fs::path report = dir / "report.json";
+      const fs::path errors = dir / "stderr.txt";
+      fs::remove(report);
+      const std::string command =
+          prefix + "'" MOTOVIA_RUNNER "' --headless --scene race --level 1 --mode 1 --lang " +
+          std::to_string(lang) + " --script '" + kFirstWin.string() + "' --data-dir '" +
+          data.string() + "' --report '" + report.string() + "' 2>'" + errors.string() + "'";
+      const int status = std::system(command.c_str());
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 1) << Bytes(errors);
+      EXPECT_NE(Bytes(errors).find(c.said), std::string::npos) << Bytes(errors);
+      const Json state = Json::parse(Bytes(report));
+      EXPECT_EQ(state["statics"]["Game"]["raceFinishes"], 1);
+      EXPECT_EQ(state["statics"]["SaveNotice"]["told"], Json::array({c.kind}));
+      EXPECT_EQ(state["statics"]["RunFailures"]["count"], 1);
+      const std::string notice = testrun::LabelText(state, "Canvas/popupNotice/txt");
+      EXPECT_NE(notice.find(lang == 0 ? c.english : c.portuguese), std::string::npos) << notice;
+    }
+  }
 }
 
 TEST_F(SaveRunTest, ASaveOverwrittenWithNoiseIsKeptAsideAndTheBackupLoaded) {

@@ -2,8 +2,11 @@
 // of every field, the preference rules, the fold of a race, the money check, and every way a
 // save file can be found damaged. Each test has a data directory of its own.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,13 +21,17 @@
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
+#include "Scripts/SaveNotice.h"
 #include "Scripts/Settings.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Random.h"
+#include "platform/core/RunFailures.h"
 #include "platform/input/Input.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFile.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "tests/EngineFixture.h"
 
 namespace motovia {
@@ -438,6 +445,101 @@ TEST_F(SaveTest, OnlyTheNewestFiveDamagedFilesAreKept) {
   EXPECT_TRUE(fs::is_directory(File("gamesave.save.damaged.20") / "inside"));
   EXPECT_FALSE(fs::exists(File("gamesave.save.damaged.4")));
   EXPECT_TRUE(fs::exists(File("gamesave.save.damaged.5")));
+}
+
+// The player hears of a save that did not land, in the game's language, once for each kind
+// of failure: a disk that stays full does not bring the notice back at every save.
+TEST_F(SaveTest, ASaveThatDoesNotLandIsToldOncePerKind) {
+  // As root, too, a file-size limit stops a write: the disk is full as far as the game sees.
+  struct FileSizeLimit {
+    FileSizeLimit() {
+      ::getrlimit(RLIMIT_FSIZE, &old);
+      rlimit tight = old;
+      tight.rlim_cur = 1000;
+      ::setrlimit(RLIMIT_FSIZE, &tight);
+      previous = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+      ::setrlimit(RLIMIT_FSIZE, &old);
+      std::signal(SIGXFSZ, previous);
+    }
+    rlimit old{};
+    void (*previous)(int) = nullptr;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> fail;  // makes the next save fail; undone by the case's end
+    std::function<void()> undo;
+    const char* kind;
+    const char* english;
+    const char* portuguese;
+  };
+  std::unique_ptr<FileSizeLimit> limit;
+  const Case cases[] = {
+      {"a full disk", [&] { limit = std::make_unique<FileSizeLimit>(); }, [&] { limit.reset(); },
+       "noRoom",
+       "THE GAME COULD NOT BE SAVED.\nThe device is full: free some space and the next save "
+       "will keep your progress.",
+       "NÃO FOI POSSÍVEL SALVAR O JOGO.\nO aparelho está cheio: libere espaço e o próximo "
+       "salvamento guardará seu progresso."},
+      {"a directory in the save's place",
+       [this] { fs::create_directories(File("gamesave.save") / "inside"); },
+       [this] { fs::remove_all(File("gamesave.save")); }, "failed",
+       "THE GAME COULD NOT BE SAVED.\nThe save file could not be written, so your progress is "
+       "not kept.",
+       "NÃO FOI POSSÍVEL SALVAR O JOGO.\nO arquivo do jogo salvo não pôde ser gravado, então "
+       "seu progresso não é guardado."},
+      // The system's own folder, where nobody may make a file, root included.
+      {"a folder the game may not write to", [] { LaunchOptions::dataDir = "/sys"; },
+       [this] { LaunchOptions::dataDir = dir; }, "readOnly",
+       "THE GAME COULD NOT BE SAVED.\nThe game may not write to its data folder, so your "
+       "progress is not kept.",
+       "NÃO FOI POSSÍVEL SALVAR O JOGO.\nO jogo não tem permissão para gravar na sua pasta de "
+       "dados, então seu progresso não é guardado."},
+  };
+  const auto notices = [this] {
+    std::vector<std::string> texts;
+    std::vector<Label*> labels;
+    if (GameObject* canvas = engine->FindObject("Canvas"))
+      canvas->GetComponentsInChildren<Label>(labels);
+    for (Label* label : labels)
+      if (label->gameObject().name() == "txt" &&
+          label->gameObject().transform().parent()->gameObject().name() == "popupNotice")
+        texts.push_back(label->text);
+    return texts;
+  };
+  for (const int lang : {0, 1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (lang == 0 ? ", in English" : ", in Portuguese"));
+      NextRun();
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      engine->LoadSceneNow("bikes");
+      Frames(1);  // the scene starts: the game is loaded
+      settings().lang = lang;
+      c.fail();
+      DataManager::SaveGame(true);
+      DataManager::SaveGame(true);  // the same failure again
+      c.undo();
+      Frames(1);
+      EXPECT_EQ(notices(), std::vector<std::string>{lang == 0 ? c.english : c.portuguese});
+      EXPECT_EQ(SaveNotice::told, std::vector<std::string>{c.kind});
+      EXPECT_EQ(LogCount("Game not saved: "), 2);
+      EXPECT_EQ(RunFailures::count, 2) << "each save that did not land fails the run";
+      // Its button closes it; the next failure of another kind has a notice of its own.
+      ASSERT_TRUE(engine->FindObject("Canvas/popupNotice/btContinue"));
+      engine->FindObject("Canvas/popupNotice/btContinue")->GetComponent<Button>()->onClick.Invoke();
+      Frames(1);
+      EXPECT_TRUE(notices().empty());
+      fs::create_directories(File("gamesave.save") / "inside");
+      DataManager::SaveGame(true);
+      Frames(1);
+      EXPECT_EQ(notices().size(), c.kind == std::string("failed") ? 0u : 1u);
+      fs::remove_all(File("gamesave.save"));
+      DataManager::SaveGame(true);
+      EXPECT_TRUE(LogHas("Game Saved.")) << "the next save lands once the disk is well";
+    }
+  }
 }
 
 // Every state of the data directory that a crash, a full disk, another program or a player

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 
@@ -210,6 +212,21 @@ TEST_F(StorageTest, OpeningTheDirectoryRemovesTemporaryFilesLeftByAKilledWrite) 
   EXPECT_EQ(Listing(dir), expected);
   ASSERT_EQ(engine->logLines().size(), 1u);
   EXPECT_NE(engine->logLines().back().find("Removed 3 temporary files"), std::string::npos);
+}
+
+// The failures a player can act on are told apart from the rest.
+TEST(WriteFailures, EachErrorFallsUnderTheKindThePlayerCanActOn) {
+  const struct {
+    int error;
+    WriteFailure kind;
+  } cases[] = {
+      {0, WriteFailure::kNone},          {ENOSPC, WriteFailure::kNoRoom},
+      {EDQUOT, WriteFailure::kNoRoom},   {EFBIG, WriteFailure::kNoRoom},
+      {EROFS, WriteFailure::kReadOnly},  {EACCES, WriteFailure::kReadOnly},
+      {EPERM, WriteFailure::kReadOnly},  {EIO, WriteFailure::kOther},
+      {EISDIR, WriteFailure::kOther},    {ENOENT, WriteFailure::kOther},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WriteFailureOf(c.error), c.kind) << std::strerror(c.error);
 }
 
 // A preference file full of junk costs a bounded read and two log lines, whatever it holds.

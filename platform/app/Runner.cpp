@@ -30,6 +30,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameConfig.h"
 #include "platform/core/Random.h"
+#include "platform/core/RunFailures.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/net/Http.h"
@@ -160,6 +161,17 @@ struct AdProviderForRun {
   AdProviderForRun& operator=(const AdProviderForRun&) = delete;
 };
 
+// A save that did not land is told on stderr as well as by the game's notice, which nobody
+// sees headless, and fails the run.
+struct FailuresToStderr {
+  FailuresToStderr() {
+    RunFailures::onReport = [](std::string_view what) { PrintError(std::string(what)); };
+  }
+  ~FailuresToStderr() { RunFailures::onReport = nullptr; }
+  FailuresToStderr(const FailuresToStderr&) = delete;
+  FailuresToStderr& operator=(const FailuresToStderr&) = delete;
+};
+
 }  // namespace
 
 int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
@@ -244,7 +256,9 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
     PrintError("--data-dir: " + line.dataDir.string() + " cannot be used as a data directory");
     return kExitUsage;
   }
-  SetLaunchOptions(line, data.ok() ? data.path() : std::filesystem::path{});
+  // A directory that cannot be used is still the game's: its saves fail and say so.
+  SetLaunchOptions(line, data.path());
+  const FailuresToStderr failures;
   if (window) window->Attach(engine);
 
   // A window plays with the web; a headless run only when asked.
@@ -305,7 +319,7 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
       return kExitFailed;
     }
   }
-  return pictureFailed ? kExitFailed : kExitOk;
+  return pictureFailed || RunFailures::count > 0 ? kExitFailed : kExitOk;
 }
 
 }  // namespace motovia

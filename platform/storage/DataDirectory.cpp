@@ -69,10 +69,12 @@ DataDirectory DataDirectory::Open(const std::filesystem::path& dir) {
   if (ec || !std::filesystem::is_directory(path, ec)) {
     Debug::Log("Data directory " + path.string() +
                " cannot be used: " + (ec ? ec.message() : std::string("not a directory")));
-    return DataDirectory(std::move(path), false);
+    // On this system a file system error's value is its errno.
+    const WriteFailure why = ec ? WriteFailureOf(ec.value()) : WriteFailure::kOther;
+    return DataDirectory(std::move(path), false, why);
   }
   RemoveStaleTemporaryFiles(path);
-  return DataDirectory(std::move(path), true);
+  return DataDirectory(std::move(path), true, WriteFailure::kNone);
 }
 
 bool DataDirectory::IsValidName(std::string_view name) {
@@ -101,12 +103,23 @@ std::optional<std::string> DataDirectory::ReadFile(std::string_view name,
   return bytes;
 }
 
+std::string DataDirectory::WhyNotWritable(WriteFailure* failure) const {
+  auto said = [failure](WriteFailure kind, std::string why) {
+    if (failure) *failure = kind;
+    return why;
+  };
+  if (!ok_) return said(unusable_, "the data directory " + path_.string() + " cannot be used");
+  return said(WriteFailure::kNone, {});
+}
+
 bool DataDirectory::WriteFileAtomically(std::string_view name, std::string_view bytes,
-                                        std::string* error) const {
-  if (!IsValidName(name) || !ok_) {
-    const std::string why =
-        !ok_ ? "the data directory " + path_.string() + " cannot be used"
-             : "\"" + std::string(name) + "\" is not a plain file name in the data directory";
+                                        std::string* error, WriteFailure* failure) const {
+  std::string why = WhyNotWritable(failure);
+  if (why.empty() && !IsValidName(name)) {
+    why = "\"" + std::string(name) + "\" is not a plain file name in the data directory";
+    if (failure) *failure = WriteFailure::kOther;
+  }
+  if (!why.empty()) {
     if (error)
       *error = why;
     else
@@ -114,7 +127,7 @@ bool DataDirectory::WriteFileAtomically(std::string_view name, std::string_view 
     return false;
   }
   std::string reason;
-  if (motovia::WriteFileAtomically(path_ / name, bytes, &reason)) return true;
+  if (motovia::WriteFileAtomically(path_ / name, bytes, &reason, failure)) return true;
   if (error)
     *error = reason;
   else

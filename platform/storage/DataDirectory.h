@@ -10,10 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/storage/AtomicFile.h"
+
 namespace motovia {
 
 class DataDirectory {
  public:
+
   // $XDG_DATA_HOME/motovia, else ~/.local/share/motovia, else a directory under the system's
   // temporary directory when neither variable says where home is.
   static std::filesystem::path DefaultPath();
@@ -34,18 +37,23 @@ class DataDirectory {
   std::optional<std::string> ReadFile(std::string_view name,
                                       std::uintmax_t maxBytes = UINTMAX_MAX) const;
   // Replaces the file as a whole (see WriteFileAtomically); false on failure, with the
-  // reason in *error, or in a log line when error is null.
+  // reason in *error (or in a log line when error is null) and its kind in *failure.
   bool WriteFileAtomically(std::string_view name, std::string_view bytes,
-                           std::string* error = nullptr) const;
+                           std::string* error = nullptr, WriteFailure* failure = nullptr) const;
   // Removes the file if it is there; false and a log line when it stays.
   bool DeleteFile(std::string_view name) const;
+  // Why nothing can be written here, with its kind in *failure; empty when writes may be
+  // tried.
+  std::string WhyNotWritable(WriteFailure* failure = nullptr) const;
 
  private:
-  DataDirectory(std::filesystem::path path, bool ok) : path_(std::move(path)), ok_(ok) {}
+  DataDirectory(std::filesystem::path path, bool ok, WriteFailure unusable)
+      : path_(std::move(path)), ok_(ok), unusable_(unusable) {}
   bool CheckName(std::string_view name, const char* what) const;
 
   std::filesystem::path path_;
   bool ok_ = false;
+  WriteFailure unusable_ = WriteFailure::kNone;  // why the directory could not be made
 };
 
 }  // namespace motovia

@@ -155,9 +155,9 @@ SaveFile::Loaded SaveFile::Load() const {
   return {};
 }
 
-bool SaveFile::Save(const SaveRecord& record, std::string* error) const {
-  if (!dir_.ok()) {
-    if (error) *error = "the data directory " + dir_.path().string() + " cannot be used";
+bool SaveFile::Save(const SaveRecord& record, std::string* error, WriteFailure* failure) const {
+  if (std::string why = dir_.WhyNotWritable(failure); !why.empty()) {
+    if (error) *error = std::move(why);
     return false;
   }
   const std::string bytes = WriteSaveRecord(record);
@@ -177,7 +177,7 @@ bool SaveFile::Save(const SaveRecord& record, std::string* error) const {
       Debug::Log("No backup is written: " + backupError);
   }
   std::string saveError;
-  if (dir_.WriteFileAtomically(name_, bytes, &saveError)) return true;
+  if (dir_.WriteFileAtomically(name_, bytes, &saveError, failure)) return true;
   if (error) *error = saveError;
   return false;
 }

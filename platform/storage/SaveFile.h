@@ -41,9 +41,10 @@ class SaveFile {
   Loaded Load() const;
 
   // Writes the record, keeping the previous file as the backup; false (the reason in
-  // *error, the old file untouched) when the save could not be written. A backup that
-  // cannot be updated is logged and does not stop the save.
-  bool Save(const SaveRecord& record, std::string* error = nullptr) const;
+  // *error and its kind in *failure, the old file untouched) when the save could not be
+  // written. A backup that cannot be updated is logged and does not stop the save.
+  bool Save(const SaveRecord& record, std::string* error = nullptr,
+            WriteFailure* failure = nullptr) const;
 
   // Names beside the save file.
   std::string backupName() const { return name_ + ".bak"; }
