@@ -114,9 +114,15 @@ constexpr SavedField kSavedFields[] = {
 static_assert(std::size(kSavedFields) == std::size(kSaveMembers),
               "every member of the save record is kept somewhere in the game");
 
+// Read-only when another copy of the game holds the directory.
+DataDirectory::Access Access() {
+  return LaunchOptions::dataDirInUse ? DataDirectory::Access::kReadOnly
+                                     : DataDirectory::Access::kReadWrite;
+}
+
 std::optional<SaveFile> TheSaveFile() {
   if (LaunchOptions::dataDir.empty()) return std::nullopt;
-  return SaveFile(DataDirectory::Open(LaunchOptions::dataDir));
+  return SaveFile(DataDirectory::Open(LaunchOptions::dataDir, Access()));
 }
 
 // A float truncated toward zero, held to the integer range (NaN gives 0).
@@ -134,8 +140,9 @@ PreferenceStore* DataManager::Prefs() {
     store.reset();
     return nullptr;
   }
-  if (!store || store->directory().path() != LaunchOptions::dataDir)
-    store = std::make_unique<PreferenceStore>(DataDirectory::Open(LaunchOptions::dataDir));
+  if (!store || store->directory().path() != LaunchOptions::dataDir ||
+      store->directory().writable() == LaunchOptions::dataDirInUse)
+    store = std::make_unique<PreferenceStore>(DataDirectory::Open(LaunchOptions::dataDir, Access()));
   return store.get();
 }
 
@@ -178,6 +185,8 @@ void DataManager::LoadGame() {
   if (LaunchOptions::bike) BikesManager::curBike = *LaunchOptions::bike;
   LoadPrefs();
   SetIsCustomBts();
+  // Told before anything is played that cannot be kept.
+  if (LaunchOptions::dataDirInUse) SaveNotice::Show(WriteFailure::kInUse);
 }
 
 void DataManager::LoadPrefs() {

@@ -447,6 +447,35 @@ TEST_F(SaveTest, OnlyTheNewestFiveDamagedFilesAreKept) {
   EXPECT_TRUE(fs::exists(File("gamesave.save.damaged.5")));
 }
 
+// A copy of the game that finds the data directory held by another reads what it finds and
+// changes nothing: no damaged file moved aside, no backup put back, no save, no preferences.
+TEST_F(SaveTest, InADirectoryInUseElsewhereNothingIsWritten) {
+  DataManager::ChangeMoney(100);
+  DataManager::SaveGame(true);  // 2600, its own backup
+  Write("gamesave.save", "damaged by the other copy's crash");
+  Write(".gamesave.save.a1B2c3", "the other copy's save in progress");
+  const auto listing = [this] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+      files[entry.path().filename()] = Bytes(entry.path().filename());
+    return files;
+  };
+  const auto before = listing();
+
+  NextRun();
+  LaunchOptions::dataDirInUse = true;
+  DataManager::LoadGame();
+  EXPECT_EQ(DataManager::m, 2600) << "the backup is read";
+  EXPECT_TRUE(DataManager::gameLoaded);
+  DataManager::ChangeMoney(50);
+  DataManager::SaveGame(true);
+  EXPECT_TRUE(LogHas("Game not saved: the data directory " + dir.string() +
+                     " is in use by another copy of the game"));
+  EXPECT_FALSE(LogHas("Game Saved."));
+  EXPECT_EQ(RunFailures::count, 1);
+  EXPECT_EQ(listing(), before);
+}
+
 // The player hears of a save that did not land, in the game's language, once for each kind
 // of failure: a disk that stays full does not bring the notice back at every save.
 TEST_F(SaveTest, ASaveThatDoesNotLandIsToldOncePerKind) {
@@ -496,6 +525,10 @@ TEST_F(SaveTest, ASaveThatDoesNotLandIsToldOncePerKind) {
        "progress is not kept.",
        "NÃO FOI POSSÍVEL SALVAR O JOGO.\nO jogo não tem permissão para gravar na sua pasta de "
        "dados, então seu progresso não é guardado."},
+      {"another copy of the game", [] { LaunchOptions::dataDirInUse = true; },
+       [] { LaunchOptions::dataDirInUse = false; }, "inUse",
+       "ANOTHER COPY OF THE GAME IS OPEN.\nProgress made in this copy will not be saved.",
+       "OUTRA CÓPIA DO JOGO ESTÁ ABERTA.\nO progresso feito nesta cópia não será salvo."},
   };
   const auto notices = [this] {
     std::vector<std::string> texts;

@@ -37,6 +37,7 @@
 #include "platform/render/Quality.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataDirectory.h"
+#include "platform/storage/DataDirectoryLock.h"
 
 #ifndef MOTOVIA_SCENES_DIR
 #define MOTOVIA_SCENES_DIR "scenes"
@@ -251,13 +252,29 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
                               .screenWidth = line.width,
                               .screenHeight = line.height});
 
-  const DataDirectory data = DataDirectory::Open(line.dataDir);
+  // One copy of the game at a time keeps its data in a directory; the lock is held until
+  // the run returns, and taken before the directory is opened, whose opening cleans.
+  const DataDirectoryLock lock =
+      DataDirectoryLock::Take(line.dataDir.empty() ? DataDirectory::DefaultPath() : line.dataDir);
+  const bool inUse = lock.state() == DataDirectoryLock::State::kInUse;
+  const DataDirectory data = DataDirectory::Open(
+      line.dataDir, inUse ? DataDirectory::Access::kReadOnly : DataDirectory::Access::kReadWrite);
   if (!data.ok() && !line.dataDir.empty()) {
     PrintError("--data-dir: " + line.dataDir.string() + " cannot be used as a data directory");
     return kExitUsage;
   }
+  if (inUse) {
+    const std::string said =
+        "Data directory in use by another copy of the game: progress will not be saved";
+    Debug::Log(said);
+    std::fprintf(stderr, "%s\n", said.c_str());
+  } else if (data.ok() && lock.state() == DataDirectoryLock::State::kNotLocked) {
+    Debug::Log("The data directory is not locked against a second copy of the game: " +
+               lock.failure());
+  }
   // A directory that cannot be used is still the game's: its saves fail and say so.
   SetLaunchOptions(line, data.path());
+  LaunchOptions::dataDirInUse = inUse;
   const FailuresToStderr failures;
   if (window) window->Attach(engine);
 

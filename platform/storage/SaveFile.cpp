@@ -130,10 +130,12 @@ void SaveFile::RemoveOldDamagedFiles(const std::string& base) const {
 SaveFile::Loaded SaveFile::Load() const {
   Found save = Read(name_);
   if (save.record) return {Source::File, std::move(save.record)};
+  // In a directory another copy of the game holds, that copy's files are left as they are.
+  const bool mayChange = dir_.writable();
   bool saveGone = !save.present;
   if (save.present) {
     Debug::Log("Save file damaged: " + save.damage);
-    saveGone = MoveAside(name_, damagedName());
+    saveGone = mayChange && MoveAside(name_, damagedName());
   }
   Found backup = Read(backupName());
   if (backup.record) {
@@ -141,7 +143,7 @@ SaveFile::Loaded SaveFile::Load() const {
     // The backup is copied back as the save, not moved: until the copy is complete in its
     // place, the backup itself is there to be read. A damaged save that could not be moved
     // aside is not written over.
-    if (saveGone) {
+    if (saveGone && mayChange) {
       std::string error;
       if (!dir_.WriteFileAtomically(name_, backup.bytes, &error))
         Debug::Log("Cannot restore " + name_ + " from its backup: " + error);
@@ -150,7 +152,7 @@ SaveFile::Loaded SaveFile::Load() const {
   }
   if (backup.present) {
     Debug::Log("Save file damaged: " + backupName() + ": " + backup.damage);
-    MoveAside(backupName(), backupName() + ".damaged");
+    if (mayChange) MoveAside(backupName(), backupName() + ".damaged");
   }
   return {};
 }

@@ -5,7 +5,8 @@
 // under a number above all before it, so no damaged file is ever overwritten, and only the
 // newest few are kept), and the backup is read in its place; so is the backup of a save
 // that is missing. A backup that is loaded is copied back as the save, so that at every
-// moment there is a save or a backup that reads.
+// moment there is a save or a backup that reads. In a data directory that another copy of
+// the game holds, a load reads the same files and changes none of them.
 #pragma once
 
 #include <cstdint>
