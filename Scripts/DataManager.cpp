@@ -115,14 +115,14 @@ static_assert(std::size(kSavedFields) == std::size(kSaveMembers),
               "every member of the save record is kept somewhere in the game");
 
 // Read-only when another copy of the game holds the directory.
-DataDirectory::Access Access() {
+DataDirectory::Access RunAccess() {
   return LaunchOptions::dataDirInUse ? DataDirectory::Access::kReadOnly
                                      : DataDirectory::Access::kReadWrite;
 }
 
 std::optional<SaveFile> TheSaveFile() {
   if (LaunchOptions::dataDir.empty()) return std::nullopt;
-  return SaveFile(DataDirectory::Open(LaunchOptions::dataDir, Access()));
+  return SaveFile(DataDirectory::Open(LaunchOptions::dataDir, RunAccess()));
 }
 
 // A float truncated toward zero, held to the integer range (NaN gives 0).
@@ -141,8 +141,9 @@ PreferenceStore* DataManager::Prefs() {
     return nullptr;
   }
   if (!store || store->directory().path() != LaunchOptions::dataDir ||
-      store->directory().writable() == LaunchOptions::dataDirInUse)
-    store = std::make_unique<PreferenceStore>(DataDirectory::Open(LaunchOptions::dataDir, Access()));
+      store->directory().access() != RunAccess())
+    store =
+        std::make_unique<PreferenceStore>(DataDirectory::Open(LaunchOptions::dataDir, RunAccess()));
   return store.get();
 }
 

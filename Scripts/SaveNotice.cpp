@@ -45,9 +45,8 @@ void SaveNotice::Show(WriteFailure why) {
   if (std::find(told.begin(), told.end(), kind.name) != told.end()) return;
   GameObject* canvas = FindObject("Canvas");
   if (!canvas) return;
-  GameObject* notice =
-      Instantiate(TemplateRef{"popupNotice"}, canvas->transform().position(), {},
-                  &canvas->transform());
+  GameObject* notice = Instantiate(TemplateRef{"popupNotice"}, canvas->transform().position(), {},
+                                   &canvas->transform());
   if (!notice) return;
   told.emplace_back(kind.name);
   PopupManager::SetLocalPosition(*notice, {0, 0, 0});

@@ -333,9 +333,18 @@ TEST_F(SaveRunTest, TwoCopiesOnOneDataDirectoryLoseNoWin) {
     ++runs;
     copy.report = dir / ("copy" + std::to_string(runs) + ".json");
     copy.errors = dir / ("copy" + std::to_string(runs) + ".txt");
-    std::vector<std::string> args = {"--headless", "--scene",  "race",           "--level",
-                                     "1",          "--mode",   "1",              "--script",
-                                     script,       "--data-dir", data.string(),  "--report",
+    std::vector<std::string> args = {"--headless",
+                                     "--scene",
+                                     "race",
+                                     "--level",
+                                     "1",
+                                     "--mode",
+                                     "1",
+                                     "--script",
+                                     script,
+                                     "--data-dir",
+                                     data.string(),
+                                     "--report",
                                      copy.report.string()};
     args.insert(args.end(), more.begin(), more.end());
     copy.pid = SpawnGame(args, copy.errors);
@@ -431,10 +440,9 @@ TEST_F(SaveRunTest, ASaveThatDoesNotLandIsToldAndFailsTheRun) {
                             "fi\n"
                             "exec \"$@\"\n";
   fs::create_directories(dir / "probe");
-  const bool ownDisks =
-      std::system(("unshare -rm sh '" + wrapper.string() + "' '" + (dir / "probe").string() +
-                   "' readonly true >/dev/null 2>&1")
-                      .c_str()) == 0;
+  const bool ownDisks = std::system(("unshare -rm sh '" + wrapper.string() + "' '" +
+                                     (dir / "probe").string() + "' readonly true >/dev/null 2>&1")
+                                        .c_str()) == 0;
   struct Case {
     const char* what;
     std::function<std::string(const fs::path& data)> prepare;  // gives the shell's prefix

@@ -221,11 +221,11 @@ TEST(WriteFailures, EachErrorFallsUnderTheKindThePlayerCanActOn) {
     int error;
     WriteFailure kind;
   } cases[] = {
-      {0, WriteFailure::kNone},          {ENOSPC, WriteFailure::kNoRoom},
-      {EDQUOT, WriteFailure::kNoRoom},   {EFBIG, WriteFailure::kNoRoom},
-      {EROFS, WriteFailure::kReadOnly},  {EACCES, WriteFailure::kReadOnly},
-      {EPERM, WriteFailure::kReadOnly},  {EIO, WriteFailure::kOther},
-      {EISDIR, WriteFailure::kOther},    {ENOENT, WriteFailure::kOther},
+      {0, WriteFailure::kNone},         {ENOSPC, WriteFailure::kNoRoom},
+      {EDQUOT, WriteFailure::kNoRoom},  {EFBIG, WriteFailure::kNoRoom},
+      {EROFS, WriteFailure::kReadOnly}, {EACCES, WriteFailure::kReadOnly},
+      {EPERM, WriteFailure::kReadOnly}, {EIO, WriteFailure::kOther},
+      {EISDIR, WriteFailure::kOther},   {ENOENT, WriteFailure::kOther},
   };
   for (const auto& c : cases) EXPECT_EQ(WriteFailureOf(c.error), c.kind) << std::strerror(c.error);
 }

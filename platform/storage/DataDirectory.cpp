@@ -112,8 +112,8 @@ std::string DataDirectory::WhyNotWritable(WriteFailure* failure) const {
   };
   if (!ok_) return said(unusable_, "the data directory " + path_.string() + " cannot be used");
   if (access_ == Access::kReadOnly)
-    return said(WriteFailure::kInUse, "the data directory " + path_.string() +
-                                          " is in use by another copy of the game");
+    return said(WriteFailure::kInUse,
+                "the data directory " + path_.string() + " is in use by another copy of the game");
   return said(WriteFailure::kNone, {});
 }
 

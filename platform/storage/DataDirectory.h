@@ -35,6 +35,7 @@ class DataDirectory {
 
   bool ok() const { return ok_; }
   bool writable() const { return ok_ && access_ == Access::kReadWrite; }
+  Access access() const { return access_; }
   const std::filesystem::path& path() const { return path_; }
 
   // Plain file names only: not empty, no '/' or '\\', no "..", no NUL.

@@ -16,9 +16,9 @@ class DataDirectoryLock {
   static constexpr std::string_view kFileName = "motovia.lock";
 
   enum class State {
-    kHeld,        // this copy holds the directory
-    kInUse,       // another copy holds it
-    kNotLocked,   // no lock could be had (a read-only disk, a file system without locks)
+    kHeld,       // this copy holds the directory
+    kInUse,      // another copy holds it
+    kNotLocked,  // no lock could be had (a read-only disk, a file system without locks)
   };
 
   // Creates dir when missing and tries for the lock at once, without waiting.

@@ -229,16 +229,16 @@ class GraphBuilder {
                                           [this](const std::string& s) { return Text(s); })};
   }
   Typed Member(const std::optional<std::map<std::string, int>>& entries) {
-    return {SystemClass(DictionaryName(kInt32Type)),
-            Dictionary(entries, kInt32Type, kInt32,
-                       [](int value) { return NrbfValue::Int32(value); })};
+    return {
+        SystemClass(DictionaryName(kInt32Type)),
+        Dictionary(entries, kInt32Type, kInt32, [](int value) { return NrbfValue::Int32(value); })};
   }
   Typed Member(const std::optional<std::map<std::string, Vector2>>& entries) {
     const NrbfMemberType vector{NrbfBinaryType::Class, NrbfPrimitiveType::Null,
                                 "Motovia.Platform.Vector2", kPlatformLibrary};
-    return {SystemClass(DictionaryName(kVector2Type)),
-            Dictionary(entries, kVector2Type, vector,
-                       [this](const Vector2& p) { return Vector(p); })};
+    return {
+        SystemClass(DictionaryName(kVector2Type)),
+        Dictionary(entries, kVector2Type, vector, [this](const Vector2& p) { return Vector(p); })};
   }
   Typed Member(const std::optional<std::vector<std::string>>& codes) {
     return {SystemClass(kListName), List(codes)};

@@ -110,15 +110,16 @@ void SaveFile::RemoveOldDamagedFiles(const std::string& base) const {
       kept.emplace_back(*number, it->path());
   }
   if (kept.size() <= static_cast<std::size_t>(kKeptDamagedFiles)) return;
-  std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::sort(kept.begin(), kept.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
   int removed = 0;
   for (std::size_t i = kKeptDamagedFiles; i < kept.size(); ++i) {
     std::error_code removeError;
     if (fs::remove(kept[i].second, removeError)) {
       ++removed;
     } else if (removeError) {
-      Debug::Log("Cannot remove the old damaged file " + kept[i].second.filename().string() +
-                 ": " + removeError.message());
+      Debug::Log("Cannot remove the old damaged file " + kept[i].second.filename().string() + ": " +
+                 removeError.message());
     }
   }
   if (removed > 0)
