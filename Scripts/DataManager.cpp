@@ -13,11 +13,13 @@
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/PopupManager.h"
+#include "Scripts/SaveNotice.h"
 #include "Scripts/Settings.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/RunFailures.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/render/Quality.h"
 #include "platform/storage/PreferenceStore.h"
@@ -55,9 +57,72 @@ const ButtonPosition kPositions[] = {
     {"btGearDownY", &DataManager::btGearDownY, &DataManager::defaultBtGearDownY},
 };
 
+// Where each member of the save record is kept while the game runs: copied there from a
+// loaded save, and from there into the record of a save. A collection the record does not
+// hold leaves the game's own (empty) one as it is.
+struct SavedField {
+  void (*save)(SaveRecord& record);
+  void (*load)(const SaveRecord& record);
+};
+
+template <class T>
+void Put(T& member, const T& state) {
+  member = state;
+}
+template <class T>
+void Put(std::optional<T>& member, const T& state) {
+  member = state;
+}
+template <class T>
+void Take(const T& member, T& state) {
+  state = member;
+}
+template <class T>
+void Take(const std::optional<T>& member, T& state) {
+  if (member) state = *member;
+}
+
+template <auto member, auto* state>
+constexpr SavedField Saved() {
+  return {[](SaveRecord& r) { Put(r.*member, *state); },
+          [](const SaveRecord& r) { Take(r.*member, *state); }};
+}
+
+constexpr SavedField kSavedFields[] = {
+    Saved<&SaveRecord::curBike, &BikesManager::curBike>(),
+    Saved<&SaveRecord::m, &DataManager::m>(),
+    Saved<&SaveRecord::mCheck, &DataManager::mCheck>(),
+    Saved<&SaveRecord::cristal, &DataManager::cristal>(),
+    Saved<&SaveRecord::lastDailyReward, &DataManager::lastDailyReward>(),
+    Saved<&SaveRecord::level, &LevelManager::level>(),
+    Saved<&SaveRecord::dicBikes, &DataManager::dicBikes>(),
+    Saved<&SaveRecord::dicLevels, &DataManager::dicLevels>(),
+    Saved<&SaveRecord::dicAchiev, &DataManager::dicAchiev>(),
+    Saved<&SaveRecord::dicBtsPos, &DataManager::dicBtsPos>(),
+    Saved<&SaveRecord::listCodes, &DataManager::listCodes>(),
+    Saved<&SaveRecord::allFalls, &DataManager::allFalls>(),
+    Saved<&SaveRecord::allRaceFinishes, &DataManager::allRaceFinishes>(),
+    Saved<&SaveRecord::allBikesUnlocked, &DataManager::allBikesUnlocked>(),
+    Saved<&SaveRecord::allCloseOvertakes, &DataManager::allCloseOvertakes>(),
+    Saved<&SaveRecord::allMoneyEarned, &DataManager::allMoneyEarned>(),
+    Saved<&SaveRecord::allMoneySpent, &DataManager::allMoneySpent>(),
+    Saved<&SaveRecord::allDistance, &DataManager::allDistance>(),
+    Saved<&SaveRecord::allTimeRacing, &DataManager::allTimeRacing>(),
+    Saved<&SaveRecord::allWheelingPoints, &DataManager::allWheelingPoints>(),
+    Saved<&SaveRecord::allTopSpeed, &DataManager::allTopSpeed>(),
+};
+static_assert(std::size(kSavedFields) == std::size(kSaveMembers),
+              "every member of the save record is kept somewhere in the game");
+
+// Read-only when another copy of the game holds the directory.
+DataDirectory::Access RunAccess() {
+  return LaunchOptions::dataDirInUse ? DataDirectory::Access::kReadOnly
+                                     : DataDirectory::Access::kReadWrite;
+}
+
 std::optional<SaveFile> TheSaveFile() {
   if (LaunchOptions::dataDir.empty()) return std::nullopt;
-  return SaveFile(DataDirectory::Open(LaunchOptions::dataDir));
+  return SaveFile(DataDirectory::Open(LaunchOptions::dataDir, RunAccess()));
 }
 
 // A float truncated toward zero, held to the integer range (NaN gives 0).
@@ -75,8 +140,10 @@ PreferenceStore* DataManager::Prefs() {
     store.reset();
     return nullptr;
   }
-  if (!store || store->directory().path() != LaunchOptions::dataDir)
-    store = std::make_unique<PreferenceStore>(DataDirectory::Open(LaunchOptions::dataDir));
+  if (!store || store->directory().path() != LaunchOptions::dataDir ||
+      store->directory().access() != RunAccess())
+    store =
+        std::make_unique<PreferenceStore>(DataDirectory::Open(LaunchOptions::dataDir, RunAccess()));
   return store.get();
 }
 
@@ -89,27 +156,7 @@ void DataManager::ChangeMoney(float amount) {
 // ---------------------------------------------------------------- loading
 
 void DataManager::CopyFromSave(const SaveRecord& save) {
-  BikesManager::curBike = save.curBike;
-  m = save.m;
-  mCheck = save.mCheck;
-  cristal = save.cristal;
-  lastDailyReward = save.lastDailyReward;
-  LevelManager::level = save.level;
-  if (save.dicBikes) dicBikes = *save.dicBikes;
-  if (save.dicLevels) dicLevels = *save.dicLevels;
-  if (save.dicAchiev) dicAchiev = *save.dicAchiev;
-  if (save.dicBtsPos) dicBtsPos = *save.dicBtsPos;
-  if (save.listCodes) listCodes = *save.listCodes;
-  allFalls = save.allFalls;
-  allRaceFinishes = save.allRaceFinishes;
-  allBikesUnlocked = save.allBikesUnlocked;
-  allCloseOvertakes = save.allCloseOvertakes;
-  allMoneyEarned = save.allMoneyEarned;
-  allMoneySpent = save.allMoneySpent;
-  allDistance = save.allDistance;
-  allTimeRacing = save.allTimeRacing;
-  allWheelingPoints = save.allWheelingPoints;
-  allTopSpeed = save.allTopSpeed;
+  for (const SavedField& field : kSavedFields) field.load(save);
 }
 
 void DataManager::LoadGame() {
@@ -139,6 +186,8 @@ void DataManager::LoadGame() {
   if (LaunchOptions::bike) BikesManager::curBike = *LaunchOptions::bike;
   LoadPrefs();
   SetIsCustomBts();
+  // Told before anything is played that cannot be kept.
+  if (LaunchOptions::dataDirInUse) SaveNotice::Show(WriteFailure::kInUse);
 }
 
 void DataManager::LoadPrefs() {
@@ -199,40 +248,38 @@ void DataManager::SaveGame(bool saveReward) {
   const SaveData data = CreateSaveData();
   std::optional<SaveFile> file = TheSaveFile();
   std::string error = "there is no data directory to save in; the game is kept in memory only";
-  const bool written = file && file->Save(data, &error);
-  SavePrefs();
+  WriteFailure failure = WriteFailure::kNone;
+  const bool written = file && file->Save(data, &error, &failure);
+  std::string prefsError;
+  WriteFailure prefsFailure = WriteFailure::kNone;
+  const bool prefsWritten = WritePrefs(&prefsError, &prefsFailure);
   Debug::Log(written ? std::string("Game Saved.") : "Game not saved: " + error);
+  if (!prefsWritten) Debug::Log("Preferences not saved: " + prefsError);
+  // A run without a data directory keeps nothing by choice; with one, the player hears of
+  // what was not kept, and so does whoever runs the game.
+  if (file && !written) {
+    SaveNotice::Show(failure);
+    RunFailures::Report("game not saved: " + error);
+  } else if (!prefsWritten) {
+    SaveNotice::Show(prefsFailure);
+    RunFailures::Report("preferences not saved: " + prefsError);
+  }
 }
 
 SaveData DataManager::CreateSaveData() {
   SaveData data;
-  data.curBike = BikesManager::curBike;
-  data.m = m;
-  data.mCheck = mCheck;
-  data.cristal = cristal;
-  data.lastDailyReward = lastDailyReward;
-  data.level = LevelManager::level;
-  data.dicBikes = dicBikes;
-  data.dicLevels = dicLevels;
-  data.dicAchiev = dicAchiev;
-  data.dicBtsPos = dicBtsPos;
-  data.listCodes = listCodes;
-  data.allFalls = allFalls;
-  data.allRaceFinishes = allRaceFinishes;
-  data.allBikesUnlocked = allBikesUnlocked;
-  data.allCloseOvertakes = allCloseOvertakes;
-  data.allMoneyEarned = allMoneyEarned;
-  data.allMoneySpent = allMoneySpent;
-  data.allDistance = allDistance;
-  data.allTimeRacing = allTimeRacing;
-  data.allWheelingPoints = allWheelingPoints;
-  data.allTopSpeed = allTopSpeed;
+  for (const SavedField& field : kSavedFields) field.save(data);
   return data;
 }
 
 void DataManager::SavePrefs() {
+  std::string error;
+  if (!WritePrefs(&error, nullptr)) Debug::Log("Preferences not saved: " + error);
+}
+
+bool DataManager::WritePrefs(std::string* error, WriteFailure* failure) {
   PreferenceStore* prefs = Prefs();
-  if (!prefs) return;
+  if (!prefs) return true;
   const Settings fallback;
   const Settings* live = Settings::Live();
   const Settings& settings = live ? *live : fallback;
@@ -250,7 +297,7 @@ void DataManager::SavePrefs() {
       prefs->DeleteKey(p.key);
     }
   }
-  prefs->Save();
+  return prefs->Save(error, failure);
 }
 
 // ---------------------------------------------------------------- the fold of a race

@@ -17,6 +17,7 @@ namespace motovia {
 
 class PreferenceStore;
 class TypeRegistry;
+enum class WriteFailure;
 
 class DataManager {
  public:
@@ -102,6 +103,8 @@ class DataManager {
 
  private:
   static void CopyFromSave(const SaveRecord& save);
+  // SavePrefs' write: false, with the reason and its kind, when the store was not written.
+  static bool WritePrefs(std::string* error, WriteFailure* failure);
 };
 
 }  // namespace motovia

@@ -27,6 +27,7 @@
 #include "Scripts/PageSwiper.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/RoadManager.h"
+#include "Scripts/SaveNotice.h"
 #include "Scripts/SceneControl.h"
 #include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
@@ -75,6 +76,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<DesktopControls>("DesktopControls");
   DataManager::Register(r);
   BikesManager::Register(r);
+  SaveNotice::Register(r);
 }
 
 }  // namespace motovia

@@ -301,6 +301,29 @@ constexpr Entry kTexts[] = {
      "Curta a página Kestrova no Facebook."},
 };
 
+// Texts the game shows besides the dictionary's: what the notice of a save that did not
+// land says, by why it did not.
+constexpr Entry kSaveNotices[] = {
+    {"saveNoRoom",
+     "THE GAME COULD NOT BE SAVED.\nThe device is full: free some space and the next save will "
+     "keep your progress.",
+     "NÃO FOI POSSÍVEL SALVAR O JOGO.\nO aparelho está cheio: libere espaço e o próximo "
+     "salvamento guardará seu progresso."},
+    {"saveReadOnly",
+     "THE GAME COULD NOT BE SAVED.\nThe game may not write to its data folder, so your progress "
+     "is not kept.",
+     "NÃO FOI POSSÍVEL SALVAR O JOGO.\nO jogo não tem permissão para gravar na sua pasta de "
+     "dados, então seu progresso não é guardado."},
+    {"saveInUse",
+     "ANOTHER COPY OF THE GAME IS OPEN.\nProgress made in this copy will not be saved.",
+     "OUTRA CÓPIA DO JOGO ESTÁ ABERTA.\nO progresso feito nesta cópia não será salvo."},
+    {"saveFailed",
+     "THE GAME COULD NOT BE SAVED.\nThe save file could not be written, so your progress is not "
+     "kept.",
+     "NÃO FOI POSSÍVEL SALVAR O JOGO.\nO arquivo do jogo salvo não pôde ser gravado, então seu "
+     "progresso não é guardado."},
+};
+
 constexpr const char* kComposite[] = {"txtStats", "txtFinishStats", "txtFinishStatsNoItem",
                                       "txtCredits", "txtDailyReward"};
 
@@ -376,6 +399,15 @@ std::string Translate::GetTranslation(const std::string& id) {
   ReplaceAll(text, "{$}", FloatToText(dailyRewardSource ? dailyRewardSource() : 0.0f));
   ReplaceAll(text, "{bonus}", "$ " + FloatToText(Game::GetBonusReward()));
   return text;
+}
+
+std::string Translate::GetNoticeText(const std::string& id) {
+  const Settings* settings = Settings::Live();
+  const bool english = settings && settings->lang == 0;
+  for (const auto& [key, englishText, portugueseText] : kSaveNotices)
+    if (id == key) return english ? englishText : portugueseText;
+  Debug::Log("Translate: no notice text for key \"" + id + "\"");
+  return id;
 }
 
 std::string Translate::GetLongText(const std::string& id) {

@@ -41,6 +41,10 @@ class Translate : public Behaviour {
   static std::string GetLongText(const std::string& id);
   // How many texts each language has, the composite ones included.
   static constexpr int kKeys = 142;
+  // A notice's text that is kept apart from the dictionary (the save notices: "saveNoRoom",
+  // "saveReadOnly", "saveInUse", "saveFailed"), in the live settings' language; the key
+  // itself, and a log line, for any other key.
+  static std::string GetNoticeText(const std::string& id);
 
   // Gives obj (a label) the key: adds the component if it has none and shows the text at
   // once, so a label made during a frame is never drawn blank.

@@ -16,7 +16,9 @@
 #include "platform/storage/NrbfReader.h"
 #include "platform/storage/NrbfSaveRecord.h"
 #include "platform/storage/NrbfWriter.h"
+#include "platform/storage/SaveFile.h"
 #include "tests/MonoSaveTool.h"
+#include "tests/SaveRecordSample.h"
 
 namespace motovia {
 namespace {
@@ -74,7 +76,7 @@ std::string Quote(const std::string& text) {
 }
 
 template <class V, class Show>
-void Entries(std::ostringstream& out, const char* name,
+void Entries(std::ostringstream& out, std::string_view name,
              const std::optional<std::map<std::string, V>>& entries, Show show) {
   if (!entries) {
     out << name << " null\n";
@@ -84,27 +86,38 @@ void Entries(std::ostringstream& out, const char* name,
   for (const auto& [key, value] : *entries) out << "  " << Quote(key) << ' ' << show(value) << '\n';
 }
 
+void PrintMember(std::ostringstream& out, std::string_view name, int value) {
+  out << name << ' ' << value << '\n';
+}
+void PrintMember(std::ostringstream& out, std::string_view name, float value) {
+  out << name << ' ' << Hex(value) << '\n';
+}
+void PrintMember(std::ostringstream& out, std::string_view name,
+                 const std::optional<std::map<std::string, std::string>>& entries) {
+  Entries(out, name, entries, Quote);
+}
+void PrintMember(std::ostringstream& out, std::string_view name,
+                 const std::optional<std::map<std::string, int>>& entries) {
+  Entries(out, name, entries, [](int v) { return std::to_string(v); });
+}
+void PrintMember(std::ostringstream& out, std::string_view name,
+                 const std::optional<std::map<std::string, Vector2>>& entries) {
+  Entries(out, name, entries, [](Vector2 v) { return Hex(v.x) + " " + Hex(v.y); });
+}
+void PrintMember(std::ostringstream& out, std::string_view name,
+                 const std::optional<std::vector<std::string>>& codes) {
+  if (!codes) {
+    out << name << " null\n";
+    return;
+  }
+  out << name << ' ' << codes->size() << '\n';
+  for (const std::string& code : *codes) out << "  " << Quote(code) << '\n';
+}
+
 std::string Print(const SaveRecord& s) {
   std::ostringstream out;
-  out << "curBike " << s.curBike << "\nm " << Hex(s.m) << "\nmCheck " << Hex(s.mCheck)
-      << "\ncristal " << s.cristal << "\nlastDailyReward " << s.lastDailyReward << "\nlevel "
-      << s.level << '\n';
-  Entries(out, "dicBikes", s.dicBikes, Quote);
-  Entries(out, "dicLevels", s.dicLevels, Quote);
-  Entries(out, "dicAchiev", s.dicAchiev, [](int v) { return std::to_string(v); });
-  Entries(out, "dicBtsPos", s.dicBtsPos, [](Vector2 v) { return Hex(v.x) + " " + Hex(v.y); });
-  if (!s.listCodes) {
-    out << "listCodes null\n";
-  } else {
-    out << "listCodes " << s.listCodes->size() << '\n';
-    for (const std::string& code : *s.listCodes) out << "  " << Quote(code) << '\n';
-  }
-  out << "allFalls " << s.allFalls << "\nallRaceFinishes " << s.allRaceFinishes
-      << "\nallBikesUnlocked " << s.allBikesUnlocked << "\nallCloseOvertakes "
-      << s.allCloseOvertakes << "\nallMoneyEarned " << Hex(s.allMoneyEarned) << "\nallMoneySpent "
-      << Hex(s.allMoneySpent) << "\nallDistance " << Hex(s.allDistance) << "\nallTimeRacing "
-      << Hex(s.allTimeRacing) << "\nallWheelingPoints " << Hex(s.allWheelingPoints)
-      << "\nallTopSpeed " << Hex(s.allTopSpeed) << '\n';
+  for (const SaveMember& member : kSaveMembers)
+    std::visit([&](auto field) { PrintMember(out, member.name, s.*field); }, member.field);
   return out.str();
 }
 
@@ -144,28 +157,7 @@ TEST(NrbfFixtures, OddShapesReadAsTheRuntimeReadsThem) {
 }
 
 TEST(NrbfRecord, EveryMemberSurvivesARoundTrip) {
-  SaveRecord r;
-  r.curBike = 26;
-  r.m = 1234.5f;
-  r.mCheck = 77.25f;
-  r.cristal = 9;
-  r.lastDailyReward = 20240229;
-  r.level = 70;
-  r.dicBikes = std::map<std::string, std::string>{{"bike1_unlocked", "1"}, {"bike1_Speed", "1"}};
-  r.dicLevels = std::map<std::string, std::string>{{"level1_score1", "600"}};
-  r.dicAchiev = std::map<std::string, int>{{"SPEED100_CURRENT", 87}, {"SPEED100_UNLOCKED", 0}};
-  r.dicBtsPos = std::map<std::string, Vector2>{{"btLeft", {145, -202}}};
-  r.listCodes = std::vector<std::string>{"391827", "", "391827"};
-  r.allFalls = 3;
-  r.allRaceFinishes = 4;
-  r.allBikesUnlocked = 5;
-  r.allCloseOvertakes = 6;
-  r.allMoneyEarned = 7.5f;
-  r.allMoneySpent = 8.5f;
-  r.allDistance = 9.5f;
-  r.allTimeRacing = 10.5f;
-  r.allWheelingPoints = 11.5f;
-  r.allTopSpeed = 12.5f;
+  const SaveRecord r = EveryMemberSet();
   std::string error;
   const auto back = ReadSaveRecord(WriteSaveRecord(r), &error);
   ASSERT_TRUE(back) << error;
@@ -205,6 +197,13 @@ TEST_F(MonoReadsOurFiles, EveryFixtureAsWeWriteIt) {
   }
 }
 
+// The record's member list against the C# class: each member under its name, in its place
+// and of its type, as mono's formatter reads it back.
+TEST_F(MonoReadsOurFiles, EveryMemberUnderItsOwnName) {
+  const SaveRecord r = EveryMemberSet();
+  EXPECT_EQ(MonoPrint(WriteSaveRecord(r)), Print(r));
+}
+
 TEST_F(MonoReadsOurFiles, AGameOfEveryShape) {
   SaveRecord r;
   r.curBike = 4;
@@ -238,6 +237,71 @@ TEST(NrbfDamage, EveryTruncationIsRefused) {
       EXPECT_FALSE(error.empty()) << cut;
     }
   }
+}
+
+// Bytes after the message's end are ignored, whatever they are, as long as the whole file
+// stays within the size a save can have: the records alone decide what reads, on the path
+// that reads bytes and on the one that loads the file, with or without a tail.
+TEST(NrbfDamage, ATailAfterTheMessageChangesNothingUpToTheSizeBound) {
+  const std::string good = Bytes(kFixtures / "full.save");
+  std::string noise(5000, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 7919 % 251);
+  // A list with room for 40,000 texts and none in it, in a message of a few hundred bytes:
+  // more room than so few bytes may claim.
+  SaveRecord roomy;
+  roomy.listCodes.emplace();
+  NrbfGraph graph = SaveRecordToGraph(roomy);
+  for (NrbfObject& object : graph.objects)
+    if (auto* array = std::get_if<NrbfArray>(&object))
+      array->items.assign(40000, NrbfValue::Null());
+  const std::string roomyMessage = WriteNrbf(graph);
+  const auto padded = [](const std::string& bytes, std::uintmax_t size) {
+    return bytes + std::string(size - bytes.size(), 'x');
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* refused;  // empty: reads as full.save does
+  };
+  const Case cases[] = {
+      {"no tail", good, ""},
+      {"a NUL", good + std::string(1, '\0'), ""},
+      {"another end record", good + "\x0B", ""},
+      {"noise", good + noise, ""},
+      {"a second save", good + Bytes(kFixtures / "fresh.save"), ""},
+      {"up to the bound", padded(good, kMaxSaveBytes), ""},
+      {"one byte past the bound", padded(good, kMaxSaveBytes + 1), "more than 1048576 bytes"},
+      {"too much room", roomyMessage, "larger than the input allows"},
+      {"too much room, a short tail", roomyMessage + noise.substr(0, 100),
+       "larger than the input allows"},
+      {"too much room, a long tail", roomyMessage + std::string(20000, 'x'),
+       "larger than the input allows"},
+      {"too much room, a tail to the bound", padded(roomyMessage, kMaxSaveBytes),
+       "larger than the input allows"},
+  };
+  const std::string expected = Print(*ReadSaveRecord(good, nullptr));
+  std::string pattern = (fs::temp_directory_path() / "motovia-tail-XXXXXX").string();
+  const fs::path dir = mkdtemp(pattern.data());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    const std::optional<SaveRecord> read = ReadSaveRecord(c.bytes, &error);
+    ASSERT_TRUE(WriteFileAtomically(dir / "gamesave.save", c.bytes));
+    const SaveFile::Loaded loaded = SaveFile(DataDirectory::Open(dir)).Load();
+    if (*c.refused) {
+      EXPECT_FALSE(read);
+      EXPECT_NE(error.find(c.refused), std::string::npos) << error;
+      EXPECT_FALSE(loaded.record);
+      EXPECT_TRUE(fs::exists(dir / "gamesave.save.damaged"));
+    } else {
+      ASSERT_TRUE(read) << error;
+      EXPECT_EQ(Print(*read), expected);
+      ASSERT_TRUE(loaded.record);
+      EXPECT_EQ(Print(*loaded.record), expected);
+    }
+    fs::remove(dir / "gamesave.save.damaged");
+  }
+  fs::remove_all(dir);
 }
 
 // Single bytes changed anywhere in a file: read or refused, never a crash (the sanitizers

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <random>
@@ -29,6 +30,7 @@
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/NrbfSaveRecord.h"
 #include "platform/storage/SaveFile.h"
+#include "tests/BinaryRun.h"
 #include "tests/MonoSaveTool.h"
 
 namespace motovia {
@@ -225,10 +227,12 @@ TEST_F(SaveRunTest, AFileSizeLimitFailsTheSaveWithItsReason) {
       kWinAgain.string() + "' --data-dir '" + data.string() + "'\" 2>'" + log.string() + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << "the run died of a signal";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "a save that did not land fails the run";
   const std::string said = Bytes(log);
   EXPECT_NE(said.find("Game not saved: cannot write"), std::string::npos) << said;
   EXPECT_NE(said.find("File too large"), std::string::npos) << said;
+  EXPECT_NE(said.find("\nmotovia: game not saved: cannot write"), std::string::npos) << said;
+  EXPECT_NE(said.find("Save notice shown: noRoom"), std::string::npos) << said;
   EXPECT_TRUE(Bytes(data / "gamesave.save") == before);
   for (const auto& entry : fs::directory_iterator(data))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
@@ -285,6 +289,219 @@ TEST_F(SaveRunTest, AKillWhileTheBackupIsRestoredLosesNothing) {
   EXPECT_EQ(Static(next, "DataManager", "m"), 4321);
   for (const auto& entry : fs::directory_iterator(data))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
+// A copy of the game started by path, with its standard error going to a file.
+pid_t SpawnGame(std::vector<std::string> args, const fs::path& errors) {
+  args.insert(args.begin(), MOTOVIA_RUNNER);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, MOTOVIA_RUNNER, &files, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&files);
+  return pid;
+}
+
+int ExitCodeOf(pid_t pid) {
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Two copies of the game on one data directory: the one that started first holds it; the
+// other says at once that it keeps nothing, plays on, writes nothing there, and fails its
+// run for the win it could not keep. Every win is in the save or was told as lost.
+TEST_F(SaveRunTest, TwoCopiesOnOneDataDirectoryLoseNoWin) {
+  const fs::path data = dir / "data";
+  const fs::path save = data / "gamesave.save";
+  const std::string inUse =
+      "Data directory in use by another copy of the game: progress will not be saved\n";
+  struct Copy {
+    pid_t pid = -1;
+    fs::path report, errors;
+    int exitCode = -1;
+    Json state;
+    bool toldInUse = false;
+  };
+  int runs = 0;
+  const auto start = [&](const fs::path& script, std::vector<std::string> more = {}) {
+    Copy copy;
+    ++runs;
+    copy.report = dir / ("copy" + std::to_string(runs) + ".json");
+    copy.errors = dir / ("copy" + std::to_string(runs) + ".txt");
+    std::vector<std::string> args = {"--headless",
+                                     "--scene",
+                                     "race",
+                                     "--level",
+                                     "1",
+                                     "--mode",
+                                     "1",
+                                     "--script",
+                                     script,
+                                     "--data-dir",
+                                     data.string(),
+                                     "--report",
+                                     copy.report.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    copy.pid = SpawnGame(args, copy.errors);
+    return copy;
+  };
+  const auto finish = [](Copy& copy) {
+    copy.exitCode = ExitCodeOf(copy.pid);
+    if (auto text = ReadWholeFile(copy.report)) copy.state = Json::parse(*text);
+    const std::string said = Bytes(copy.errors);
+    copy.toldInUse = said.starts_with(
+                         "Data directory in use by another copy of the game: progress will not "
+                         "be saved\n") ||
+                     said.find("\nData directory in use") != std::string::npos;
+  };
+  const auto wins = [](const Copy& copy) {
+    const Json& finishes = copy.state["statics"]["Game"]["raceFinishes"];
+    return finishes.is_number() ? finishes.get<int>() : -1;
+  };
+  const auto savedWins = [&] {
+    const std::optional<SaveRecord> record = Record(save);
+    return record ? record->allRaceFinishes : -1;
+  };
+  const auto listing = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(data))
+      files[entry.path().filename()] = Bytes(entry.path());
+    return files;
+  };
+
+  // The first copy is held still once it has the directory (its first trace line comes
+  // after the lock is taken), in the middle of its race, while a second one plays a whole
+  // race; a save of the first copy's in progress lies there meanwhile.
+  const fs::path trace = dir / "first.jsonl";
+  Copy first = start(kFirstWin, {"--trace", trace.string(), "--trace-every", "1"});
+  ASSERT_GT(first.pid, 0);
+  for (int wait = 0; wait < 30000 && Bytes(trace).empty(); ++wait) ::usleep(1000);
+  ASSERT_FALSE(Bytes(trace).empty()) << "the first copy never started";
+  ::kill(first.pid, SIGSTOP);
+  std::ofstream(data / ".gamesave.save.Zz9999", std::ios::binary) << "the first copy's save";
+  const auto before = listing();
+  Copy second = start(kFirstWin);
+  finish(second);
+  EXPECT_TRUE(Bytes(second.errors).starts_with(inUse)) << Bytes(second.errors);
+  EXPECT_EQ(second.exitCode, 1) << "its win could not be kept";
+  EXPECT_EQ(wins(second), 1);
+  EXPECT_TRUE(Logged(Run{second.exitCode, second.state}, "Game not saved: the data directory"));
+  EXPECT_EQ(second.state["statics"]["SaveNotice"]["told"], Json::array({"inUse"}));
+  EXPECT_EQ(listing(), before) << "nothing removed, moved or written";
+  fs::remove(data / ".gamesave.save.Zz9999");
+  ::kill(first.pid, SIGCONT);
+  finish(first);
+  EXPECT_EQ(first.exitCode, 0);
+  EXPECT_FALSE(first.toldInUse);
+  EXPECT_EQ(wins(first), 1);
+  EXPECT_EQ(savedWins(), 1);
+
+  // Copies started in pairs at the same moment, as a player's double click would: in each
+  // pair, a copy either kept its win or said it would not.
+  int kept = 1;
+  int lost = 1;
+  for (int pair = 0; pair < 6; ++pair) {
+    SCOPED_TRACE(testing::Message() << "pair " << pair);
+    Copy one = start(kWinAgain);
+    Copy other = start(kWinAgain);
+    for (Copy* copy : {&one, &other}) {
+      finish(*copy);
+      ASSERT_EQ(wins(*copy), 1);
+      EXPECT_EQ(copy->exitCode, copy->toldInUse ? 1 : 0) << Bytes(copy->errors);
+      (copy->toldInUse ? lost : kept) += 1;
+    }
+    EXPECT_TRUE(one.toldInUse || other.toldInUse || savedWins() == kept)
+        << "one after the other, both are kept";
+  }
+  EXPECT_EQ(savedWins(), kept) << kept << " wins kept, " << lost << " told as not saved";
+  EXPECT_EQ(kept + lost, 14);
+  for (const auto& entry : fs::directory_iterator(data))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
+// A save that does not land is told to the player in the game's language, on stderr, and
+// by the run's exit status, whatever kept it from the disk; as root too.
+TEST_F(SaveRunTest, ASaveThatDoesNotLandIsToldAndFailsTheRun) {
+  // A file system of its own for the data directory, in a user and mount namespace of the
+  // run's own: full, or read-only. Where the system allows no such namespace, those rows
+  // are skipped.
+  const fs::path wrapper = dir / "own-disk.sh";
+  std::ofstream(wrapper) << "data=$1; kind=$2; shift 2\n"
+                            "mount -t tmpfs -o size=64k tmpfs \"$data\" || exit 97\n"
+                            "if [ \"$kind\" = full ]; then\n"
+                            "  head -c 61440 /dev/zero > \"$data/filler\"\n"
+                            "else\n"
+                            "  mount -o remount,ro \"$data\" || exit 97\n"
+                            "fi\n"
+                            "exec \"$@\"\n";
+  fs::create_directories(dir / "probe");
+  const bool ownDisks = std::system(("unshare -rm sh '" + wrapper.string() + "' '" +
+                                     (dir / "probe").string() + "' readonly true >/dev/null 2>&1")
+                                        .c_str()) == 0;
+  struct Case {
+    const char* what;
+    std::function<std::string(const fs::path& data)> prepare;  // gives the shell's prefix
+    const char* kind;
+    const char* english;  // the notice's first line
+    const char* portuguese;
+    const char* said;  // on stderr
+  };
+  const Case cases[] = {
+      // The system's own folder: nobody may make a file there, root included.
+      {"a folder the game may not write to", [](const fs::path&) { return std::string(); },
+       "readOnly", "The game may not write to its data folder", "não tem permissão",
+       "motovia: game not saved: cannot create a temporary file for /sys/gamesave.save"},
+      {"a full disk",
+       [&](const fs::path& data) {
+         fs::create_directories(data);
+         return "unshare -rm sh '" + wrapper.string() + "' '" + data.string() + "' full ";
+       },
+       "noRoom", "The device is full", "O aparelho está cheio",
+       "motovia: game not saved: cannot write"},
+      {"a read-only disk",
+       [&](const fs::path& data) {
+         fs::create_directories(data);
+         return "unshare -rm sh '" + wrapper.string() + "' '" + data.string() + "' readonly ";
+       },
+       "readOnly", "The game may not write to its data folder", "não tem permissão",
+       "motovia: game not saved: cannot create a temporary file for"},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    for (const int lang : {0, 1}) {
+      SCOPED_TRACE(std::string(c.what) + (lang == 0 ? ", in English" : ", in Portuguese"));
+      const bool ownDisk = std::string(c.what).ends_with("disk");
+      if (ownDisk && !ownDisks) {
+        std::cout << "skipped: " << c.what << ": no namespace of its own for the data directory\n";
+        continue;
+      }
+      const bool system = c.kind == std::string("readOnly") && !ownDisk;
+      const fs::path data = system ? fs::path("/sys") : dir / ("data" + std::to_string(++row));
+      const std::string prefix = c.prepare(data);
+      const fs::path report = dir / "report.json";
+      const fs::path errors = dir / "stderr.txt";
+      fs::remove(report);
+      const std::string command =
+          prefix + "'" MOTOVIA_RUNNER "' --headless --scene race --level 1 --mode 1 --lang " +
+          std::to_string(lang) + " --script '" + kFirstWin.string() + "' --data-dir '" +
+          data.string() + "' --report '" + report.string() + "' 2>'" + errors.string() + "'";
+      const int status = std::system(command.c_str());
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 1) << Bytes(errors);
+      EXPECT_NE(Bytes(errors).find(c.said), std::string::npos) << Bytes(errors);
+      const Json state = Json::parse(Bytes(report));
+      EXPECT_EQ(state["statics"]["Game"]["raceFinishes"], 1);
+      EXPECT_EQ(state["statics"]["SaveNotice"]["told"], Json::array({c.kind}));
+      EXPECT_EQ(state["statics"]["RunFailures"]["count"], 1);
+      const std::string notice = testrun::LabelText(state, "Canvas/popupNotice/txt");
+      EXPECT_NE(notice.find(lang == 0 ? c.english : c.portuguese), std::string::npos) << notice;
+    }
+  }
 }
 
 TEST_F(SaveRunTest, ASaveOverwrittenWithNoiseIsKeptAsideAndTheBackupLoaded) {

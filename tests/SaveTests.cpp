@@ -2,10 +2,12 @@
 // of every field, the preference rules, the fold of a race, the money check, and every way a
 // save file can be found damaged. Each test has a data directory of its own.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -18,13 +20,17 @@
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
+#include "Scripts/SaveNotice.h"
 #include "Scripts/Settings.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Random.h"
+#include "platform/core/RunFailures.h"
 #include "platform/input/Input.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/SaveFile.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "tests/EngineFixture.h"
 
 namespace motovia {
@@ -396,6 +402,176 @@ TEST_F(SaveTest, WithBothFilesDamagedAFreshGameStartsAndNothingIsLost) {
   DataManager::SaveGame(true);
   EXPECT_TRUE(LogHas("Game Saved."));
   EXPECT_EQ(Bytes("gamesave.save.damaged"), "garbage");
+}
+
+// Damaged files are numbered upwards, so the newest is always the highest number, and only
+// the newest five are kept: a save that keeps turning bad cannot fill the disk with copies.
+TEST_F(SaveTest, OnlyTheNewestFiveDamagedFilesAreKept) {
+  DataManager::SaveGame(true);
+  const std::string good = Bytes("gamesave.save");
+  Write("gamesave.save.damaged.007", "not one of ours: the number is not the game's");
+  Write("gamesave.save.damaged.old", "not one of ours either");
+  const auto damagedFiles = [this] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename();
+      if (name.starts_with("gamesave.save.damaged")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto damage = [this](int n) {
+    Write("gamesave.save", "garbage " + std::to_string(n));
+    NextRun();
+    DataManager::LoadGame();
+    EXPECT_TRUE(LogHas("Loaded the backup")) << n;
+  };
+  for (int n = 1; n <= 8; ++n) damage(n);
+  EXPECT_EQ(damagedFiles(),
+            (std::vector<std::string>{"gamesave.save.damaged.007", "gamesave.save.damaged.4",
+                                      "gamesave.save.damaged.5", "gamesave.save.damaged.6",
+                                      "gamesave.save.damaged.7", "gamesave.save.damaged.8",
+                                      "gamesave.save.damaged.old"}));
+  EXPECT_EQ(Bytes("gamesave.save.damaged.4"), "garbage 4");
+  EXPECT_EQ(Bytes("gamesave.save.damaged.8"), "garbage 8");
+  EXPECT_TRUE(LogHas("Removed 1 older damaged file; the newest 5 are kept"));
+  EXPECT_TRUE(Bytes("gamesave.save") == good) << "the backup took the save's place each time";
+
+  // A directory of such a name is passed over, never removed, and numbered past.
+  fs::create_directories(File("gamesave.save.damaged.20") / "inside");
+  damage(9);
+  EXPECT_EQ(Bytes("gamesave.save.damaged.21"), "garbage 9");
+  EXPECT_TRUE(fs::is_directory(File("gamesave.save.damaged.20") / "inside"));
+  EXPECT_FALSE(fs::exists(File("gamesave.save.damaged.4")));
+  EXPECT_TRUE(fs::exists(File("gamesave.save.damaged.5")));
+}
+
+// A copy of the game that finds the data directory held by another reads what it finds and
+// changes nothing: no damaged file moved aside, no backup put back, no save, no preferences.
+TEST_F(SaveTest, InADirectoryInUseElsewhereNothingIsWritten) {
+  DataManager::ChangeMoney(100);
+  DataManager::SaveGame(true);  // 2600, its own backup
+  Write("gamesave.save", "damaged by the other copy's crash");
+  Write(".gamesave.save.a1B2c3", "the other copy's save in progress");
+  const auto listing = [this] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+      files[entry.path().filename()] = Bytes(entry.path().filename());
+    return files;
+  };
+  const auto before = listing();
+
+  NextRun();
+  LaunchOptions::dataDirInUse = true;
+  DataManager::LoadGame();
+  EXPECT_EQ(DataManager::m, 2600) << "the backup is read";
+  EXPECT_TRUE(DataManager::gameLoaded);
+  DataManager::ChangeMoney(50);
+  DataManager::SaveGame(true);
+  EXPECT_TRUE(LogHas("Game not saved: the data directory " + dir.string() +
+                     " is in use by another copy of the game"));
+  EXPECT_FALSE(LogHas("Game Saved."));
+  EXPECT_EQ(RunFailures::count, 1);
+  EXPECT_EQ(listing(), before);
+}
+
+// The player hears of a save that did not land, in the game's language, once for each kind
+// of failure: a disk that stays full does not bring the notice back at every save.
+TEST_F(SaveTest, ASaveThatDoesNotLandIsToldOncePerKind) {
+  // As root, too, a file-size limit stops a write: the disk is full as far as the game sees.
+  struct FileSizeLimit {
+    FileSizeLimit() {
+      ::getrlimit(RLIMIT_FSIZE, &old);
+      rlimit tight = old;
+      tight.rlim_cur = 1000;
+      ::setrlimit(RLIMIT_FSIZE, &tight);
+      previous = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+      ::setrlimit(RLIMIT_FSIZE, &old);
+      std::signal(SIGXFSZ, previous);
+    }
+    rlimit old{};
+    void (*previous)(int) = nullptr;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> fail;  // makes the next save fail; undone by the case's end
+    std::function<void()> undo;
+    const char* kind;
+    const char* english;
+    const char* portuguese;
+  };
+  std::unique_ptr<FileSizeLimit> limit;
+  const Case cases[] = {
+      {"a full disk", [&] { limit = std::make_unique<FileSizeLimit>(); }, [&] { limit.reset(); },
+       "noRoom",
+       "THE GAME COULD NOT BE SAVED.\nThe device is full: free some space and the next save "
+       "will keep your progress.",
+       "NÃO FOI POSSÍVEL SALVAR O JOGO.\nO aparelho está cheio: libere espaço e o próximo "
+       "salvamento guardará seu progresso."},
+      {"a directory in the save's place",
+       [this] { fs::create_directories(File("gamesave.save") / "inside"); },
+       [this] { fs::remove_all(File("gamesave.save")); }, "failed",
+       "THE GAME COULD NOT BE SAVED.\nThe save file could not be written, so your progress is "
+       "not kept.",
+       "NÃO FOI POSSÍVEL SALVAR O JOGO.\nO arquivo do jogo salvo não pôde ser gravado, então "
+       "seu progresso não é guardado."},
+      // The system's own folder, where nobody may make a file, root included.
+      {"a folder the game may not write to", [] { LaunchOptions::dataDir = "/sys"; },
+       [this] { LaunchOptions::dataDir = dir; }, "readOnly",
+       "THE GAME COULD NOT BE SAVED.\nThe game may not write to its data folder, so your "
+       "progress is not kept.",
+       "NÃO FOI POSSÍVEL SALVAR O JOGO.\nO jogo não tem permissão para gravar na sua pasta de "
+       "dados, então seu progresso não é guardado."},
+      {"another copy of the game", [] { LaunchOptions::dataDirInUse = true; },
+       [] { LaunchOptions::dataDirInUse = false; }, "inUse",
+       "ANOTHER COPY OF THE GAME IS OPEN.\nProgress made in this copy will not be saved.",
+       "OUTRA CÓPIA DO JOGO ESTÁ ABERTA.\nO progresso feito nesta cópia não será salvo."},
+  };
+  const auto notices = [this] {
+    std::vector<std::string> texts;
+    std::vector<Label*> labels;
+    if (GameObject* canvas = engine->FindObject("Canvas"))
+      canvas->GetComponentsInChildren<Label>(labels);
+    for (Label* label : labels)
+      if (label->gameObject().name() == "txt" &&
+          label->gameObject().transform().parent()->gameObject().name() == "popupNotice")
+        texts.push_back(label->text);
+    return texts;
+  };
+  for (const int lang : {0, 1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (lang == 0 ? ", in English" : ", in Portuguese"));
+      NextRun();
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      engine->LoadSceneNow("bikes");
+      Frames(1);  // the scene starts: the game is loaded
+      settings().lang = lang;
+      c.fail();
+      DataManager::SaveGame(true);
+      DataManager::SaveGame(true);  // the same failure again
+      c.undo();
+      Frames(1);
+      EXPECT_EQ(notices(), std::vector<std::string>{lang == 0 ? c.english : c.portuguese});
+      EXPECT_EQ(SaveNotice::told, std::vector<std::string>{c.kind});
+      EXPECT_EQ(LogCount("Game not saved: "), 2);
+      EXPECT_EQ(RunFailures::count, 2) << "each save that did not land fails the run";
+      // Its button closes it; the next failure of another kind has a notice of its own.
+      ASSERT_TRUE(engine->FindObject("Canvas/popupNotice/btContinue"));
+      engine->FindObject("Canvas/popupNotice/btContinue")->GetComponent<Button>()->onClick.Invoke();
+      Frames(1);
+      EXPECT_TRUE(notices().empty());
+      fs::create_directories(File("gamesave.save") / "inside");
+      DataManager::SaveGame(true);
+      Frames(1);
+      EXPECT_EQ(notices().size(), c.kind == std::string("failed") ? 0u : 1u);
+      fs::remove_all(File("gamesave.save"));
+      DataManager::SaveGame(true);
+      EXPECT_TRUE(LogHas("Game Saved.")) << "the next save lands once the disk is well";
+    }
+  }
 }
 
 // Every state of the data directory that a crash, a full disk, another program or a player

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataDirectory.h"
+#include "platform/storage/DataDirectoryLock.h"
 #include "platform/storage/PreferenceStore.h"
 #include "tests/EngineFixture.h"
 
@@ -210,6 +213,64 @@ TEST_F(StorageTest, OpeningTheDirectoryRemovesTemporaryFilesLeftByAKilledWrite) 
   EXPECT_EQ(Listing(dir), expected);
   ASSERT_EQ(engine->logLines().size(), 1u);
   EXPECT_NE(engine->logLines().back().find("Removed 3 temporary files"), std::string::npos);
+}
+
+// The failures a player can act on are told apart from the rest.
+TEST(WriteFailures, EachErrorFallsUnderTheKindThePlayerCanActOn) {
+  const struct {
+    int error;
+    WriteFailure kind;
+  } cases[] = {
+      {0, WriteFailure::kNone},         {ENOSPC, WriteFailure::kNoRoom},
+      {EDQUOT, WriteFailure::kNoRoom},  {EFBIG, WriteFailure::kNoRoom},
+      {EROFS, WriteFailure::kReadOnly}, {EACCES, WriteFailure::kReadOnly},
+      {EPERM, WriteFailure::kReadOnly}, {EIO, WriteFailure::kOther},
+      {EISDIR, WriteFailure::kOther},   {ENOENT, WriteFailure::kOther},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WriteFailureOf(c.error), c.kind) << std::strerror(c.error);
+}
+
+// One holder at a time: a second try, even from the same program, finds the directory in
+// use until the first lets go; the lock file stays behind, empty.
+TEST_F(StorageTest, TheDataDirectoryHasOneHolderAtATime) {
+  std::optional<DataDirectoryLock> first = DataDirectoryLock::Take(dir / "new");
+  ASSERT_EQ(first->state(), DataDirectoryLock::State::kHeld) << first->failure();
+  EXPECT_TRUE(fs::is_directory(dir / "new")) << "made when missing";
+  EXPECT_EQ(DataDirectoryLock::Take(dir / "new").state(), DataDirectoryLock::State::kInUse);
+  DataDirectoryLock moved = std::move(*first);
+  first.reset();
+  EXPECT_EQ(DataDirectoryLock::Take(dir / "new").state(), DataDirectoryLock::State::kInUse)
+      << "a lock moved is still held";
+  moved = DataDirectoryLock();
+  EXPECT_EQ(DataDirectoryLock::Take(dir / "new").state(), DataDirectoryLock::State::kHeld);
+  EXPECT_EQ(Listing(dir / "new"), std::vector<std::string>{"motovia.lock"});
+  EXPECT_EQ(fs::file_size(dir / "new" / "motovia.lock"), 0u);
+
+  // Something else in the lock file's place is never opened as one.
+  ASSERT_EQ(::mkfifo((dir / "motovia.lock").c_str(), 0600), 0);
+  const DataDirectoryLock none = DataDirectoryLock::Take(dir);
+  EXPECT_EQ(none.state(), DataDirectoryLock::State::kNotLocked);
+  EXPECT_NE(none.failure().find("not a regular file"), std::string::npos) << none.failure();
+}
+
+// Opened read-only, the directory of another copy is read as it is: its temporary files are
+// that copy's saves in progress, and nothing may be written or removed.
+TEST_F(StorageTest, ADirectoryOpenedReadOnlyIsReadAndNeverChanged) {
+  std::ofstream(dir / ".gamesave.save.a1B2c3") << "another copy's save, half written";
+  std::ofstream(dir / "save.dat") << "kept";
+  const DataDirectory data = DataDirectory::Open(dir, DataDirectory::Access::kReadOnly);
+  ASSERT_TRUE(data.ok());
+  EXPECT_FALSE(data.writable());
+  EXPECT_EQ(data.ReadFile("save.dat"), "kept");
+  std::string error;
+  WriteFailure failure = WriteFailure::kNone;
+  EXPECT_FALSE(data.WriteFileAtomically("save.dat", "new", &error, &failure));
+  EXPECT_EQ(failure, WriteFailure::kInUse);
+  EXPECT_NE(error.find("in use by another copy of the game"), std::string::npos) << error;
+  EXPECT_FALSE(data.DeleteFile("save.dat"));
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{".gamesave.save.a1B2c3", "save.dat"}));
+  EXPECT_FALSE(DataDirectory::Open(dir / "missing", DataDirectory::Access::kReadOnly).ok());
+  EXPECT_FALSE(fs::exists(dir / "missing")) << "not made either";
 }
 
 // A preference file full of junk costs a bounded read and two log lines, whatever it holds.

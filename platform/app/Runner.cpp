@@ -30,12 +30,14 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameConfig.h"
 #include "platform/core/Random.h"
+#include "platform/core/RunFailures.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/net/Http.h"
 #include "platform/render/Quality.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataDirectory.h"
+#include "platform/storage/DataDirectoryLock.h"
 
 #ifndef MOTOVIA_SCENES_DIR
 #define MOTOVIA_SCENES_DIR "scenes"
@@ -160,6 +162,17 @@ struct AdProviderForRun {
   AdProviderForRun& operator=(const AdProviderForRun&) = delete;
 };
 
+// A save that did not land is told on stderr as well as by the game's notice, which nobody
+// sees headless, and fails the run.
+struct FailuresToStderr {
+  FailuresToStderr() {
+    RunFailures::onReport = [](std::string_view what) { PrintError(std::string(what)); };
+  }
+  ~FailuresToStderr() { RunFailures::onReport = nullptr; }
+  FailuresToStderr(const FailuresToStderr&) = delete;
+  FailuresToStderr& operator=(const FailuresToStderr&) = delete;
+};
+
 }  // namespace
 
 int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
@@ -240,12 +253,30 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
                               .screenWidth = line.width,
                               .screenHeight = line.height});
 
-  const DataDirectory data = DataDirectory::Open(line.dataDir);
+  // One copy of the game at a time keeps its data in a directory; the lock is held until
+  // the run returns, and taken before the directory is opened, whose opening cleans.
+  const DataDirectoryLock lock =
+      DataDirectoryLock::Take(line.dataDir.empty() ? DataDirectory::DefaultPath() : line.dataDir);
+  const bool inUse = lock.state() == DataDirectoryLock::State::kInUse;
+  const DataDirectory data = DataDirectory::Open(
+      line.dataDir, inUse ? DataDirectory::Access::kReadOnly : DataDirectory::Access::kReadWrite);
   if (!data.ok() && !line.dataDir.empty()) {
     PrintError("--data-dir: " + line.dataDir.string() + " cannot be used as a data directory");
     return kExitUsage;
   }
-  SetLaunchOptions(line, data.ok() ? data.path() : std::filesystem::path{});
+  if (inUse) {
+    const std::string said =
+        "Data directory in use by another copy of the game: progress will not be saved";
+    Debug::Log(said);
+    std::fprintf(stderr, "%s\n", said.c_str());
+  } else if (data.ok() && lock.state() == DataDirectoryLock::State::kNotLocked) {
+    Debug::Log("The data directory is not locked against a second copy of the game: " +
+               lock.failure());
+  }
+  // A directory that cannot be used is still the game's: its saves fail and say so.
+  SetLaunchOptions(line, data.path());
+  LaunchOptions::dataDirInUse = inUse;
+  const FailuresToStderr failures;
   if (window) window->Attach(engine);
 
   // A window plays with the web; a headless run only when asked.
@@ -311,7 +342,7 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
       return kExitFailed;
     }
   }
-  return pictureFailed ? kExitFailed : kExitOk;
+  return pictureFailed || RunFailures::count > 0 ? kExitFailed : kExitOk;
 }
 
 }  // namespace motovia

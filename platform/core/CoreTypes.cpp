@@ -3,6 +3,7 @@
 #include "platform/core/Collider.h"
 #include "platform/core/GameConfig.h"
 #include "platform/core/LaunchOptions.h"
+#include "platform/core/RunFailures.h"
 #include "platform/core/TypeRegistry.h"
 
 namespace motovia {
@@ -10,6 +11,7 @@ namespace motovia {
 void RegisterCoreTypes(TypeRegistry& r) {
   r.AddClass("LaunchOptions").OnReset(&LaunchOptions::Reset);
   r.AddClass("GameConfig").OnReset(&GameConfig::Reset);
+  r.AddClass("RunFailures").Static("count", &RunFailures::count).OnReset(&RunFailures::Reset);
   r.Add<BoxCollider>("BoxCollider");
 }
 

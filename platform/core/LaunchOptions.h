@@ -25,6 +25,8 @@ struct LaunchOptions {
   static inline std::optional<int> fpsCap;
   // The data directory in use (see DataDirectory); empty before the app has chosen one.
   static inline std::filesystem::path dataDir;
+  // Another copy of the game holds the data directory: this run reads it and writes nothing.
+  static inline bool dataDirInUse = false;
 
   static void Reset() {
     level = mode = bike = language = quality = fpsCap = std::nullopt;
@@ -32,6 +34,7 @@ struct LaunchOptions {
     date.reset();
     network = false;
     dataDir.clear();
+    dataDirInUse = false;
   }
 };
 

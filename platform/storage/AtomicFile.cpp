@@ -62,6 +62,23 @@ void SyncDirectory(const std::filesystem::path& dir) {
 
 }  // namespace
 
+WriteFailure WriteFailureOf(int errnoValue) {
+  switch (errnoValue) {
+    case 0:
+      return WriteFailure::kNone;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:  // a file-size limit: the write can only land where it is smaller
+      return WriteFailure::kNoRoom;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+      return WriteFailure::kReadOnly;
+    default:
+      return WriteFailure::kOther;
+  }
+}
+
 std::string NotARegularFile(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
@@ -142,13 +159,18 @@ bool IsTemporaryNameOf(std::string_view candidate, std::string_view fileName) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         std::string* error) {
+                         std::string* error, WriteFailure* failure) {
+  auto setFailure = [failure](WriteFailure kind) {
+    if (failure) *failure = kind;
+  };
+  setFailure(WriteFailure::kNone);
   // A rename would put a regular file in place of a device or a FIFO, which is never what
   // a write of one of our files means.
   auto refuseSpecial = [&]() {
     const std::string kind = NotARegularFile(path);
     if (kind.empty()) return false;
     SetError(error, "cannot replace " + path.string() + ": it is " + kind + ", not a regular file");
+    setFailure(WriteFailure::kOther);
     return true;
   };
   if (refuseSpecial()) return false;
@@ -160,23 +182,26 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
   if (fd < 0) {
+    setFailure(WriteFailureOf(errno));
     SetError(error, ErrnoText("cannot create a temporary file for", path));
     return false;
   }
   const std::filesystem::path temporary(name.data());
+  // errno is read before anything else can change it.
   auto fail = [&](const char* what) {
+    setFailure(WriteFailureOf(errno));
     SetError(error, ErrnoText(what, path));
     ::unlink(temporary.c_str());
     return false;
   };
-  if (!WriteAll(fd, bytes)) {
+  auto closeAndFail = [&](const char* what) {
+    const int why = errno;
     ::close(fd);
-    return fail("cannot write");
-  }
-  if (::fsync(fd) != 0) {
-    ::close(fd);
-    return fail("cannot flush");
-  }
+    errno = why;
+    return fail(what);
+  };
+  if (!WriteAll(fd, bytes)) return closeAndFail("cannot write");
+  if (::fsync(fd) != 0) return closeAndFail("cannot flush");
   // mkstemp makes the file readable by its owner only; the game's files are ordinary ones.
   ::fchmod(fd, 0644);
   if (::close(fd) != 0) return fail("cannot close");

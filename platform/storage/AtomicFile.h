@@ -16,17 +16,29 @@ namespace motovia {
 
 constexpr std::uintmax_t kNoSizeLimit = std::numeric_limits<std::uintmax_t>::max();
 
+// Why a write did not land, told apart where the player can do something about it.
+enum class WriteFailure {
+  kNone,
+  kNoRoom,    // the disk or the quota is full, or the file would pass a size limit
+  kReadOnly,  // a read-only disk, or no permission to write there
+  kInUse,     // another copy of the game holds the data directory
+  kOther,     // anything else: an input/output error, something else in the file's place...
+};
+
+// The kind of failure an errno value of a failed open, write, flush or rename means.
+WriteFailure WriteFailureOf(int errnoValue);
+
 // The file's bytes; empty when it does not exist, is not a regular file, holds more than
 // maxBytes or cannot be read (the reason in *error).
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
                                          std::string* error = nullptr,
                                          std::uintmax_t maxBytes = kNoSizeLimit);
 
-// Replaces the file with bytes; false (the reason in *error, the old file untouched and no
-// temporary file left behind) when that cannot be done, or when something other than a
-// regular file has the name.
+// Replaces the file with bytes; false (the reason in *error and its kind in *failure, the
+// old file untouched and no temporary file left behind) when that cannot be done, or when
+// something other than a regular file has the name.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, WriteFailure* failure = nullptr);
 
 // What is at path when it is there and is not a regular file ("a directory", "a FIFO", "a
 // device"...); empty for a regular file or nothing at all. Symbolic links are followed.

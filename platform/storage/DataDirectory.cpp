@@ -62,17 +62,21 @@ std::filesystem::path DataDirectory::DefaultPath() {
   return (ec ? std::filesystem::path("/tmp") : temp) / "motovia";
 }
 
-DataDirectory DataDirectory::Open(const std::filesystem::path& dir) {
+DataDirectory DataDirectory::Open(const std::filesystem::path& dir, Access access) {
   std::filesystem::path path = dir.empty() ? DefaultPath() : dir;
   std::error_code ec;
-  std::filesystem::create_directories(path, ec);
+  if (access == Access::kReadWrite) std::filesystem::create_directories(path, ec);
   if (ec || !std::filesystem::is_directory(path, ec)) {
     Debug::Log("Data directory " + path.string() +
                " cannot be used: " + (ec ? ec.message() : std::string("not a directory")));
-    return DataDirectory(std::move(path), false);
+    // On this system a file system error's value is its errno.
+    const WriteFailure why = ec ? WriteFailureOf(ec.value()) : WriteFailure::kOther;
+    return DataDirectory(std::move(path), false, access, why);
   }
-  RemoveStaleTemporaryFiles(path);
-  return DataDirectory(std::move(path), true);
+  // Only the copy that holds the directory may take what looks like a dead run's temporary
+  // file: in another copy's hands it is a save being written.
+  if (access == Access::kReadWrite) RemoveStaleTemporaryFiles(path);
+  return DataDirectory(std::move(path), true, access, WriteFailure::kNone);
 }
 
 bool DataDirectory::IsValidName(std::string_view name) {
@@ -101,12 +105,26 @@ std::optional<std::string> DataDirectory::ReadFile(std::string_view name,
   return bytes;
 }
 
+std::string DataDirectory::WhyNotWritable(WriteFailure* failure) const {
+  auto said = [failure](WriteFailure kind, std::string why) {
+    if (failure) *failure = kind;
+    return why;
+  };
+  if (!ok_) return said(unusable_, "the data directory " + path_.string() + " cannot be used");
+  if (access_ == Access::kReadOnly)
+    return said(WriteFailure::kInUse,
+                "the data directory " + path_.string() + " is in use by another copy of the game");
+  return said(WriteFailure::kNone, {});
+}
+
 bool DataDirectory::WriteFileAtomically(std::string_view name, std::string_view bytes,
-                                        std::string* error) const {
-  if (!IsValidName(name) || !ok_) {
-    const std::string why =
-        !ok_ ? "the data directory " + path_.string() + " cannot be used"
-             : "\"" + std::string(name) + "\" is not a plain file name in the data directory";
+                                        std::string* error, WriteFailure* failure) const {
+  std::string why = WhyNotWritable(failure);
+  if (why.empty() && !IsValidName(name)) {
+    why = "\"" + std::string(name) + "\" is not a plain file name in the data directory";
+    if (failure) *failure = WriteFailure::kOther;
+  }
+  if (!why.empty()) {
     if (error)
       *error = why;
     else
@@ -114,7 +132,7 @@ bool DataDirectory::WriteFileAtomically(std::string_view name, std::string_view 
     return false;
   }
   std::string reason;
-  if (motovia::WriteFileAtomically(path_ / name, bytes, &reason)) return true;
+  if (motovia::WriteFileAtomically(path_ / name, bytes, &reason, failure)) return true;
   if (error)
     *error = reason;
   else
@@ -124,6 +142,10 @@ bool DataDirectory::WriteFileAtomically(std::string_view name, std::string_view 
 
 bool DataDirectory::DeleteFile(std::string_view name) const {
   if (!CheckName(name, "Cannot delete")) return false;
+  if (const std::string why = WhyNotWritable(nullptr); !why.empty()) {
+    Debug::Log("Cannot delete " + std::string(name) + ": " + why);
+    return false;
+  }
   std::error_code ec;
   std::filesystem::remove(path_ / name, ec);
   if (ec) Debug::Log("Cannot delete " + (path_ / name).string() + ": " + ec.message());

@@ -79,10 +79,15 @@ std::size_t PrimitiveSize(NrbfPrimitiveType type) {
 class Parser {
  public:
   // Every array slot costs memory even when a 5-byte null run fills millions of them, so the
-  // slots of all arrays together are held to a few per input byte: far above what a real
+  // slots of all arrays together are held to a few per byte read: far above what a real
   // writer needs (a list's spare capacity is at most its item count) and small enough that
-  // hostile input cannot make us allocate much more than its own size.
-  explicit Parser(std::string_view in) : in_(in), slotsLeft_(4 * in.size() + 1024) {}
+  // hostile input cannot make us allocate much more than its own size. The bytes counted are
+  // those read up to the end of each array, never what follows the message, so that bytes
+  // after its end cannot change what reads.
+  static constexpr std::uint64_t kSlotsPerByte = 4;
+  static constexpr std::uint64_t kFreeSlots = 1024;
+  explicit Parser(std::string_view in)
+      : in_(in), slotsLeft_(kSlotsPerByte * in.size() + kFreeSlots) {}
 
   NrbfGraph Parse() {
     ReadHeader();
@@ -399,10 +404,19 @@ class Parser {
     }
   }
 
+  // Before an array's slots are made: what the whole input could allow, so that nothing
+  // larger is allocated.
   void TakeSlots(std::uint64_t count, std::size_t at) {
-    if (count > slotsLeft_)
-      FailAt(at, "array of " + std::to_string(count) + " items is larger than the input allows");
+    if (count > slotsLeft_) FailLargeArray(count, at);
     slotsLeft_ -= count;
+    slotsTaken_ += count;
+  }
+  // Once the array is read: what the bytes read so far allow.
+  void CheckSlots(std::uint64_t count, std::size_t at) const {
+    if (slotsTaken_ > kSlotsPerByte * pos_ + kFreeSlots) FailLargeArray(count, at);
+  }
+  [[noreturn]] static void FailLargeArray(std::uint64_t count, std::size_t at) {
+    FailAt(at, "array of " + std::to_string(count) + " items is larger than the input allows");
   }
 
   std::vector<NrbfValue> Items(std::uint32_t holder, std::size_t count, const NrbfMemberType& type) {
@@ -466,6 +480,7 @@ class Parser {
     const std::uint32_t index = AddObject(id, std::move(array), at);
     auto items = Items(index, static_cast<std::size_t>(count),
                        std::get<NrbfArray>(graph_.objects[index]).elementType);
+    CheckSlots(count, at);
     std::get<NrbfArray>(graph_.objects[index]).items = std::move(items);
   }
 
@@ -487,6 +502,7 @@ class Parser {
   std::string_view in_;
   std::size_t pos_ = 0;
   std::uint64_t slotsLeft_;
+  std::uint64_t slotsTaken_ = 0;
   int depth_ = 0;
   std::int32_t rootId_ = 0;
   NrbfGraph graph_;

@@ -11,6 +11,7 @@
 #include <set>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 
 #include "platform/storage/NrbfReader.h"
 #include "platform/storage/NrbfWriter.h"
@@ -50,29 +51,6 @@ NrbfMemberType SystemClass(std::string name) {
 const NrbfMemberType kInt32 = Primitive(NrbfPrimitiveType::Int32);
 const NrbfMemberType kSingle = Primitive(NrbfPrimitiveType::Single);
 const NrbfMemberType kString{NrbfBinaryType::String, NrbfPrimitiveType::Null, {}, {}};
-
-// The record's members, in declaration (and file) order.
-constexpr const char* kMembers[] = {"curBike",
-                                    "m",
-                                    "mCheck",
-                                    "cristal",
-                                    "lastDailyReward",
-                                    "level",
-                                    "dicBikes",
-                                    "dicLevels",
-                                    "dicAchiev",
-                                    "dicBtsPos",
-                                    "listCodes",
-                                    "allFalls",
-                                    "allRaceFinishes",
-                                    "allBikesUnlocked",
-                                    "allCloseOvertakes",
-                                    "allMoneyEarned",
-                                    "allMoneySpent",
-                                    "allDistance",
-                                    "allTimeRacing",
-                                    "allWheelingPoints",
-                                    "allTopSpeed"};
 
 // --- how the runtime's collections grow ---
 
@@ -131,61 +109,21 @@ class GraphBuilder {
     auto info = std::make_shared<NrbfClassInfo>();
     info->name = "SaveData";
     info->library = kGameLibrary;
-    const std::string dicString = DictionaryName(kStringType);
-    info->memberNames.assign(std::begin(kMembers), std::end(kMembers));
-    info->memberTypes = {kInt32,
-                         kSingle,
-                         kSingle,
-                         kInt32,
-                         kInt32,
-                         kInt32,
-                         SystemClass(dicString),
-                         SystemClass(dicString),
-                         SystemClass(DictionaryName(kInt32Type)),
-                         SystemClass(DictionaryName(kVector2Type)),
-                         SystemClass(kListName),
-                         kInt32,
-                         kInt32,
-                         kInt32,
-                         kInt32,
-                         kSingle,
-                         kSingle,
-                         kSingle,
-                         kSingle,
-                         kSingle,
-                         kSingle};
     graph_.objects.emplace_back(NrbfClass{info, {}, false});
     graph_.root = 0;
-
-    std::vector<NrbfValue> v;
-    v.push_back(NrbfValue::Int32(r.curBike));
-    v.push_back(NrbfValue::Single(r.m));
-    v.push_back(NrbfValue::Single(r.mCheck));
-    v.push_back(NrbfValue::Int32(r.cristal));
-    v.push_back(NrbfValue::Int32(r.lastDailyReward));
-    v.push_back(NrbfValue::Int32(r.level));
-    v.push_back(Dictionary(r.dicBikes, kStringType, kString,
-                           [this](const std::string& s) { return Text(s); }));
-    v.push_back(Dictionary(r.dicLevels, kStringType, kString,
-                           [this](const std::string& s) { return Text(s); }));
-    v.push_back(Dictionary(r.dicAchiev, kInt32Type, kInt32,
-                           [](int value) { return NrbfValue::Int32(value); }));
-    v.push_back(Dictionary(r.dicBtsPos, kVector2Type,
-                           NrbfMemberType{NrbfBinaryType::Class, NrbfPrimitiveType::Null,
-                                          "Motovia.Platform.Vector2", kPlatformLibrary},
-                           [this](const Vector2& p) { return Vector(p); }));
-    v.push_back(List(r.listCodes));
-    v.push_back(NrbfValue::Int32(r.allFalls));
-    v.push_back(NrbfValue::Int32(r.allRaceFinishes));
-    v.push_back(NrbfValue::Int32(r.allBikesUnlocked));
-    v.push_back(NrbfValue::Int32(r.allCloseOvertakes));
-    v.push_back(NrbfValue::Single(r.allMoneyEarned));
-    v.push_back(NrbfValue::Single(r.allMoneySpent));
-    v.push_back(NrbfValue::Single(r.allDistance));
-    v.push_back(NrbfValue::Single(r.allTimeRacing));
-    v.push_back(NrbfValue::Single(r.allWheelingPoints));
-    v.push_back(NrbfValue::Single(r.allTopSpeed));
-    std::get<NrbfClass>(graph_.objects[0]).values = std::move(v);
+    // Each member's objects follow the root in member order, as the runtime numbers them.
+    std::vector<NrbfValue> values;
+    for (const SaveMember& member : kSaveMembers) {
+      info->memberNames.emplace_back(member.name);
+      std::visit(
+          [&](auto field) {
+            auto [type, value] = Member(r.*field);
+            info->memberTypes.push_back(std::move(type));
+            values.push_back(std::move(value));
+          },
+          member.field);
+    }
+    std::get<NrbfClass>(graph_.objects[0]).values = std::move(values);
     return std::move(graph_);
   }
 
@@ -281,6 +219,31 @@ class GraphBuilder {
         Add(NrbfClass{info, {array, NrbfValue::Int32(size), NrbfValue::Int32(size)}, false}));
   }
 
+  // A member's type as the record's class states it, and its value.
+  using Typed = std::pair<NrbfMemberType, NrbfValue>;
+  Typed Member(int value) { return {kInt32, NrbfValue::Int32(value)}; }
+  Typed Member(float value) { return {kSingle, NrbfValue::Single(value)}; }
+  Typed Member(const std::optional<std::map<std::string, std::string>>& entries) {
+    const std::string name = DictionaryName(kStringType);
+    return {SystemClass(name), Dictionary(entries, kStringType, kString,
+                                          [this](const std::string& s) { return Text(s); })};
+  }
+  Typed Member(const std::optional<std::map<std::string, int>>& entries) {
+    return {
+        SystemClass(DictionaryName(kInt32Type)),
+        Dictionary(entries, kInt32Type, kInt32, [](int value) { return NrbfValue::Int32(value); })};
+  }
+  Typed Member(const std::optional<std::map<std::string, Vector2>>& entries) {
+    const NrbfMemberType vector{NrbfBinaryType::Class, NrbfPrimitiveType::Null,
+                                "Motovia.Platform.Vector2", kPlatformLibrary};
+    return {
+        SystemClass(DictionaryName(kVector2Type)),
+        Dictionary(entries, kVector2Type, vector, [this](const Vector2& p) { return Vector(p); })};
+  }
+  Typed Member(const std::optional<std::vector<std::string>>& codes) {
+    return {SystemClass(kListName), List(codes)};
+  }
+
   NrbfGraph graph_;
   std::unordered_map<std::string, std::uint32_t> strings_;
   std::optional<std::uint32_t> comparer_;
@@ -326,38 +289,14 @@ class GraphWalker {
         Fail("the root object is a " + Short(root.info->name) + ", not a SaveData");
       // A namespace widens what the name matches, so such a class must hold every member
       // of the record to be taken for one.
-      for (const char* member : kMembers)
-        if (Member(root, member) == nullptr)
-          Fail("the root object is a " + Short(root.info->name) + " without a member " + member);
+      for (const SaveMember& member : kSaveMembers)
+        if (Member(root, member.name) == nullptr)
+          Fail("the root object is a " + Short(root.info->name) + " without a member " +
+               std::string(member.name));
     }
     SaveRecord r;
-    r.curBike = Int(root, "curBike");
-    r.m = Float(root, "m");
-    r.mCheck = Float(root, "mCheck");
-    r.cristal = Int(root, "cristal");
-    r.lastDailyReward = Int(root, "lastDailyReward");
-    r.level = Int(root, "level");
-    r.dicBikes =
-        Dictionary<std::string>(root, "dicBikes", [this](const NrbfValue& v) { return TextOf(v); });
-    r.dicLevels = Dictionary<std::string>(root, "dicLevels",
-                                          [this](const NrbfValue& v) { return TextOf(v); });
-    r.dicAchiev = Dictionary<int>(root, "dicAchiev", [](const NrbfValue& v) {
-      if (!v.IsPrimitive(NrbfPrimitiveType::Int32)) Fail("a dicAchiev value is not an Int32");
-      return v.AsInt32();
-    });
-    r.dicBtsPos =
-        Dictionary<Vector2>(root, "dicBtsPos", [this](const NrbfValue& v) { return VectorOf(v); });
-    r.listCodes = List(root, "listCodes");
-    r.allFalls = Int(root, "allFalls");
-    r.allRaceFinishes = Int(root, "allRaceFinishes");
-    r.allBikesUnlocked = Int(root, "allBikesUnlocked");
-    r.allCloseOvertakes = Int(root, "allCloseOvertakes");
-    r.allMoneyEarned = Float(root, "allMoneyEarned");
-    r.allMoneySpent = Float(root, "allMoneySpent");
-    r.allDistance = Float(root, "allDistance");
-    r.allTimeRacing = Float(root, "allTimeRacing");
-    r.allWheelingPoints = Float(root, "allWheelingPoints");
-    r.allTopSpeed = Float(root, "allTopSpeed");
+    for (const SaveMember& member : kSaveMembers)
+      std::visit([&](auto field) { Read(root, member.name, r.*field); }, member.field);
     return r;
   }
 
@@ -407,9 +346,10 @@ class GraphWalker {
     return text->text;
   }
 
-  Vector2 VectorOf(const NrbfValue& value) const {
-    if (value.kind != NrbfValue::Kind::Object) Fail("a dicBtsPos value is not a Vector2");
-    const NrbfClass& vector = ClassAt(value.object, "a dicBtsPos value");
+  Vector2 VectorOf(const NrbfValue& value, std::string_view member) const {
+    const std::string what = "a " + std::string(member) + " value";
+    if (value.kind != NrbfValue::Kind::Object) Fail(what + " is not a Vector2");
+    const NrbfClass& vector = ClassAt(value.object, what);
     return {Float(vector, "x"), Float(vector, "y")};
   }
 
@@ -476,6 +416,35 @@ class GraphWalker {
     return codes;
   }
 
+  // Each kind of member, read into its field.
+  void Read(const NrbfClass& root, std::string_view name, int& field) const {
+    field = Int(root, name);
+  }
+  void Read(const NrbfClass& root, std::string_view name, float& field) const {
+    field = Float(root, name);
+  }
+  void Read(const NrbfClass& root, std::string_view name,
+            std::optional<std::map<std::string, std::string>>& field) const {
+    field = Dictionary<std::string>(root, name, [this](const NrbfValue& v) { return TextOf(v); });
+  }
+  void Read(const NrbfClass& root, std::string_view name,
+            std::optional<std::map<std::string, int>>& field) const {
+    field = Dictionary<int>(root, name, [name](const NrbfValue& v) {
+      if (!v.IsPrimitive(NrbfPrimitiveType::Int32))
+        Fail("a " + std::string(name) + " value is not an Int32");
+      return v.AsInt32();
+    });
+  }
+  void Read(const NrbfClass& root, std::string_view name,
+            std::optional<std::map<std::string, Vector2>>& field) const {
+    field = Dictionary<Vector2>(root, name,
+                                [this, name](const NrbfValue& v) { return VectorOf(v, name); });
+  }
+  void Read(const NrbfClass& root, std::string_view name,
+            std::optional<std::vector<std::string>>& field) const {
+    field = List(root, name);
+  }
+
   const NrbfGraph& graph_;
 };
 
@@ -497,6 +466,12 @@ std::string WriteSaveRecord(const SaveRecord& record) {
 }
 
 std::optional<SaveRecord> ReadSaveRecord(std::string_view bytes, std::string* error) {
+  if (bytes.size() > kMaxSaveBytes) {
+    if (error != nullptr)
+      *error = "the save holds more than " + std::to_string(kMaxSaveBytes) +
+               " bytes, more than such a file can be";
+    return std::nullopt;
+  }
   const std::optional<NrbfGraph> graph = ReadNrbf(bytes, error);
   if (!graph) return std::nullopt;
   return SaveRecordFromGraph(*graph, error);

@@ -15,16 +15,22 @@
 // A collection that is absent (std::nullopt) is written as a null.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/storage/NrbfValue.h"
 
 namespace motovia {
+
+// The most a save file may hold, whatever follows its message's end included: a whole game's
+// save is some 20 KB, and a file far beyond that is not one of ours.
+inline constexpr std::uintmax_t kMaxSaveBytes = 1 << 20;
 
 // The members of the C# SaveData, in declaration (and file) order. A collection that the
 // file holds as null, or does not hold at all, reads as std::nullopt.
@@ -52,6 +58,44 @@ struct SaveRecord {
   float allTopSpeed = 0;
 };
 
+// One member of the record: its name in the file and the field that holds it, whose type
+// tells how it is written.
+struct SaveMember {
+  using Field = std::variant<int SaveRecord::*, float SaveRecord::*,
+                             std::optional<std::map<std::string, std::string>> SaveRecord::*,
+                             std::optional<std::map<std::string, int>> SaveRecord::*,
+                             std::optional<std::map<std::string, Vector2>> SaveRecord::*,
+                             std::optional<std::vector<std::string>> SaveRecord::*>;
+  std::string_view name;
+  Field field;
+};
+
+// Every member in declaration (and file) order: the one list that the writer, the reader,
+// the printouts and the tests go by.
+inline constexpr SaveMember kSaveMembers[] = {
+    {"curBike", &SaveRecord::curBike},
+    {"m", &SaveRecord::m},
+    {"mCheck", &SaveRecord::mCheck},
+    {"cristal", &SaveRecord::cristal},
+    {"lastDailyReward", &SaveRecord::lastDailyReward},
+    {"level", &SaveRecord::level},
+    {"dicBikes", &SaveRecord::dicBikes},
+    {"dicLevels", &SaveRecord::dicLevels},
+    {"dicAchiev", &SaveRecord::dicAchiev},
+    {"dicBtsPos", &SaveRecord::dicBtsPos},
+    {"listCodes", &SaveRecord::listCodes},
+    {"allFalls", &SaveRecord::allFalls},
+    {"allRaceFinishes", &SaveRecord::allRaceFinishes},
+    {"allBikesUnlocked", &SaveRecord::allBikesUnlocked},
+    {"allCloseOvertakes", &SaveRecord::allCloseOvertakes},
+    {"allMoneyEarned", &SaveRecord::allMoneyEarned},
+    {"allMoneySpent", &SaveRecord::allMoneySpent},
+    {"allDistance", &SaveRecord::allDistance},
+    {"allTimeRacing", &SaveRecord::allTimeRacing},
+    {"allWheelingPoints", &SaveRecord::allWheelingPoints},
+    {"allTopSpeed", &SaveRecord::allTopSpeed},
+};
+
 // The file bytes of the record. Texts are written as their bytes, which should be UTF-8.
 std::string WriteSaveRecord(const SaveRecord& record);
 
@@ -61,6 +105,8 @@ std::string WriteSaveRecord(const SaveRecord& record);
 // dictionaries. Members are found by name; a number member that is missing reads as 0. A null text
 // inside a collection reads as empty; a null or repeated key is an error, as it is for the runtime.
 // A dictionary whose HashSize is 0 reads as empty whatever else it holds, again as for the runtime.
+// The records up to the message's end alone decide what reads: bytes after it are ignored, as
+// long as the whole is no more than kMaxSaveBytes; larger input is refused unread.
 // On failure returns nothing and sets *error (if given) to a one-line reason. Never throws.
 std::optional<SaveRecord> ReadSaveRecord(std::string_view bytes, std::string* error);
 

@@ -85,7 +85,9 @@ void PreferenceStore::DeleteKey(std::string_view key) {
   if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
 }
 
-bool PreferenceStore::Save() const { return dir_.WriteFileAtomically(fileName_, ToText()); }
+bool PreferenceStore::Save(std::string* error, WriteFailure* failure) const {
+  return dir_.WriteFileAtomically(fileName_, ToText(), error, failure);
+}
 
 std::string PreferenceStore::ToText() const {
   std::string out(kHeader);

@@ -33,8 +33,9 @@ class PreferenceStore {
   void DeleteKey(std::string_view key);
   void DeleteAll() { values_.clear(); }
 
-  // Writes every key to the file; false (and a log line) when the file could not be replaced.
-  bool Save() const;
+  // Writes every key to the file; false when the file could not be replaced, with the
+  // reason in *error (a log line when error is null) and its kind in *failure.
+  bool Save(std::string* error = nullptr, WriteFailure* failure = nullptr) const;
 
   // The file's text for these values, and adding the values read from such text; exposed so
   // the format can be checked without a disk.

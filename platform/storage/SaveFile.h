@@ -1,10 +1,12 @@
 // The game's save file in the data directory, written so that nothing saved is ever lost:
 // each save goes to a temporary file that is flushed and renamed over the old one, and the
 // old one (when it still reads) stays beside it as NAME.bak. A file that does not read at
-// load is reported, moved aside as NAME.damaged (a fresh name when that exists already, so
-// no damaged file is ever overwritten), and the backup is read in its place; so is the
-// backup of a save that is missing. A backup that is loaded is copied back as the save, so
-// that at every moment there is a save or a backup that reads.
+// load is reported, moved aside as NAME.damaged, NAME.damaged.2, NAME.damaged.3... (each
+// under a number above all before it, so no damaged file is ever overwritten, and only the
+// newest few are kept), and the backup is read in its place; so is the backup of a save
+// that is missing. A backup that is loaded is copied back as the save, so that at every
+// moment there is a save or a backup that reads. In a data directory that another copy of
+// the game holds, a load reads the same files and changes none of them.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +22,10 @@ namespace motovia {
 class SaveFile {
  public:
   static constexpr std::string_view kDefaultName = "gamesave.save";
-  // A whole game's save is some 20 KB; a file far beyond that is not one of ours, and is not
-  // read into memory to find that out.
-  static constexpr std::uintmax_t kMaxBytes = 1 << 20;
+  // A file larger than a save can be is not read into memory to find that out.
+  static constexpr std::uintmax_t kMaxBytes = kMaxSaveBytes;
+  // Damaged files kept beside the save (and as many beside the backup), the newest.
+  static constexpr int kKeptDamagedFiles = 5;
 
   explicit SaveFile(DataDirectory dir, std::string name = std::string(kDefaultName));
 
@@ -39,9 +42,10 @@ class SaveFile {
   Loaded Load() const;
 
   // Writes the record, keeping the previous file as the backup; false (the reason in
-  // *error, the old file untouched) when the save could not be written. A backup that
-  // cannot be updated is logged and does not stop the save.
-  bool Save(const SaveRecord& record, std::string* error = nullptr) const;
+  // *error and its kind in *failure, the old file untouched) when the save could not be
+  // written. A backup that cannot be updated is logged and does not stop the save.
+  bool Save(const SaveRecord& record, std::string* error = nullptr,
+            WriteFailure* failure = nullptr) const;
 
   // Names beside the save file.
   std::string backupName() const { return name_ + ".bak"; }
@@ -58,9 +62,11 @@ class SaveFile {
   };
   // What the named file holds.
   Found Read(const std::string& name) const;
-  // Moves a damaged file to a name that holds nothing yet: base, base.2, base.3, ...; false
-  // (logged) when it stays where it is.
+  // Moves a damaged file to base, or base.N numbered one above the highest of those there,
+  // then removes all but the newest kKeptDamagedFiles of them; false (logged) when it stays
+  // where it is.
   bool MoveAside(const std::string& name, const std::string& base) const;
+  void RemoveOldDamagedFiles(const std::string& base) const;
 
   DataDirectory dir_;
   std::string name_;
