@@ -257,7 +257,7 @@ std::string CommandLineHelp() {
   text +=
       "\nA headless run without --seconds and without a quit in its script stops after 10 s.\n"
       "Exit codes: 0 the run ended, 1 the run could not be set up, a save did not land or\n"
-      "the report or screenshot could not be written, 2 a bad option, value or script line.\n";
+      "the report or screenshot could not be written, 2 a bad option, value or script line, or a scene that cannot be loaded.\n";
   return text;
 }
 
