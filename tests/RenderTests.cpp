@@ -981,17 +981,3 @@ TEST(DesktopWindow, TheFrameThatAsksForAnotherSceneShowsTheLoadingOverlay) {
 
 }  // namespace
 }  // namespace motovia
-
-// Read by the leak checker of sanitizer builds; ignored elsewhere.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:swrast_dri.so\nleak:kms_swrast_dri.so\nleak:libLLVM\nleak:libEGL_mesa\n"
-         "leak:libglapi\n";
-}
-
-// Read by sanitizer builds before ASAN_OPTIONS, which can still override it. The runtime's
-// watch on dynamic thread-local storage takes a heap block that merely lies at a certain
-// offset in its page for an old C library's header, and the leak check at exit then reads
-// through it and dies after every test has passed; which test it hits moves with the heap's
-// layout. Without the watch the drivers' thread-local blocks go unscanned, and their leaks
-// are suppressed above.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
