@@ -10,6 +10,7 @@
 #include "Scripts/BikesManager.h"
 #include "Scripts/PopupManager.h"
 #include "platform/core/Collider.h"
+#include "platform/core/Random.h"
 #include "platform/ui/Label.h"
 #include "tests/RaceWorldFixture.h"
 
@@ -118,6 +119,162 @@ TEST_F(TrafficTest, ASpawnPointReachedAtTheLimitIsSkippedNotDelayed) {
   EXPECT_EQ(cars().activeCars.size(), 10u);
 }
 
+// ---------------------------------------------------------------- room for a new car
+
+class SpawnRoomTest : public TrafficTest {
+ protected:
+  // The race of a level with the bike standing at z 1000: new cars appear at z 1700.
+  void SetUpRoad(int level) {
+    LoadRace(level, 1);
+    PlaceBike(0, 1000);
+    cars().maxCars = 100;
+  }
+  static constexpr float kSpawnZ = 1700;
+  int TemplateIndex(const std::string& name) {
+    const std::vector<TemplateRef>& templates = cars().carTemplates;
+    for (size_t i = 0; i < templates.size(); ++i)
+      if (templates[i].name == name) return static_cast<int>(i);
+    ADD_FAILURE() << "no template " << name;
+    return 0;
+  }
+  // The car SpawnCar added, or null when it made none.
+  Car* Spawn(int templateIndex, float distance) {
+    const size_t before = cars().activeCars.size();
+    cars().SpawnCar(templateIndex, distance);
+    return cars().activeCars.size() > before ? cars().activeCars.back().Get() : nullptr;
+  }
+  // Whether a car's box meets that of any other live car.
+  bool OverlapsAnother(const Car& car) {
+    for (Car* other : LiveCars())
+      if (other != &car && other->collider()->bounds().Intersects(car.collider()->bounds()))
+        return true;
+    return false;
+  }
+};
+
+TEST_F(SpawnRoomTest, OnAFreeRoadACarTakesTheLaneAndOffsetItDrew) {
+  SetUpRoad(1);
+  const int sedan = TemplateIndex("car_sedan");
+  std::set<int> lanes;
+  for (int seed = 1; seed <= 20; ++seed) {
+    Random::Seed(static_cast<uint64_t>(seed));
+    const int drawnLane = Random::Range(0, 4) + 1;
+    const float drawnOffset = Random::Range(-2.0f, 2.0f);
+    const float next = Random::Value();
+    Random::Seed(static_cast<uint64_t>(seed));
+    Car* car = Spawn(sedan, static_cast<float>(seed));
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->lane, drawnLane);
+    EXPECT_EQ(X(*car), CarsManager::lane[static_cast<size_t>(drawnLane - 1)] + drawnOffset);
+    EXPECT_EQ(Random::Value(), next) << "no more numbers drawn than before";
+    lanes.insert(car->lane);
+    cars().DeleteCar(static_cast<int>(cars().activeCars.size()) - 1);
+    Frames(1);
+  }
+  EXPECT_EQ(lanes.size(), 4u);
+}
+
+TEST_F(SpawnRoomTest, ACarDrawnForATakenLaneGoesToAFreeOneOfItsDirectionOrIsNotMade) {
+  struct Blocker {
+    int lane;
+    float dz;             // from the spawn point
+    int mergingInto = 0;  // changing lanes into this one
+  };
+  struct Case {
+    const char* name;
+    int level;  // 1 one-way, 2 two-way
+    std::vector<Blocker> blockers;
+    std::set<int> freeLanes;  // where new cars may go
+  };
+  // A sedan is 18.8 long, a hatchback 15.6: a new hatchback needs 20 clear beyond both.
+  const Case cases[] = {
+      {"three lanes taken", 1, {{1, 0}, {2, 30}, {3, -30}}, {4}},
+      {"clear by just over twenty ahead and behind",
+       1,
+       {{1, 0}, {2, 0}, {3, 0}, {4, 9.4f + 7.8f + 20.01f}, {4, -(9.4f + 7.8f + 20.01f)}},
+       {4}},
+      {"every lane taken", 1, {{1, 0}, {2, 30}, {3, -30}, {4, 0}}, {}},
+      {"a car changing lanes takes both of its lanes", 1, {{1, 0}, {2, 0, 3}, {4, 0}}, {}},
+      {"two-way: the lanes with the bike taken", 2, {{3, 0}, {4, 0}}, {1, 2}},
+      {"two-way: the oncoming lanes taken", 2, {{1, 0}, {2, 0}}, {3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshRun();
+    SetUpRoad(c.level);
+    for (const Blocker& b : c.blockers) {
+      const bool down = c.level == 2 && b.lane <= 2;
+      Car& car = AddCar("car_sedan", b.lane, down ? "down" : "top", kSpawnZ + b.dz);
+      if (b.mergingInto) {
+        car.mergingLane = true;
+        car.laneToMerge = b.mergingInto;
+      }
+    }
+    const int hatchback = TemplateIndex("car_hatchback");
+    int made = 0, skipped = 0;
+    for (int seed = 1; seed <= 24; ++seed) {
+      Random::Seed(static_cast<uint64_t>(seed));
+      Car* car = Spawn(hatchback, static_cast<float>(seed));
+      if (!car) {
+        ++skipped;
+        continue;
+      }
+      ++made;
+      EXPECT_TRUE(c.freeLanes.contains(car->lane)) << "lane " << car->lane;
+      EXPECT_EQ(car->goingTo, c.level == 2 && car->lane <= 2 ? "down" : "top");
+      EXPECT_LE(std::fabs(X(*car) - CarsManager::LaneCentre(car->lane)), 2.0f);
+      EXPECT_FALSE(OverlapsAnother(*car));
+      cars().DeleteCar(static_cast<int>(cars().activeCars.size()) - 1);
+    }
+    if (c.freeLanes.empty()) {
+      EXPECT_EQ(made, 0);
+    } else if (c.level == 2) {
+      // Drawn for the other direction, a car has nowhere to go.
+      EXPECT_GT(made, 0);
+      EXPECT_GT(skipped, 0);
+    } else {
+      EXPECT_EQ(skipped, 0);
+    }
+    Frames(1);
+  }
+}
+
+TEST_F(SpawnRoomTest, ASpawnPointWithNoRoomIsSkippedNotDelayed) {
+  SetUpRoad(1);
+  PlaceBikeAtMetres(40);
+  std::vector<Ref<Car>> blockers;
+  for (int lane = 1; lane <= 4; ++lane)
+    blockers.push_back(&AddCar("car_sedan", lane, "top", Z(bike()) + 700));
+  Frames(1);
+  EXPECT_EQ(LiveCars().size(), 4u);
+  EXPECT_EQ(cars().carSpawnedDistance, 40);
+  // The road clears while the race still reads 40 m: no late car for that point.
+  for (const Ref<Car>& car : blockers) car->transform().SetPosition({X(*car), 0, 1e5f});
+  Frames(5);
+  EXPECT_EQ(LiveCars().size(), 4u);
+  PlaceBikeAtMetres(80);
+  Frames(1);
+  EXPECT_EQ(LiveCars().size(), 5u);
+}
+
+TEST_F(SpawnRoomTest, AWideCarStaysInsideItsLane) {
+  SetUpRoad(1);
+  const int bus = TemplateIndex("car_bus");
+  float widest = 0;
+  for (int seed = 1; seed <= 40; ++seed) {
+    Random::Seed(static_cast<uint64_t>(seed));
+    Car* car = Spawn(bus, static_cast<float>(seed));
+    ASSERT_NE(car, nullptr);
+    const Bounds box = car->collider()->bounds();
+    const float centre = CarsManager::LaneCentre(car->lane);
+    EXPECT_GE(box.min.x, centre - 7);
+    EXPECT_LE(box.max.x, centre + 7);
+    widest = std::max(widest, std::fabs(X(*car) - centre));
+    cars().DeleteCar(static_cast<int>(cars().activeCars.size()) - 1);
+  }
+  EXPECT_GT(widest, 1.5f);  // the offset is still drawn, only kept inside
+}
+
 TEST_F(TrafficTest, OnTwoWayRoadsTheLeftLanesAreOncoming) {
   struct Case {
     int level;
@@ -129,8 +286,12 @@ TEST_F(TrafficTest, OnTwoWayRoadsTheLeftLanesAreOncoming) {
     LoadRace(c.level, 1);
     cars().maxCars = 400;
     std::set<int> lanes;
-    for (int i = 1; i <= 200; ++i)
+    // A car never appears over another: each one on a stretch of road of its own, all of
+    // them ahead of where the bike ends up.
+    for (int i = 1; i <= 200; ++i) {
+      PlaceBike(0, static_cast<float>(201 - i) * 100);
       cars().SpawnCar(i % static_cast<int>(cars().carTemplates.size()), static_cast<float>(i));
+    }
     ASSERT_EQ(cars().activeCars.size(), 200u);
     for (const Ref<Car>& ref : cars().activeCars) {
       const Car& car = *ref;
