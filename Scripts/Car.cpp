@@ -152,12 +152,49 @@ void Car::AvoidCarAhead() {
 
 void Car::CheckMergeLane() {
   const CarsManager* manager = carsManager.Get();
-  if (wouldMergeLane && !mergingLane && manager && !manager->carMerging) InitMerging();
+  if (wouldMergeLane && !mergingLane && manager && !manager->carMerging && RightLaneClearNow())
+    InitMerging();
   if (IsMergeCompleted()) FinishMergeLane();
   if (mergingLane) {
     if (speed < originalSpeed) speed += kRecovery;
     slowingDown = false;
   }
+}
+
+bool Car::RightLaneClearNow() const {
+  // The wish rests on a look around up to 0.1 s old; a car that has come into that lane
+  // since, or was made beside this one, must not be driven into.
+  const CarsManager* manager = carsManager.Get();
+  const BoxCollider* box = collider_.Get();
+  if (!manager || !box) return true;
+  const float z = transform().position().z, half = box->bounds().extents().z;
+  if (!manager->LaneStretchFree(RightLane(), z - half - kClearGap, z + half + kClearGap, this))
+    return false;
+  // Turning swings the tail of a long car out over the lane on its other side: that must
+  // be as clear as the lane it goes to wherever the tail reaches, and the turned car must
+  // touch none of its own lane.
+  const Bounds turned = TurnedBounds(kMergeYaw);
+  Bounds reach = turned;
+  reach.min.z -= kClearGap;
+  reach.max.z += kClearGap;
+  return manager->AreaFree(reach, this, lane, RightLane()) && manager->AreaFree(turned, this);
+}
+
+Bounds Car::TurnedBounds(float degrees) const {
+  const BoxCollider* box = collider_.Get();
+  if (!box) return {};
+  const Transform& t = transform();
+  const float yaw = glm::radians(t.localEulerAngles().y + degrees);
+  const Vector3 scale = glm::abs(t.lossyScale());
+  const Vector3 half = box->size * scale * 0.5f;
+  const Vector3 offset = box->center * scale;
+  const float c = std::cos(yaw), s = std::sin(yaw);
+  // Turning by the yaw takes +z towards +x.
+  const Vector3 centre =
+      t.position() + Vector3(offset.x * c + offset.z * s, offset.y, -offset.x * s + offset.z * c);
+  const Vector3 e(std::fabs(c) * half.x + std::fabs(s) * half.z, half.y,
+                  std::fabs(s) * half.x + std::fabs(c) * half.z);
+  return {centre - e, centre + e};
 }
 
 void Car::InitMerging() {

@@ -653,6 +653,50 @@ TEST_F(LaneChangeTest, ACarRemovedInTheMiddleOfItsLaneChangeLetsTheOthersChangeA
   EXPECT_EQ(slow2.laneToMerge, 4);
 }
 
+TEST_F(LaneChangeTest, ACarThatCameIntoTheRightLaneSinceTheLastLookHoldsTheChangeBack) {
+  SetUpPair();
+  // Made beside the slow car after it last looked around: its picture of lane 2 is empty.
+  Car& beside = AddCar("car_van", 2, "top", Z(*slow) + 30);
+  ASSERT_EQ(slow->distFromRightAhead, kInf);
+  Frames(1);
+  EXPECT_TRUE(slow->wouldMergeLane);  // the wish still rests on the old picture
+  EXPECT_FALSE(slow->mergingLane);
+  EXPECT_FALSE(cars().carMerging);
+  // Once that car is out of the way the change starts.
+  beside.transform().SetPosition({X(beside), 0, 1e5f});
+  Frames(1);
+  EXPECT_TRUE(slow->mergingLane);
+}
+
+TEST_F(TrafficTest, ALongCarWaitsWhileItsTailWouldSwingIntoACarBesideIt) {
+  struct Case {
+    float besideOffset;  // of the sedan in lane 1, alongside the bus's tail
+    bool starts;
+  };
+  // A bus turned by 7 degrees reaches 8 units to the side of its centre, not 5.1.
+  for (const Case c : {Case{2, false}, Case{0, true}}) {
+    SCOPED_TRACE("offset " + std::to_string(c.besideOffset));
+    FreshRun();
+    LoadRace(1, 1);
+    Car& bus = AddCar("car_bus", 2, "top", 400, -2);
+    Car& fast = AddCar("car_sedan", 2, "top", 400 - 24 - 9.4f - 30);
+    Car& beside = AddCar("car_sedan", 1, "top", 400 - 15, c.besideOffset);
+    Frames(1);
+    SetSpeeds(bus, 60, 60);
+    SetSpeeds(fast, 100, 60);
+    SetSpeeds(beside, 60, 60);
+    Frames(1);
+    EXPECT_TRUE(bus.wouldMergeLane);
+    EXPECT_EQ(bus.mergingLane, c.starts);
+    int met = 0;
+    for (int frame = 0; frame < 200 && bus.mergingLane; ++frame) {
+      Frames(1);
+      met += bus.collider()->bounds().Intersects(beside.collider()->bounds());
+    }
+    EXPECT_EQ(met, 0) << "frames with the two boxes meeting";
+  }
+}
+
 TEST_F(TrafficTest, AnOncomingCarMovesToItsOwnRight) {
   LoadRace(2, 1);
   Car& slow = AddCar("car_sedan", 2, "down", 600);
