@@ -23,6 +23,8 @@ constexpr float kClearGap = 80;
 // A faster car this close behind asks to pass.
 constexpr float kPushingGap = 40;
 constexpr float kTooClose = 2;
+// The least gap a car leaves to the car ahead in line with it, whatever its braking does.
+constexpr float kKeepOff = 0;
 constexpr float kFollowGap = 60;
 constexpr float kBrakeFactor = -0.4f;
 constexpr float kRecovery = 0.2f;  // per frame, not per second
@@ -82,6 +84,7 @@ void Car::Update() {
   wouldMergeLane = WouldMergeLane();
   AvoidCarAhead();
   CheckMergeLane();
+  KeepOffCarAhead();
   UpdateLights();
 }
 
@@ -147,6 +150,32 @@ void Car::AvoidCarAhead() {
   } else {
     if (speed < originalSpeed) speed += kRecovery;
     slowingDown = false;
+  }
+}
+
+void Car::KeepOffCarAhead() {
+  // Braking works on a gap up to 0.1 s old and stops at minSpeed, and a car changing lanes
+  // does not brake at all: any of these could carry it into a car ahead. At the last moment
+  // it takes that car's speed instead. Changing lanes it has cars of two lanes before it and
+  // nobody it follows, so it looks at all of them as they are now.
+  const CarsManager* manager = carsManager.Get();
+  if (!manager) return;
+  float allowed = speed;
+  const auto keepOff = [&](const Car& other) {
+    if (!(other.speed < allowed)) return;
+    const float gap = manager->getCarsDistanceZ(*this, other);
+    if (gap - (speed - other.speed) * Time::deltaTime >= kKeepOff) return;
+    if (manager->InLineAhead(*this, other)) allowed = other.speed;
+  };
+  if (mergingLane) {
+    for (const Ref<Car>& ref : manager->activeCars)
+      if (const Car* other = ref.Get(); other && other != this) keepOff(*other);
+  } else if (const Car* ahead = closestAhead.Get()) {
+    keepOff(*ahead);
+  }
+  if (allowed < speed) {
+    speed = allowed;
+    slowingDown = true;
   }
 }
 

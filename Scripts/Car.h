@@ -68,6 +68,8 @@ class Car : public Behaviour {
   bool RightLaneClearNow() const;
   // The world bounds its box would have turned by this many degrees more about the vertical.
   Bounds TurnedBounds(float degrees) const;
+  // Takes the speed of the car ahead rather than run into it.
+  void KeepOffCarAhead();
 
  private:
   Ref<BoxCollider> collider_;

@@ -361,6 +361,17 @@ float CarsManager::getCarsDistanceZ(const Car& selfCar, const Car& other) const 
   return (ZOf(front) - HalfLength(front)) - (ZOf(rear) + HalfLength(rear));
 }
 
+bool CarsManager::InLineAhead(const Car& car, const Car& other) const {
+  const float dz = ZOf(other) - ZOf(car);
+  const bool ahead = car.goingTo == "top" ? dz > 0 : car.goingTo == "down" && dz < 0;
+  if (!ahead) return false;
+  const BoxCollider* mine = car.collider();
+  const BoxCollider* theirs = other.collider();
+  if (!mine || !theirs) return false;
+  const Bounds a = mine->bounds(), b = theirs->bounds();
+  return a.min.x < b.max.x && b.min.x < a.max.x;
+}
+
 Car* CarsManager::UpdateNeighbour(Car& car, Relation relation, float& gap) {
   Car* found = Closest(car, activeCars, relation);
   gap = found ? getCarsDistanceZ(car, *found) : std::numeric_limits<float>::infinity();

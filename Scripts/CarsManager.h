@@ -56,6 +56,9 @@ class CarsManager : public Behaviour {
                      std::string_view direction) const;
   bool TestOtherDirection(const Car& car, const Car& other, std::string_view direction) const;
   int GetRightLane(const Car& car) const;
+  // Whether other is ahead of car in its direction of travel and their boxes, seen from
+  // behind, overlap: going on, car would run into it.
+  bool InLineAhead(const Car& car, const Car& other) const;
   // Bumper-to-bumper gap along z; negative when the two overlap.
   float getCarsDistanceZ(const Car& selfCar, const Car& other) const;
 

@@ -522,10 +522,22 @@ TEST_F(TrafficTest, ACarBrakesBehindASlowerOneOnTheRoad) {
   SetSpeeds(blocker, 50, 50);
   SetSpeeds(fast, 130, 130);
   fast.minSpeed = 100;
-  Seconds(1);
+  Seconds(0.5f);
   EXPECT_FALSE(slow.mergingLane);
   EXPECT_TRUE(fast.slowingDown);
-  EXPECT_EQ(fast.speed, 100);  // down to its own minSpeed, no lower
+  EXPECT_EQ(fast.speed, 100);  // down to its own minSpeed, no lower while there is room
+  EXPECT_GT(cars().getCarsDistanceZ(fast, slow), 0);
+  // Braking no further, it would run into the slower car: at the last moment it takes that
+  // car's speed and stays behind it.
+  float least = 1e9f;
+  for (int frame = 0; frame < 120; ++frame) {
+    Frames(1);
+    least = std::min(least, cars().getCarsDistanceZ(fast, slow));
+  }
+  EXPECT_GE(least, 0);
+  EXPECT_LT(least, 1);
+  EXPECT_EQ(fast.speed, slow.speed);
+  EXPECT_FALSE(slow.mergingLane);
 }
 
 // ---------------------------------------------------------------- lane changes
@@ -694,6 +706,56 @@ TEST_F(TrafficTest, ALongCarWaitsWhileItsTailWouldSwingIntoACarBesideIt) {
       met += bus.collider()->bounds().Intersects(beside.collider()->bounds());
     }
     EXPECT_EQ(met, 0) << "frames with the two boxes meeting";
+  }
+}
+
+TEST_F(TrafficTest, ACarChangingLanesRunsIntoNoCarAheadOfIt) {
+  struct Case {
+    const char* name;
+    int aheadLane;
+    float aheadGap;  // bumper to bumper, ahead of the car changing lanes
+    bool laterOn;    // appears once the change has begun
+  };
+  const Case cases[] = {
+      {"a slow car just ahead in the lane it leaves", 1, 1, false},
+      {"a slow car appearing ahead in the lane it goes to", 2, 15, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshRun();
+    LoadRace(1, 1);
+    // Sedans are 18.8 long. The one changing lanes is pushed by a faster one behind and
+    // speeds up to 90 as it changes.
+    Car& mover = AddCar("car_sedan", 1, "top", 400);
+    Car& pusher = AddCar("car_sedan", 1, "top", 400 - 18.8f - 30);
+    Frames(1);
+    SetSpeeds(mover, 90, 50);
+    SetSpeeds(pusher, 100, 60);
+    Car* slow = nullptr;
+    const auto addSlow = [&] {
+      slow = &AddCar("car_sedan", c.aheadLane, "top", Z(mover) + 18.8f + c.aheadGap);
+      Frames(1);
+      SetSpeeds(*slow, 50, 50);
+      slow->minSpeed = 50;
+      slow->maxSpeed = 50;
+    };
+    if (!c.laterOn) addSlow();
+    mover.UpdateCarsAround();
+    Frames(1);
+    ASSERT_TRUE(mover.mergingLane);
+    if (c.laterOn) addSlow();
+    ASSERT_NE(slow, nullptr);
+    int frames = 0, met = 0;
+    float least = kInf;
+    while (mover.mergingLane && frames++ < 600) {
+      Frames(1);
+      met += mover.collider()->bounds().Intersects(slow->collider()->bounds());
+      least = std::min(least, cars().getCarsDistanceZ(mover, *slow));
+    }
+    EXPECT_EQ(met, 0) << "frames with the two boxes meeting";
+    EXPECT_FALSE(mover.mergingLane);
+    EXPECT_EQ(mover.lane, 2);
+    EXPECT_LT(least, 1);  // it did come right up to the slow car
   }
 }
 
@@ -1191,10 +1253,9 @@ TEST_F(TrafficTest, OnTheFirstBikeTheTrafficStaysWithTheRiderForAWholeRide) {
   EXPECT_GT(spawnedLate, 10) << "cars still come in the last 1,000 m";
 }
 
-// A car brakes no lower than its minSpeed: were that above the speed of a slower car ahead
-// that it cannot pass, it would drive into it. Cars appear 700 ahead of the bike without
-// regard to the lane, and one may appear over a car that the bike has not yet left far
-// enough behind: that pair parts again, the car behind braking right down.
+// A car brakes no lower than its minSpeed, on a gap up to 0.1 s old, yet it never drives
+// into the car ahead in its lane; and no car appears over one that the bike has not yet
+// left far enough behind.
 TEST_F(TrafficTest, NoCarDrivesIntoTheCarAheadInItsLane) {
   BikesManager::curBike = 4;  // slow enough that the traffic lasts 80 s
   LoadRace(20, 1, /*debug=*/true);
@@ -1224,9 +1285,78 @@ TEST_F(TrafficTest, NoCarDrivesIntoTheCarAheadInItsLane) {
   }
   EXPECT_FALSE(Game::raceFinish);
   EXPECT_EQ(drivenInto, 0);
-  // The car behind drops to the floor every car can cruise at and is left behind.
-  for (const auto& [pair, frames] : overlapFrames) {
-    EXPECT_TRUE(apartOnce.contains(pair) || frames < 60 * 10) << pair.first << " " << pair.second;
+  EXPECT_TRUE(overlapFrames.empty())
+      << overlapFrames.size() << " pairs appeared overlapping, the first cars "
+      << overlapFrames.begin()->first.first << " and " << overlapFrames.begin()->first.second;
+}
+
+}  // namespace
+}  // namespace motovia
+
+namespace motovia {
+namespace {
+
+// Whole races with the throttle held, in debug mode so that the bike rides through the
+// traffic and the cars live on around it: at no frame do two cars' boxes meet. A slow bike
+// keeps the place where cars appear close to the cars that appeared just before; a fast one
+// runs up through the traffic; one-way roads see the most lane changes.
+TEST_F(TrafficTest, NoTwoCarsEverMeet) {
+  struct Case {
+    const char* name;
+    int level, mode, bike;
+    uint64_t seed;
+    bool oneWay;  // no level has heavy traffic one way: level 20 made one-way stands in
+    float frameTime, seconds;
+    bool laneChanges;  // some car is seen changing lanes
+  };
+  const Case cases[] = {
+      {"two-way, traffic class 4, the slowest bike", 20, 1, 4, 6, false, 1 / 30.0f, 40, true},
+      {"two-way, traffic class 3, a fast bike", 10, 1, 12, 3, false, 1 / 60.0f, 30, false},
+      {"one-way, traffic class 2", 15, 1, 4, 2, false, 1 / 30.0f, 40, true},
+      {"one-way, traffic class 4", 20, 1, 12, 4, true, 1 / 30.0f, 40, true},
+      {"travel mode, one-way", 20, 3, 4, 2, true, 1 / 30.0f, 40, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshRun();
+    Random::Seed(c.seed);
+    BikesManager::curBike = c.bike;
+    LoadRace(c.level, c.mode, /*debug=*/true);
+    if (c.oneWay) LevelManager::levelsWays[static_cast<size_t>(c.level - 1)] = 1;
+    std::set<std::string> seen, changed;
+    int meetings = 0;
+    std::string first;
+    bool throttle = false;
+    const int frames = static_cast<int>(std::lround(c.seconds / c.frameTime));
+    for (int frame = 0; frame < frames; ++frame) {
+      if (!throttle && Game::raceStart) {
+        bike().AccelerateDown();
+        throttle = true;
+      }
+      Game::levelTime = 60;  // the clock never runs out here
+      Frames(1, c.frameTime);
+      const std::vector<Car*> live = LiveCars();
+      for (size_t i = 0; i < live.size(); ++i) {
+        const Car& a = *live[i];
+        seen.insert(a.gameObject().name());
+        if (a.mergingLane) changed.insert(a.gameObject().name());
+        const Bounds box = a.collider()->bounds();
+        for (size_t j = i + 1; j < live.size(); ++j) {
+          const Car& b = *live[j];
+          if (!box.Intersects(b.collider()->bounds())) continue;
+          if (meetings++ == 0)
+            first = "at " + std::to_string(Time::time) + " s: car " + a.gameObject().name() +
+                    " (lane " + std::to_string(a.lane) + ") and car " + b.gameObject().name() +
+                    " (lane " + std::to_string(b.lane) + "), gap " +
+                    std::to_string(cars().getCarsDistanceZ(a, b));
+        }
+      }
+    }
+    EXPECT_EQ(meetings, 0) << "first " << first;
+    EXPECT_GT(seen.size(), 20u);
+    if (c.laneChanges) {
+      EXPECT_GT(changed.size(), 0u) << "no car changed lanes";
+    }
   }
 }
 
