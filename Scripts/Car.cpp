@@ -1,6 +1,7 @@
 // A traffic car. Every frame it drives, turns its wheels, follows the car ahead, changes
 // lanes when asked to by a faster car behind, and shows its lights. Ten times a second it
-// asks the traffic manager who is around it; that picture may be up to 0.1 s old.
+// asks the traffic manager who is around it; that picture may be up to 0.1 s old, so where
+// acting on it could take the car into another, it looks at where the cars are now.
 #include "Scripts/Car.h"
 
 #include <cmath>

@@ -1,7 +1,8 @@
 // The traffic of a race. Cars appear 700 units ahead of the bike each time the race
 // distance reaches a multiple of the level's spawn interval, while fewer than the level's
-// limit are alive, and go once they are 20 units behind the bike. The neighbour queries are
-// linear scans of the live cars; each car asks them ten times a second, not every frame.
+// limit are alive and where their lane has room, and go once they are 20 units behind the
+// bike. The neighbour queries are linear scans of the live cars; each car asks them ten
+// times a second, not every frame.
 #include "Scripts/CarsManager.h"
 
 #include <cmath>
@@ -172,7 +173,8 @@ void CarsManager::SpawnCar(int carIndex, float distance) {
     Destroy(*object);
     return;
   }
-  Bounds box = car->collider() ? car->collider()->bounds() : Bounds{};
+  const Vector3 placed = object->transform().position();
+  Bounds box = car->collider() ? car->collider()->bounds() : Bounds{placed, placed};
   // A car as wide as a bus drawn right at the edge of its lane would stick out of it into
   // a car passing in the next one.
   const float room = std::fmax(kLaneHalfWidth - box.extents().x, 0.0f);
@@ -184,17 +186,13 @@ void CarsManager::SpawnCar(int carIndex, float distance) {
   }
   // A car never appears over another: when its stretch of the drawn lane is taken it goes
   // to a free lane of the same direction, and with none free this car is not made.
-  const int drawn = i;
   i = FreeSpawnLane(i, offset, box);
   if (i < 0) {
     Destroy(*object);
     return;
   }
   const float x = lane[static_cast<size_t>(i)] + offset;
-  if (i != drawn || x != object->transform().position().x) {
-    const Vector3 at = object->transform().position();
-    object->transform().SetPosition({x, at.y, at.z});
-  }
+  if (x != placed.x) object->transform().SetPosition({x, placed.y, placed.z});
   activeCars.push_back(car);
   // Generations are never reused, so the number names this car alone.
   object->SetName(std::to_string(object->id().generation));

@@ -680,6 +680,24 @@ TEST_F(LaneChangeTest, ACarThatCameIntoTheRightLaneSinceTheLastLookHoldsTheChang
   EXPECT_TRUE(slow->mergingLane);
 }
 
+TEST_F(TrafficTest, TheBoxALaneChangeLooksAheadAtIsTheBoxAfterTheTurn) {
+  LoadRace(1, 1);
+  for (const char* templ : {"car_bus", "car_sedan"})
+    for (const char* goingTo : {"top", "down"}) {
+      SCOPED_TRACE(std::string(templ) + " " + goingTo);
+      Car& car = AddCar(templ, 2, goingTo, 300, 1.5f);
+      const Bounds straight = car.collider()->bounds();
+      const Bounds expected = car.TurnedBounds(7);
+      car.transform().Rotate({0, 7, 0});
+      const Bounds turned = car.collider()->bounds();
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(expected.min[axis], turned.min[axis], 1e-3f) << axis;
+        EXPECT_NEAR(expected.max[axis], turned.max[axis], 1e-3f) << axis;
+      }
+      EXPECT_GT(turned.size().x, straight.size().x + 2);  // the long side swings out
+    }
+}
+
 TEST_F(TrafficTest, ALongCarWaitsWhileItsTailWouldSwingIntoACarBesideIt) {
   struct Case {
     float besideOffset;  // of the sedan in lane 1, alongside the bus's tail
