@@ -1,6 +1,7 @@
 // A traffic car. Every frame it drives, turns its wheels, follows the car ahead, changes
 // lanes when asked to by a faster car behind, and shows its lights. Ten times a second it
-// asks the traffic manager who is around it; that picture may be up to 0.1 s old.
+// asks the traffic manager who is around it; that picture may be up to 0.1 s old, so where
+// acting on it could take the car into another, it looks at where the cars are now.
 #include "Scripts/Car.h"
 
 #include <cmath>
@@ -23,6 +24,8 @@ constexpr float kClearGap = 80;
 // A faster car this close behind asks to pass.
 constexpr float kPushingGap = 40;
 constexpr float kTooClose = 2;
+// The least gap a car leaves to the car ahead in line with it, whatever its braking does.
+constexpr float kKeepOff = 0;
 constexpr float kFollowGap = 60;
 constexpr float kBrakeFactor = -0.4f;
 constexpr float kRecovery = 0.2f;  // per frame, not per second
@@ -82,6 +85,7 @@ void Car::Update() {
   wouldMergeLane = WouldMergeLane();
   AvoidCarAhead();
   CheckMergeLane();
+  KeepOffCarAhead();
   UpdateLights();
 }
 
@@ -150,14 +154,77 @@ void Car::AvoidCarAhead() {
   }
 }
 
+void Car::KeepOffCarAhead() {
+  // Braking works on a gap up to 0.1 s old and stops at minSpeed, and a car changing lanes
+  // does not brake at all: any of these could carry it into a car ahead. At the last moment
+  // it takes that car's speed instead. Changing lanes it has cars of two lanes before it and
+  // nobody it follows, so it looks at all of them as they are now.
+  const CarsManager* manager = carsManager.Get();
+  if (!manager) return;
+  float allowed = speed;
+  const auto keepOff = [&](const Car& other) {
+    if (!(other.speed < allowed)) return;
+    const float gap = manager->getCarsDistanceZ(*this, other);
+    if (gap - (speed - other.speed) * Time::deltaTime >= kKeepOff) return;
+    if (manager->InLineAhead(*this, other)) allowed = other.speed;
+  };
+  if (mergingLane) {
+    for (const Ref<Car>& ref : manager->activeCars)
+      if (const Car* other = ref.Get(); other && other != this) keepOff(*other);
+  } else if (const Car* ahead = closestAhead.Get()) {
+    keepOff(*ahead);
+  }
+  if (allowed < speed) {
+    speed = allowed;
+    slowingDown = true;
+  }
+}
+
 void Car::CheckMergeLane() {
   const CarsManager* manager = carsManager.Get();
-  if (wouldMergeLane && !mergingLane && manager && !manager->carMerging) InitMerging();
+  if (wouldMergeLane && !mergingLane && manager && !manager->carMerging && RightLaneClearNow())
+    InitMerging();
   if (IsMergeCompleted()) FinishMergeLane();
   if (mergingLane) {
     if (speed < originalSpeed) speed += kRecovery;
     slowingDown = false;
   }
+}
+
+bool Car::RightLaneClearNow() const {
+  // The wish rests on a look around up to 0.1 s old; a car that has come into that lane
+  // since, or was made beside this one, must not be driven into.
+  const CarsManager* manager = carsManager.Get();
+  const BoxCollider* box = collider_.Get();
+  if (!manager || !box) return true;
+  const float z = transform().position().z, half = box->bounds().extents().z;
+  if (!manager->LaneStretchFree(RightLane(), z - half - kClearGap, z + half + kClearGap, this))
+    return false;
+  // Turning swings the tail of a long car out over the lane on its other side: that must
+  // be as clear as the lane it goes to wherever the tail reaches, and the turned car must
+  // touch none of its own lane.
+  const Bounds turned = TurnedBounds(kMergeYaw);
+  Bounds reach = turned;
+  reach.min.z -= kClearGap;
+  reach.max.z += kClearGap;
+  return manager->AreaFree(reach, this, lane, RightLane()) && manager->AreaFree(turned, this);
+}
+
+Bounds Car::TurnedBounds(float degrees) const {
+  const BoxCollider* box = collider_.Get();
+  if (!box) return {};
+  const Transform& t = transform();
+  const float yaw = glm::radians(t.localEulerAngles().y + degrees);
+  const Vector3 scale = glm::abs(t.lossyScale());
+  const Vector3 half = box->size * scale * 0.5f;
+  const Vector3 offset = box->center * scale;
+  const float c = std::cos(yaw), s = std::sin(yaw);
+  // Turning by the yaw takes +z towards +x.
+  const Vector3 centre =
+      t.position() + Vector3(offset.x * c + offset.z * s, offset.y, -offset.x * s + offset.z * c);
+  const Vector3 e(std::fabs(c) * half.x + std::fabs(s) * half.z, half.y,
+                  std::fabs(s) * half.x + std::fabs(c) * half.z);
+  return {centre - e, centre + e};
 }
 
 void Car::InitMerging() {

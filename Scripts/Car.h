@@ -14,6 +14,7 @@ template <class T>
 class TypeBuilder;
 class BoxCollider;
 class CarsManager;
+struct Bounds;
 
 class Car : public Behaviour {
  public:
@@ -62,6 +63,13 @@ class Car : public Behaviour {
   BoxCollider* collider() const { return collider_.Get(); }
   // The lane on the car's own right-hand side: 0 when it is already in its rightmost lane.
   int RightLane() const;
+  // Whether the lane on its right is clear as far as a lane change needs, by where the cars
+  // are now rather than at the last look around.
+  bool RightLaneClearNow() const;
+  // The world bounds its box would have turned by this many degrees more about the vertical.
+  Bounds TurnedBounds(float degrees) const;
+  // Takes the speed of the car ahead rather than run into it.
+  void KeepOffCarAhead();
 
  private:
   Ref<BoxCollider> collider_;

@@ -1,7 +1,8 @@
 // The traffic of a race. Cars appear 700 units ahead of the bike each time the race
 // distance reaches a multiple of the level's spawn interval, while fewer than the level's
-// limit are alive, and go once they are 20 units behind the bike. The neighbour queries are
-// linear scans of the live cars; each car asks them ten times a second, not every frame.
+// limit are alive and where their lane has room, and go once they are 20 units behind the
+// bike. The neighbour queries are linear scans of the live cars; each car asks them ten
+// times a second, not every frame.
 #include "Scripts/CarsManager.h"
 
 #include <cmath>
@@ -37,6 +38,11 @@ constexpr float kCloseTextOffset = 300;
 // Oncoming traffic on two-way roads keeps to the left of this x.
 constexpr float kOncomingBelowX = 3;
 constexpr float kLaneOffset = 2;
+// A new car keeps this much road clear ahead of and behind it in its lane: a faster car
+// behind, which learns of it only at its next look around, still brakes in time.
+constexpr float kSpawnClearance = 20;
+// Half the width of a lane: the lane centres lie 14 apart.
+constexpr float kLaneHalfWidth = 7;
 
 struct TrafficRate {
   int spawnRate;
@@ -156,10 +162,10 @@ void CarsManager::SpawnCar(int carIndex, float distance) {
   if (carSpawnedDistance == distance) return;
   if (carIndex < 0 || carIndex >= static_cast<int>(carTemplates.size())) return;
   const TemplateRef& templ = carTemplates[static_cast<size_t>(carIndex)];
-  const int i = Random::Range(0, 4);
-  const float offset = Random::Range(-kLaneOffset, kLaneOffset);
-  const float x = lane[static_cast<size_t>(i)] + offset;
-  GameObject* object = RoadManager::PlaceTemplate(templ, x, BikeZ() + zTopSpawn);
+  int i = Random::Range(0, 4);
+  float offset = Random::Range(-kLaneOffset, kLaneOffset);
+  GameObject* object =
+      RoadManager::PlaceTemplate(templ, lane[static_cast<size_t>(i)] + offset, BikeZ() + zTopSpawn);
   if (!object) return;
   Car* car = object->GetComponent<Car>();
   if (!car) {
@@ -167,6 +173,26 @@ void CarsManager::SpawnCar(int carIndex, float distance) {
     Destroy(*object);
     return;
   }
+  const Vector3 placed = object->transform().position();
+  Bounds box = car->collider() ? car->collider()->bounds() : Bounds{placed, placed};
+  // A car as wide as a bus drawn right at the edge of its lane would stick out of it into
+  // a car passing in the next one.
+  const float room = std::fmax(kLaneHalfWidth - box.extents().x, 0.0f);
+  if (std::fabs(offset) > room) {
+    const float kept = std::copysign(room, offset);
+    box.min.x += kept - offset;
+    box.max.x += kept - offset;
+    offset = kept;
+  }
+  // A car never appears over another: when its stretch of the drawn lane is taken it goes
+  // to a free lane of the same direction, and with none free this car is not made.
+  i = FreeSpawnLane(i, offset, box);
+  if (i < 0) {
+    Destroy(*object);
+    return;
+  }
+  const float x = lane[static_cast<size_t>(i)] + offset;
+  if (x != placed.x) object->transform().SetPosition({x, placed.y, placed.z});
   activeCars.push_back(car);
   // Generations are never reused, so the number names this car alone.
   object->SetName(std::to_string(object->id().generation));
@@ -176,6 +202,62 @@ void CarsManager::SpawnCar(int carIndex, float distance) {
     object->transform().SetLocalEulerAngles({0, 180, 0});
     car->goingTo = "down";
   }
+}
+
+int CarsManager::FreeSpawnLane(int drawn, float offset, const Bounds& box) const {
+  // The stretch a new car needs: its own box and some clear road ahead and behind it.
+  const auto fits = [&](int index) {
+    Bounds area = box;
+    const float shift = lane[static_cast<size_t>(index)] - lane[static_cast<size_t>(drawn)];
+    area.min.x += shift;
+    area.max.x += shift;
+    area.min.z -= kSpawnClearance;
+    area.max.z += kSpawnClearance;
+    return LaneStretchFree(index + 1, area.min.z, area.max.z) && AreaFree(area);
+  };
+  if (fits(drawn)) return drawn;
+  // The direction follows from the car's x, as for the drawn lane.
+  const bool twoWay = IsTwoWayLevel();
+  const auto oncoming = [&](int index) {
+    return twoWay && lane[static_cast<size_t>(index)] + offset < kOncomingBelowX;
+  };
+  int free[4];
+  int count = 0;
+  for (int index = 0; index < 4; ++index)
+    if (index != drawn && oncoming(index) == oncoming(drawn) && fits(index)) free[count++] = index;
+  if (count == 0) return -1;
+  return count == 1 ? free[0] : free[Random::Range(0, count)];
+}
+
+bool CarsManager::LaneStretchFree(int laneNumber, float zFrom, float zTo, const Car* except) const {
+  for (const Ref<Car>& ref : activeCars) {
+    const Car* other = ref.Get();
+    if (!other || other == except) continue;
+    // A car changing lanes takes room in the lane it leaves and in the one it goes to.
+    const bool inLane =
+        other->lane == laneNumber || (other->mergingLane && other->laneToMerge == laneNumber);
+    if (!inLane) continue;
+    const float z = ZOf(*other), half = HalfLength(*other);
+    if (z + half > zFrom && z - half < zTo) return false;
+  }
+  return true;
+}
+
+bool CarsManager::AreaFree(const Bounds& area, const Car* except, int skipLane,
+                           int alsoSkipLane) const {
+  for (const Ref<Car>& ref : activeCars) {
+    const Car* other = ref.Get();
+    if (!other || other == except) continue;
+    if (other->lane != 0 && (other->lane == skipLane || other->lane == alsoSkipLane)) continue;
+    const BoxCollider* box = other->collider();
+    if (!box) continue;
+    // Seen from above: every car stands on the road, so heights always meet.
+    const Bounds b = box->bounds();
+    if (b.min.x < area.max.x && area.min.x < b.max.x && b.min.z < area.max.z &&
+        area.min.z < b.max.z)
+      return false;
+  }
+  return true;
 }
 
 void CarsManager::CheckDeleteCar() {
@@ -275,6 +357,17 @@ float CarsManager::getCarsDistanceZ(const Car& selfCar, const Car& other) const 
   const Car& front = selfInFront ? selfCar : other;
   const Car& rear = selfInFront ? other : selfCar;
   return (ZOf(front) - HalfLength(front)) - (ZOf(rear) + HalfLength(rear));
+}
+
+bool CarsManager::InLineAhead(const Car& car, const Car& other) const {
+  const float dz = ZOf(other) - ZOf(car);
+  const bool ahead = car.goingTo == "top" ? dz > 0 : car.goingTo == "down" && dz < 0;
+  if (!ahead) return false;
+  const BoxCollider* mine = car.collider();
+  const BoxCollider* theirs = other.collider();
+  if (!mine || !theirs) return false;
+  const Bounds a = mine->bounds(), b = theirs->bounds();
+  return a.min.x < b.max.x && b.min.x < a.max.x;
 }
 
 Car* CarsManager::UpdateNeighbour(Car& car, Relation relation, float& gap) {

@@ -19,6 +19,7 @@ class TypeBuilder;
 class Bike;
 class BoxCollider;
 class Car;
+struct Bounds;
 
 class CarsManager : public Behaviour {
  public:
@@ -55,6 +56,9 @@ class CarsManager : public Behaviour {
                      std::string_view direction) const;
   bool TestOtherDirection(const Car& car, const Car& other, std::string_view direction) const;
   int GetRightLane(const Car& car) const;
+  // Whether other is ahead of car in its direction of travel and their boxes, seen from
+  // behind, overlap: going on, car would run into it.
+  bool InLineAhead(const Car& car, const Car& other) const;
   // Bumper-to-bumper gap along z; negative when the two overlap.
   float getCarsDistanceZ(const Car& selfCar, const Car& other) const;
 
@@ -64,6 +68,13 @@ class CarsManager : public Behaviour {
 
   // The x of a lane's centre line (lanes 1 to 4); 0 for any other number.
   static float LaneCentre(int laneNumber);
+  // Whether no car's box in a lane reaches into the open stretch (zFrom, zTo) along the
+  // road, as the cars stand now. A car changing lanes is in both of its lanes.
+  bool LaneStretchFree(int laneNumber, float zFrom, float zTo, const Car* except = nullptr) const;
+  // Whether no car's box, seen from above, meets the area; cars in the lanes to skip (0
+  // for none) are left out.
+  bool AreaFree(const Bounds& area, const Car* except = nullptr, int skipLane = 0,
+                int alsoSkipLane = 0) const;
 
  private:
   enum class Relation { Ahead, Back, RightAhead, RightBack, None };
@@ -75,6 +86,9 @@ class CarsManager : public Behaviour {
   Car* UpdateNeighbour(Car& car, Relation relation, float& gap);
 
   void CheckSpawnCar();
+  // The lane index, 0 to 3, a new car with this box in the drawn lane goes to: the drawn
+  // one when its stretch is free, else a free one of the same direction; -1 when none is.
+  int FreeSpawnLane(int drawn, float offset, const Bounds& box) const;
   void FindBike();
   float BikeZ() const;
 

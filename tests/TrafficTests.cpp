@@ -10,6 +10,7 @@
 #include "Scripts/BikesManager.h"
 #include "Scripts/PopupManager.h"
 #include "platform/core/Collider.h"
+#include "platform/core/Random.h"
 #include "platform/ui/Label.h"
 #include "tests/RaceWorldFixture.h"
 
@@ -118,6 +119,162 @@ TEST_F(TrafficTest, ASpawnPointReachedAtTheLimitIsSkippedNotDelayed) {
   EXPECT_EQ(cars().activeCars.size(), 10u);
 }
 
+// ---------------------------------------------------------------- room for a new car
+
+class SpawnRoomTest : public TrafficTest {
+ protected:
+  // The race of a level with the bike standing at z 1000: new cars appear at z 1700.
+  void SetUpRoad(int level) {
+    LoadRace(level, 1);
+    PlaceBike(0, 1000);
+    cars().maxCars = 100;
+  }
+  static constexpr float kSpawnZ = 1700;
+  int TemplateIndex(const std::string& name) {
+    const std::vector<TemplateRef>& templates = cars().carTemplates;
+    for (size_t i = 0; i < templates.size(); ++i)
+      if (templates[i].name == name) return static_cast<int>(i);
+    ADD_FAILURE() << "no template " << name;
+    return 0;
+  }
+  // The car SpawnCar added, or null when it made none.
+  Car* Spawn(int templateIndex, float distance) {
+    const size_t before = cars().activeCars.size();
+    cars().SpawnCar(templateIndex, distance);
+    return cars().activeCars.size() > before ? cars().activeCars.back().Get() : nullptr;
+  }
+  // Whether a car's box meets that of any other live car.
+  bool OverlapsAnother(const Car& car) {
+    for (Car* other : LiveCars())
+      if (other != &car && other->collider()->bounds().Intersects(car.collider()->bounds()))
+        return true;
+    return false;
+  }
+};
+
+TEST_F(SpawnRoomTest, OnAFreeRoadACarTakesTheLaneAndOffsetItDrew) {
+  SetUpRoad(1);
+  const int sedan = TemplateIndex("car_sedan");
+  std::set<int> lanes;
+  for (int seed = 1; seed <= 20; ++seed) {
+    Random::Seed(static_cast<uint64_t>(seed));
+    const int drawnLane = Random::Range(0, 4) + 1;
+    const float drawnOffset = Random::Range(-2.0f, 2.0f);
+    const float next = Random::Value();
+    Random::Seed(static_cast<uint64_t>(seed));
+    Car* car = Spawn(sedan, static_cast<float>(seed));
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->lane, drawnLane);
+    EXPECT_EQ(X(*car), CarsManager::lane[static_cast<size_t>(drawnLane - 1)] + drawnOffset);
+    EXPECT_EQ(Random::Value(), next) << "no more numbers drawn than before";
+    lanes.insert(car->lane);
+    cars().DeleteCar(static_cast<int>(cars().activeCars.size()) - 1);
+    Frames(1);
+  }
+  EXPECT_EQ(lanes.size(), 4u);
+}
+
+TEST_F(SpawnRoomTest, ACarDrawnForATakenLaneGoesToAFreeOneOfItsDirectionOrIsNotMade) {
+  struct Blocker {
+    int lane;
+    float dz;             // from the spawn point
+    int mergingInto = 0;  // changing lanes into this one
+  };
+  struct Case {
+    const char* name;
+    int level;  // 1 one-way, 2 two-way
+    std::vector<Blocker> blockers;
+    std::set<int> freeLanes;  // where new cars may go
+  };
+  // A sedan is 18.8 long, a hatchback 15.6: a new hatchback needs 20 clear beyond both.
+  const Case cases[] = {
+      {"three lanes taken", 1, {{1, 0}, {2, 30}, {3, -30}}, {4}},
+      {"clear by just over twenty ahead and behind",
+       1,
+       {{1, 0}, {2, 0}, {3, 0}, {4, 9.4f + 7.8f + 20.01f}, {4, -(9.4f + 7.8f + 20.01f)}},
+       {4}},
+      {"every lane taken", 1, {{1, 0}, {2, 30}, {3, -30}, {4, 0}}, {}},
+      {"a car changing lanes takes both of its lanes", 1, {{1, 0}, {2, 0, 3}, {4, 0}}, {}},
+      {"two-way: the lanes with the bike taken", 2, {{3, 0}, {4, 0}}, {1, 2}},
+      {"two-way: the oncoming lanes taken", 2, {{1, 0}, {2, 0}}, {3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshRun();
+    SetUpRoad(c.level);
+    for (const Blocker& b : c.blockers) {
+      const bool down = c.level == 2 && b.lane <= 2;
+      Car& car = AddCar("car_sedan", b.lane, down ? "down" : "top", kSpawnZ + b.dz);
+      if (b.mergingInto) {
+        car.mergingLane = true;
+        car.laneToMerge = b.mergingInto;
+      }
+    }
+    const int hatchback = TemplateIndex("car_hatchback");
+    int made = 0, skipped = 0;
+    for (int seed = 1; seed <= 24; ++seed) {
+      Random::Seed(static_cast<uint64_t>(seed));
+      Car* car = Spawn(hatchback, static_cast<float>(seed));
+      if (!car) {
+        ++skipped;
+        continue;
+      }
+      ++made;
+      EXPECT_TRUE(c.freeLanes.contains(car->lane)) << "lane " << car->lane;
+      EXPECT_EQ(car->goingTo, c.level == 2 && car->lane <= 2 ? "down" : "top");
+      EXPECT_LE(std::fabs(X(*car) - CarsManager::LaneCentre(car->lane)), 2.0f);
+      EXPECT_FALSE(OverlapsAnother(*car));
+      cars().DeleteCar(static_cast<int>(cars().activeCars.size()) - 1);
+    }
+    if (c.freeLanes.empty()) {
+      EXPECT_EQ(made, 0);
+    } else if (c.level == 2) {
+      // Drawn for the other direction, a car has nowhere to go.
+      EXPECT_GT(made, 0);
+      EXPECT_GT(skipped, 0);
+    } else {
+      EXPECT_EQ(skipped, 0);
+    }
+    Frames(1);
+  }
+}
+
+TEST_F(SpawnRoomTest, ASpawnPointWithNoRoomIsSkippedNotDelayed) {
+  SetUpRoad(1);
+  PlaceBikeAtMetres(40);
+  std::vector<Ref<Car>> blockers;
+  for (int lane = 1; lane <= 4; ++lane)
+    blockers.push_back(&AddCar("car_sedan", lane, "top", Z(bike()) + 700));
+  Frames(1);
+  EXPECT_EQ(LiveCars().size(), 4u);
+  EXPECT_EQ(cars().carSpawnedDistance, 40);
+  // The road clears while the race still reads 40 m: no late car for that point.
+  for (const Ref<Car>& car : blockers) car->transform().SetPosition({X(*car), 0, 1e5f});
+  Frames(5);
+  EXPECT_EQ(LiveCars().size(), 4u);
+  PlaceBikeAtMetres(80);
+  Frames(1);
+  EXPECT_EQ(LiveCars().size(), 5u);
+}
+
+TEST_F(SpawnRoomTest, AWideCarStaysInsideItsLane) {
+  SetUpRoad(1);
+  const int bus = TemplateIndex("car_bus");
+  float widest = 0;
+  for (int seed = 1; seed <= 40; ++seed) {
+    Random::Seed(static_cast<uint64_t>(seed));
+    Car* car = Spawn(bus, static_cast<float>(seed));
+    ASSERT_NE(car, nullptr);
+    const Bounds box = car->collider()->bounds();
+    const float centre = CarsManager::LaneCentre(car->lane);
+    EXPECT_GE(box.min.x, centre - 7);
+    EXPECT_LE(box.max.x, centre + 7);
+    widest = std::max(widest, std::fabs(X(*car) - centre));
+    cars().DeleteCar(static_cast<int>(cars().activeCars.size()) - 1);
+  }
+  EXPECT_GT(widest, 1.5f);  // the offset is still drawn, only kept inside
+}
+
 TEST_F(TrafficTest, OnTwoWayRoadsTheLeftLanesAreOncoming) {
   struct Case {
     int level;
@@ -129,8 +286,12 @@ TEST_F(TrafficTest, OnTwoWayRoadsTheLeftLanesAreOncoming) {
     LoadRace(c.level, 1);
     cars().maxCars = 400;
     std::set<int> lanes;
-    for (int i = 1; i <= 200; ++i)
+    // A car never appears over another: each one on a stretch of road of its own, all of
+    // them ahead of where the bike ends up.
+    for (int i = 1; i <= 200; ++i) {
+      PlaceBike(0, static_cast<float>(201 - i) * 100);
       cars().SpawnCar(i % static_cast<int>(cars().carTemplates.size()), static_cast<float>(i));
+    }
     ASSERT_EQ(cars().activeCars.size(), 200u);
     for (const Ref<Car>& ref : cars().activeCars) {
       const Car& car = *ref;
@@ -361,10 +522,22 @@ TEST_F(TrafficTest, ACarBrakesBehindASlowerOneOnTheRoad) {
   SetSpeeds(blocker, 50, 50);
   SetSpeeds(fast, 130, 130);
   fast.minSpeed = 100;
-  Seconds(1);
+  Seconds(0.5f);
   EXPECT_FALSE(slow.mergingLane);
   EXPECT_TRUE(fast.slowingDown);
-  EXPECT_EQ(fast.speed, 100);  // down to its own minSpeed, no lower
+  EXPECT_EQ(fast.speed, 100);  // down to its own minSpeed, no lower while there is room
+  EXPECT_GT(cars().getCarsDistanceZ(fast, slow), 0);
+  // Braking no further, it would run into the slower car: at the last moment it takes that
+  // car's speed and stays behind it.
+  float least = 1e9f;
+  for (int frame = 0; frame < 120; ++frame) {
+    Frames(1);
+    least = std::min(least, cars().getCarsDistanceZ(fast, slow));
+  }
+  EXPECT_GE(least, 0);
+  EXPECT_LT(least, 1);
+  EXPECT_EQ(fast.speed, slow.speed);
+  EXPECT_FALSE(slow.mergingLane);
 }
 
 // ---------------------------------------------------------------- lane changes
@@ -490,6 +663,118 @@ TEST_F(LaneChangeTest, ACarRemovedInTheMiddleOfItsLaneChangeLetsTheOthersChangeA
   Frames(1);
   EXPECT_TRUE(slow2.mergingLane);
   EXPECT_EQ(slow2.laneToMerge, 4);
+}
+
+TEST_F(LaneChangeTest, ACarThatCameIntoTheRightLaneSinceTheLastLookHoldsTheChangeBack) {
+  SetUpPair();
+  // Made beside the slow car after it last looked around: its picture of lane 2 is empty.
+  Car& beside = AddCar("car_van", 2, "top", Z(*slow) + 30);
+  ASSERT_EQ(slow->distFromRightAhead, kInf);
+  Frames(1);
+  EXPECT_TRUE(slow->wouldMergeLane);  // the wish still rests on the old picture
+  EXPECT_FALSE(slow->mergingLane);
+  EXPECT_FALSE(cars().carMerging);
+  // Once that car is out of the way the change starts.
+  beside.transform().SetPosition({X(beside), 0, 1e5f});
+  Frames(1);
+  EXPECT_TRUE(slow->mergingLane);
+}
+
+TEST_F(TrafficTest, TheBoxALaneChangeLooksAheadAtIsTheBoxAfterTheTurn) {
+  LoadRace(1, 1);
+  for (const char* templ : {"car_bus", "car_sedan"})
+    for (const char* goingTo : {"top", "down"}) {
+      SCOPED_TRACE(std::string(templ) + " " + goingTo);
+      Car& car = AddCar(templ, 2, goingTo, 300, 1.5f);
+      const Bounds straight = car.collider()->bounds();
+      const Bounds expected = car.TurnedBounds(7);
+      car.transform().Rotate({0, 7, 0});
+      const Bounds turned = car.collider()->bounds();
+      for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(expected.min[axis], turned.min[axis], 1e-3f) << axis;
+        EXPECT_NEAR(expected.max[axis], turned.max[axis], 1e-3f) << axis;
+      }
+      EXPECT_GT(turned.size().x, straight.size().x + 2);  // the long side swings out
+    }
+}
+
+TEST_F(TrafficTest, ALongCarWaitsWhileItsTailWouldSwingIntoACarBesideIt) {
+  struct Case {
+    float besideOffset;  // of the sedan in lane 1, alongside the bus's tail
+    bool starts;
+  };
+  // A bus turned by 7 degrees reaches 8 units to the side of its centre, not 5.1.
+  for (const Case c : {Case{2, false}, Case{0, true}}) {
+    SCOPED_TRACE("offset " + std::to_string(c.besideOffset));
+    FreshRun();
+    LoadRace(1, 1);
+    Car& bus = AddCar("car_bus", 2, "top", 400, -2);
+    Car& fast = AddCar("car_sedan", 2, "top", 400 - 24 - 9.4f - 30);
+    Car& beside = AddCar("car_sedan", 1, "top", 400 - 15, c.besideOffset);
+    Frames(1);
+    SetSpeeds(bus, 60, 60);
+    SetSpeeds(fast, 100, 60);
+    SetSpeeds(beside, 60, 60);
+    Frames(1);
+    EXPECT_TRUE(bus.wouldMergeLane);
+    EXPECT_EQ(bus.mergingLane, c.starts);
+    int met = 0;
+    for (int frame = 0; frame < 200 && bus.mergingLane; ++frame) {
+      Frames(1);
+      met += bus.collider()->bounds().Intersects(beside.collider()->bounds());
+    }
+    EXPECT_EQ(met, 0) << "frames with the two boxes meeting";
+  }
+}
+
+TEST_F(TrafficTest, ACarChangingLanesRunsIntoNoCarAheadOfIt) {
+  struct Case {
+    const char* name;
+    int aheadLane;
+    float aheadGap;  // bumper to bumper, ahead of the car changing lanes
+    bool laterOn;    // appears once the change has begun
+  };
+  const Case cases[] = {
+      {"a slow car just ahead in the lane it leaves", 1, 1, false},
+      {"a slow car appearing ahead in the lane it goes to", 2, 15, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshRun();
+    LoadRace(1, 1);
+    // Sedans are 18.8 long. The one changing lanes is pushed by a faster one behind and
+    // speeds up to 90 as it changes.
+    Car& mover = AddCar("car_sedan", 1, "top", 400);
+    Car& pusher = AddCar("car_sedan", 1, "top", 400 - 18.8f - 30);
+    Frames(1);
+    SetSpeeds(mover, 90, 50);
+    SetSpeeds(pusher, 100, 60);
+    Car* slow = nullptr;
+    const auto addSlow = [&] {
+      slow = &AddCar("car_sedan", c.aheadLane, "top", Z(mover) + 18.8f + c.aheadGap);
+      Frames(1);
+      SetSpeeds(*slow, 50, 50);
+      slow->minSpeed = 50;
+      slow->maxSpeed = 50;
+    };
+    if (!c.laterOn) addSlow();
+    mover.UpdateCarsAround();
+    Frames(1);
+    ASSERT_TRUE(mover.mergingLane);
+    if (c.laterOn) addSlow();
+    ASSERT_NE(slow, nullptr);
+    int frames = 0, met = 0;
+    float least = kInf;
+    while (mover.mergingLane && frames++ < 600) {
+      Frames(1);
+      met += mover.collider()->bounds().Intersects(slow->collider()->bounds());
+      least = std::min(least, cars().getCarsDistanceZ(mover, *slow));
+    }
+    EXPECT_EQ(met, 0) << "frames with the two boxes meeting";
+    EXPECT_FALSE(mover.mergingLane);
+    EXPECT_EQ(mover.lane, 2);
+    EXPECT_LT(least, 1);  // it did come right up to the slow car
+  }
 }
 
 TEST_F(TrafficTest, AnOncomingCarMovesToItsOwnRight) {
@@ -986,10 +1271,9 @@ TEST_F(TrafficTest, OnTheFirstBikeTheTrafficStaysWithTheRiderForAWholeRide) {
   EXPECT_GT(spawnedLate, 10) << "cars still come in the last 1,000 m";
 }
 
-// A car brakes no lower than its minSpeed: were that above the speed of a slower car ahead
-// that it cannot pass, it would drive into it. Cars appear 700 ahead of the bike without
-// regard to the lane, and one may appear over a car that the bike has not yet left far
-// enough behind: that pair parts again, the car behind braking right down.
+// A car brakes no lower than its minSpeed, on a gap up to 0.1 s old, yet it never drives
+// into the car ahead in its lane; and no car appears over one that the bike has not yet
+// left far enough behind.
 TEST_F(TrafficTest, NoCarDrivesIntoTheCarAheadInItsLane) {
   BikesManager::curBike = 4;  // slow enough that the traffic lasts 80 s
   LoadRace(20, 1, /*debug=*/true);
@@ -1019,9 +1303,78 @@ TEST_F(TrafficTest, NoCarDrivesIntoTheCarAheadInItsLane) {
   }
   EXPECT_FALSE(Game::raceFinish);
   EXPECT_EQ(drivenInto, 0);
-  // The car behind drops to the floor every car can cruise at and is left behind.
-  for (const auto& [pair, frames] : overlapFrames) {
-    EXPECT_TRUE(apartOnce.contains(pair) || frames < 60 * 10) << pair.first << " " << pair.second;
+  EXPECT_TRUE(overlapFrames.empty())
+      << overlapFrames.size() << " pairs appeared overlapping, the first cars "
+      << overlapFrames.begin()->first.first << " and " << overlapFrames.begin()->first.second;
+}
+
+}  // namespace
+}  // namespace motovia
+
+namespace motovia {
+namespace {
+
+// Whole races with the throttle held, in debug mode so that the bike rides through the
+// traffic and the cars live on around it: at no frame do two cars' boxes meet. A slow bike
+// keeps the place where cars appear close to the cars that appeared just before; a fast one
+// runs up through the traffic; one-way roads see the most lane changes.
+TEST_F(TrafficTest, NoTwoCarsEverMeet) {
+  struct Case {
+    const char* name;
+    int level, mode, bike;
+    uint64_t seed;
+    bool oneWay;  // no level has heavy traffic one way: level 20 made one-way stands in
+    float frameTime, seconds;
+    bool laneChanges;  // some car is seen changing lanes
+  };
+  const Case cases[] = {
+      {"two-way, traffic class 4, the slowest bike", 20, 1, 4, 6, false, 1 / 30.0f, 40, true},
+      {"two-way, traffic class 3, a fast bike", 10, 1, 12, 3, false, 1 / 60.0f, 30, false},
+      {"one-way, traffic class 2", 15, 1, 4, 2, false, 1 / 30.0f, 40, true},
+      {"one-way, traffic class 4", 20, 1, 12, 4, true, 1 / 30.0f, 40, true},
+      {"travel mode, one-way", 20, 3, 4, 2, true, 1 / 30.0f, 40, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshRun();
+    Random::Seed(c.seed);
+    BikesManager::curBike = c.bike;
+    LoadRace(c.level, c.mode, /*debug=*/true);
+    if (c.oneWay) LevelManager::levelsWays[static_cast<size_t>(c.level - 1)] = 1;
+    std::set<std::string> seen, changed;
+    int meetings = 0;
+    std::string first;
+    bool throttle = false;
+    const int frames = static_cast<int>(std::lround(c.seconds / c.frameTime));
+    for (int frame = 0; frame < frames; ++frame) {
+      if (!throttle && Game::raceStart) {
+        bike().AccelerateDown();
+        throttle = true;
+      }
+      Game::levelTime = 60;  // the clock never runs out here
+      Frames(1, c.frameTime);
+      const std::vector<Car*> live = LiveCars();
+      for (size_t i = 0; i < live.size(); ++i) {
+        const Car& a = *live[i];
+        seen.insert(a.gameObject().name());
+        if (a.mergingLane) changed.insert(a.gameObject().name());
+        const Bounds box = a.collider()->bounds();
+        for (size_t j = i + 1; j < live.size(); ++j) {
+          const Car& b = *live[j];
+          if (!box.Intersects(b.collider()->bounds())) continue;
+          if (meetings++ == 0)
+            first = "at " + std::to_string(Time::time) + " s: car " + a.gameObject().name() +
+                    " (lane " + std::to_string(a.lane) + ") and car " + b.gameObject().name() +
+                    " (lane " + std::to_string(b.lane) + "), gap " +
+                    std::to_string(cars().getCarsDistanceZ(a, b));
+        }
+      }
+    }
+    EXPECT_EQ(meetings, 0) << "first " << first;
+    EXPECT_GT(seen.size(), 20u);
+    if (c.laneChanges) {
+      EXPECT_GT(changed.size(), 0u) << "no car changed lanes";
+    }
   }
 }
 
