@@ -214,6 +214,12 @@ void Translate::TranslateUnder(GameObject& root) {
     if (!label->translated_) label->TranslateText();
 }
 
+void Translate::Awake() {
+  if (id.empty() || !set) return;
+  Label* label = gameObject().GetComponent<Label>();
+  if (label && Has(id)) label->text = GetTranslation(id);
+}
+
 void Translate::Start() {
   if (!translated_) TranslateText();
 }

@@ -63,6 +63,10 @@ class Translate : public Behaviour {
   // the template's own words first.
   static void TranslateUnder(GameObject& root);
 
+  // A label of a scene or a template just built shows its key's text at once, so the frame
+  // that draws it first does not show the template's own words; its start translates it
+  // again, for a key set in between.
+  void Awake() override;
   void Start() override;
   // Sets every label kind on this object to the text of id.
   void TranslateText();
