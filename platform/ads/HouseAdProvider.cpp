@@ -170,12 +170,13 @@ void HouseAdProvider::OpenCard(AdHandle handle, AdKind kind) {
        rewarded ? AdWords("adRewardedLine", "WATCH TO THE END FOR EXTRA RACE MONEY")
                 : AdWords("adInterstitialLine", "26 BIKES  -  70 LEVELS  -  3 MODES"),
        28);
+  // Wide enough for the longer word of other languages, centred where the short one was.
   Text(engine, "txtAdMark", root,
        {.anchorMin = {0, 1},
         .anchorMax = {0, 1},
         .pivot = {0, 1},
-        .position = {24, -24},
-        .size = {80, 40}},
+        .position = {4, -24},
+        .size = {120, 40}},
        AdWords("adMark", "AD"), 24, kGold);
 
   Card& card = *card_;
