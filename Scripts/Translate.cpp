@@ -26,7 +26,7 @@ namespace {
 
 using Texts = std::unordered_map<std::string, std::string>;
 
-// Our files hold some 20 kB; anything far larger is not one of them.
+// Our files hold some 8 kB; anything far larger is not one of them.
 constexpr std::uintmax_t kMaxLanguageFileBytes = 256 * 1024;
 
 constexpr const char* kComposite[] = {"txtStats", "txtFinishStats", "txtFinishStatsNoItem",
