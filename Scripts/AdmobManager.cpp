@@ -7,6 +7,7 @@
 #include "Scripts/DataManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/SceneControl.h"
+#include "Scripts/Translate.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameConfig.h"
@@ -64,6 +65,10 @@ void AdmobManager::Awake() {
   bannerId = GameConfig::Get("bannerId");
   interstitialId = GameConfig::Get("interstitialId");
   rewardedId = GameConfig::Get("rewardedId");
+  // Our own advertisements speak the game's language.
+  SetAdWords([](const std::string& key) {
+    return Translate::Has(key) ? Translate::GetTranslation(key) : std::string();
+  });
 }
 
 void AdmobManager::Start() {

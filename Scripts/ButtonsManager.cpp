@@ -352,16 +352,12 @@ void ButtonsManager::ShowQualityChoices(GameObject& popup) {
   const Settings* live = Settings::Live();
   const Settings fallback;
   const Settings& settings = live ? *live : fallback;
-  // These choices came after the game's dictionary was written: their words live here.
-  const bool english = settings.lang == 0;
-  static const char* const kPresets[2][3] = {{"BAIXA", "MÉDIA", "ALTA"}, {"LOW", "MEDIUM", "HIGH"}};
-  const int preset = std::clamp(settings.quality, 0, 2);
+  static const char* const kPresets[] = {"qualityLow", "qualityMedium", "qualityHigh"};
   const std::string quality =
-      std::string(english ? "QUALITY: " : "QUALIDADE: ") + kPresets[english ? 1 : 0][preset];
-  const std::string cap = settings.fpsCap == 0
-                              ? std::string(english ? "NO FRAME CAP" : "SEM LIMITE DE FPS")
-                              : std::string(english ? "AT MOST " : "NO MÁXIMO ") +
-                                    std::to_string(settings.fpsCap) + " FPS";
+      Translate::GetTranslation(kPresets[std::clamp(settings.quality, 0, 2)]);
+  const std::string cap = Translate::GetTranslation(settings.fpsCap == 0    ? "frameCapNone"
+                                                    : settings.fpsCap == 30 ? "frameCap30"
+                                                                            : "frameCap60");
   const auto show = [&popup](const char* path, const std::string& text) {
     if (Transform* t = popup.transform().Find(path))
       if (Label* label = t->gameObject().GetComponent<Label>()) label->text = text;

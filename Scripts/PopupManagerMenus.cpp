@@ -229,16 +229,10 @@ void PopupManager::CreatePopupNotice() {
 
 void PopupManager::CreatePopupHacked() {
   CreatePopupNotice();
-  const Settings* settings = Settings::Live();
-  const bool english = settings && settings->lang == 0;
   GameObject* made = popupInstance.Get();
-  Transform* holder = made ? made->transform().Find("txt") : nullptr;
-  // No key: the notice's own key would put its text back when the label starts.
-  if (Translate* key = holder ? holder->gameObject().GetComponent<Translate>() : nullptr)
-    key->id.clear();
-  if (Label* text = holder ? holder->gameObject().GetComponent<Label>() : nullptr)
-    text->text = english ? "YOUR BALANCE WAS CHANGED OUTSIDE THE GAME.\nThe game was not saved."
-                         : "SEU SALDO FOI ALTERADO FORA DO JOGO.\nO jogo não foi salvo.";
+  // The notice's label says this instead of the game's announcement.
+  if (Transform* holder = made ? made->transform().Find("txt") : nullptr)
+    Translate::Apply(holder->gameObject(), "hacked");
 }
 
 void PopupManager::CreatePopupLink(const std::string& subject) {

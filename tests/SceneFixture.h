@@ -18,7 +18,7 @@
 
 namespace motovia {
 
-// A scenes folder of the test's own, named after it: the game's templates and those of
+// A scenes folder of the test's own, named after it: the game's templates and texts, and those of
 // `templateFolders`, for a test that writes or copies its scenes there.
 inline std::string PrepareScenes(const std::string& kind,
                                  std::initializer_list<std::filesystem::path> templateFolders) {
@@ -32,6 +32,7 @@ inline std::string PrepareScenes(const std::string& kind,
   fs::remove_all(dir);
   fs::create_directories(dir / "templates");
   fs::copy(fs::path(MOTOVIA_SCENES_DIR) / "templates", dir / "templates");
+  fs::copy(fs::path(MOTOVIA_SCENES_DIR) / "lang", dir / "lang");
   for (const fs::path& from : templateFolders) fs::copy(from, dir / "templates");
   return dir.string();
 }

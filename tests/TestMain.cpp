@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Scripts/Translate.h"
 #include "app/RegisterGame.h"
 #include "platform/core/TypeRegistry.h"
 #include "tests/TestTypes.h"
@@ -35,6 +36,8 @@ struct ScratchDataHome {
 int main(int argc, char** argv) {
   const ScratchDataHome dataHome;
   motovia::RegisterGame();
+  // Tests run on scenes folders of their own, and all of them speak the game's languages.
+  motovia::Translate::folder = MOTOVIA_SCENES_DIR "/lang";
   motovia::TypeRegistry::AddRegistrar(&motovia::RegisterTestTypes);
   motovia::TypeRegistry::Global();
   testing::InitGoogleTest(&argc, argv);

@@ -44,12 +44,27 @@ std::unique_ptr<AdProvider>& Current() {
   return provider;
 }
 
+std::function<std::string(const std::string& key)>& Words() {
+  static std::function<std::string(const std::string& key)> words;
+  return words;
+}
+
 }  // namespace
 
 AdProvider& Ads() { return *Current(); }
 
 void SetAdProvider(std::unique_ptr<AdProvider> provider) {
   Current() = provider ? std::move(provider) : std::make_unique<NoAdProvider>();
+}
+
+void SetAdWords(std::function<std::string(const std::string& key)> words) {
+  Words() = std::move(words);
+}
+
+std::string AdWords(const std::string& key, const std::string& english) {
+  if (!Words()) return english;
+  std::string text = Words()(key);
+  return text.empty() || text == key ? english : text;
 }
 
 }  // namespace motovia

@@ -57,4 +57,10 @@ AdProvider& Ads();
 // Replaces the provider (the app at start, a test in its fixture); null restores the default.
 void SetAdProvider(std::unique_ptr<AdProvider> provider);
 
+// The words a provider's own cards show (the house provider's), by key, in the game's
+// language: the game says how to find them. Without that, or for a key it gives no text
+// for (nothing, or the key itself), a card shows its English words.
+void SetAdWords(std::function<std::string(const std::string& key)> words);
+std::string AdWords(const std::string& key, const std::string& english);
+
 }  // namespace motovia

@@ -70,7 +70,8 @@ GameObject& Layer(Engine& engine, const std::string& name, int sortOrder) {
 }
 
 std::string CountdownText(int secondsLeft) {
-  return secondsLeft > 0 ? "REWARD IN " + std::to_string(secondsLeft) : "REWARD EARNED";
+  return secondsLeft > 0 ? AdWords("adRewardIn", "REWARD IN ") + std::to_string(secondsLeft)
+                         : AdWords("adRewardEarned", "REWARD EARNED");
 }
 
 }  // namespace
@@ -164,17 +165,19 @@ void HouseAdProvider::OpenCard(AdHandle handle, AdKind kind) {
   GameObject& art = Element(engine, "imgAdPicture", root, {.size = {896, 504}});
   PictureOn(art, rewarded ? kRewardedPicture : kInterstitialPicture);
   Text(engine, "txtAdTitle", art, {.position = {0, 170}, .size = {860, 90}},
-       rewarded ? "GARAGE BONUS" : "MOTOVIA", 64);
+       rewarded ? AdWords("adRewardedTitle", "GARAGE BONUS") : "MOTOVIA", 64);
   Text(engine, "txtAdLine", art, {.position = {0, 100}, .size = {860, 50}},
-       rewarded ? "WATCH TO THE END FOR EXTRA RACE MONEY" : "26 BIKES  -  70 LEVELS  -  3 MODES",
+       rewarded ? AdWords("adRewardedLine", "WATCH TO THE END FOR EXTRA RACE MONEY")
+                : AdWords("adInterstitialLine", "26 BIKES  -  70 LEVELS  -  3 MODES"),
        28);
+  // Wide enough for the longer word of other languages, centred where the short one was.
   Text(engine, "txtAdMark", root,
        {.anchorMin = {0, 1},
         .anchorMax = {0, 1},
         .pivot = {0, 1},
-        .position = {24, -24},
-        .size = {80, 40}},
-       "AD", 24, kGold);
+        .position = {4, -24},
+        .size = {120, 40}},
+       AdWords("adMark", "AD"), 24, kGold);
 
   Card& card = *card_;
   if (rewarded)
@@ -240,7 +243,7 @@ void HouseAdProvider::ShowBanner(AdHandle handle) {
       {.anchorMin = {0.5f, 0}, .anchorMax = {0.5f, 0}, .pivot = {0.5f, 0}, .size = {480, 75}});
   PictureOn(strip, kBannerPicture);
   Text(engine, "txtAdBanner", strip, {.position = {40, 0}, .size = {380, 60}},
-       "MOTOVIA  -  NEW BIKES IN THE GARAGE", 20);
+       AdWords("adBanner", "MOTOVIA  -  NEW BIKES IN THE GARAGE"), 20);
   std::weak_ptr<HouseAdProvider*> self = self_;
   strip.AddComponent<Button>()->onClick.AddListener([self, handle] {
     const auto alive = self.lock();

@@ -42,31 +42,6 @@ void Refuse(std::string reason, std::string* why) {
   if (why) *why = std::move(reason);
 }
 
-// Reads a JSON file, or says why it cannot (see Refuse) and gives null. Read as the save is:
-// a FIFO or a device in a file's place is refused without an open that could wait, and
-// nothing larger than kMaxFileBytes is taken in.
-std::optional<Json> ReadJsonFile(const std::filesystem::path& path, std::string* why = nullptr) {
-  std::string error;
-  const std::optional<std::string> text = ReadWholeFile(path, &error, SceneLibrary::kMaxFileBytes);
-  if (!text) {
-    std::error_code ec;
-    Refuse(std::filesystem::exists(path, ec) ? error : path.string() + ": cannot be opened", why);
-    return std::nullopt;
-  }
-  if (NestsDeeperThan(*text, SceneLibrary::kMaxJsonDepth)) {
-    Refuse(path.string() + ": nests deeper than " + std::to_string(SceneLibrary::kMaxJsonDepth) +
-               " levels; not read",
-           why);
-    return std::nullopt;
-  }
-  try {
-    return Json::parse(*text);
-  } catch (const Json::exception& e) {
-    Refuse(path.string() + ": not valid JSON: " + e.what(), why);
-    return std::nullopt;
-  }
-}
-
 // The text under key, or fallback when there is none or it is not text (the caller that reads
 // the field itself logs the wrong kind).
 std::string TextOr(const Json& desc, const char* key, std::string fallback) {
@@ -99,6 +74,29 @@ void RunDeferred(LoadContext& ctx) {
   ctx.deferred.clear();
 }
 }  // namespace
+
+std::optional<Json> ReadJsonFile(const std::filesystem::path& path, std::string* why,
+                                 std::uintmax_t maxBytes) {
+  std::string error;
+  const std::optional<std::string> text = ReadWholeFile(path, &error, maxBytes);
+  if (!text) {
+    std::error_code ec;
+    Refuse(std::filesystem::exists(path, ec) ? error : path.string() + ": cannot be opened", why);
+    return std::nullopt;
+  }
+  if (NestsDeeperThan(*text, SceneLibrary::kMaxJsonDepth)) {
+    Refuse(path.string() + ": nests deeper than " + std::to_string(SceneLibrary::kMaxJsonDepth) +
+               " levels; not read",
+           why);
+    return std::nullopt;
+  }
+  try {
+    return Json::parse(*text);
+  } catch (const Json::exception& e) {
+    Refuse(path.string() + ": not valid JSON: " + e.what(), why);
+    return std::nullopt;
+  }
+}
 
 void SceneLibrary::LoadTemplates() {
   if (templatesLoaded_) return;

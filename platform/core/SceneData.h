@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/FieldCodec.h"
@@ -76,5 +77,12 @@ class SceneLibrary {
   bool budgetReported_ = false;
   std::map<std::string, TemplateEntry> templates_;
 };
+
+// Reads a JSON file, or says why it cannot (logged, and in *why when asked for) and gives null.
+// Read as the save is: a FIFO or a device in a file's place is refused without an open that
+// could wait, nothing larger than maxBytes is taken in, and brackets nesting deeper than
+// SceneLibrary::kMaxJsonDepth are refused before the parse.
+std::optional<Json> ReadJsonFile(const std::filesystem::path& path, std::string* why = nullptr,
+                                 std::uintmax_t maxBytes = SceneLibrary::kMaxFileBytes);
 
 }  // namespace motovia
