@@ -290,6 +290,9 @@ TEST_F(UiTest, AModalLayerInsideACanvasCoversEverythingUnderIt) {
   EXPECT_EQ(order[0], Find("ui").GetComponent<Canvas>());
   EXPECT_EQ(order[1], Find("banner").GetComponent<Canvas>());
   EXPECT_EQ(order[2], popup.GetComponent<Canvas>());
+  std::vector<std::string> drawn;
+  for (const GameObject* element : ui.ElementsInDrawOrder()) drawn.push_back(element->name());
+  EXPECT_THAT(drawn, ElementsAre("later", "strip", "popup", "frame", "caption"));
 
   // A second popup covers the first, which is then under it like the rest.
   GameObject& second =
