@@ -24,6 +24,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/UiSystem.h"
 
 namespace motovia {
 
@@ -478,20 +479,23 @@ void Bike::LimitTurning() {
 
 void Bike::KeyboardControls() {
   if (fell || raceFinish) return;
-  if (Input::GetKeyDown(Key::Up) || Input::GetKeyDown(Key::W)) AccelerateDown();
+  // Under a popup (the first ride's steering choice) the keys only let go: the bike is
+  // not ridden from behind it, and a key held as it opened still comes up.
+  const bool covered = TopModalLayer() != nullptr;
+  if (!covered && (Input::GetKeyDown(Key::Up) || Input::GetKeyDown(Key::W))) AccelerateDown();
   if ((Input::GetKeyUp(Key::Up) || Input::GetKeyUp(Key::W)) && accelerating) accelerating = false;
   if (!Game::raceStart) return;
-  if (Input::GetKeyDown(Key::Down) || Input::GetKeyDown(Key::S)) braking = true;
+  if (!covered && (Input::GetKeyDown(Key::Down) || Input::GetKeyDown(Key::S))) braking = true;
   if (Input::GetKeyUp(Key::Down) || Input::GetKeyUp(Key::S)) braking = false;
-  if (Input::GetKey(Key::Left) || Input::GetKey(Key::A))
+  if (!covered && (Input::GetKey(Key::Left) || Input::GetKey(Key::A)))
     turnLeft = true;
   else if (Input::GetKeyUp(Key::Left) || Input::GetKeyUp(Key::A))
     turnLeft = false;
-  if (Input::GetKey(Key::Right) || Input::GetKey(Key::D))
+  if (!covered && (Input::GetKey(Key::Right) || Input::GetKey(Key::D)))
     turnRight = true;
   else if (Input::GetKeyUp(Key::Right) || Input::GetKeyUp(Key::D))
     turnRight = false;
-  if (Input::GetKeyDown(Key::Space)) WheelieDown();
+  if (!covered && Input::GetKeyDown(Key::Space)) WheelieDown();
   if (Input::GetKeyUp(Key::Space)) WheelieUp();
 }
 

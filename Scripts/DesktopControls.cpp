@@ -3,11 +3,11 @@
 #include "Scripts/Bike.h"
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/Game.h"
-#include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/input/Input.h"
+#include "platform/ui/UiSystem.h"
 
 namespace motovia {
 
@@ -29,11 +29,9 @@ void DesktopControls::TogglePause() {
     return;
   }
   if (Game::raceFinish) return;
-  // The steering choice or a result on screen is answered first; a pause over it would
-  // lose it.
-  GameObject* holder = FindObject("PopupManager");
-  const PopupManager* popups = holder ? holder->GetComponent<PopupManager>() : nullptr;
-  if (popups && popups->popupInstance) return;
+  // A popup on screen (the steering choice, a continue offer) is answered first: the pause
+  // button lies under it too, and a pause over it would lose it.
+  if (TopModalLayer()) return;
   buttons->PauseGame();
 }
 
@@ -42,15 +40,17 @@ void DesktopControls::RideWithPad() {
   GameObject* object = FindObject("bike");
   Bike* bike = object ? object->GetComponent<Bike>() : nullptr;
   if (!bike || bike->fell || bike->raceFinish) return;
-  if (Input::GetKeyDown(Key::PadA)) bike->AccelerateDown();
+  // Under a popup the buttons only let go, as the keys do.
+  const bool covered = TopModalLayer() != nullptr;
+  if (!covered && Input::GetKeyDown(Key::PadA)) bike->AccelerateDown();
   if (Input::GetKeyUp(Key::PadA)) bike->accelerating = false;
   if (!Game::raceStart) return;
-  if (Input::GetKeyDown(Key::PadB)) bike->braking = true;
+  if (!covered && Input::GetKeyDown(Key::PadB)) bike->braking = true;
   if (Input::GetKeyUp(Key::PadB)) bike->braking = false;
-  if (Input::GetKeyDown(Key::PadX)) bike->WheelieDown();
+  if (!covered && Input::GetKeyDown(Key::PadX)) bike->WheelieDown();
   if (Input::GetKeyUp(Key::PadX)) bike->WheelieUp();
   const Settings* settings = Settings::Live();
-  if (settings && settings->manualTransmission) {
+  if (settings && settings->manualTransmission && !covered) {
     if (Input::GetKeyDown(Key::PadRightShoulder)) bike->GearUp();
     if (Input::GetKeyDown(Key::PadLeftShoulder)) bike->GearDown();
   }

@@ -11,6 +11,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/RectLayout.h"
+#include "platform/ui/UiSystem.h"
 
 namespace motovia {
 
@@ -55,6 +56,8 @@ void PageSwiper::SetPosition(Vector3 pixels) {
 void PageSwiper::Start() { panelLocation = newLocation = position(); }
 
 void PageSwiper::Update() {
+  // The pages under a popup stay where they are.
+  if (TopModalLayer()) return;
   if (Input::GetKeyDown(Key::Left)) GoToPrevPage();
   if (Input::GetKeyDown(Key::Right)) GoToNextPage();
   // A notch of the wheel turns one page, as a swipe would: down or right is on.

@@ -35,6 +35,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
+#include "platform/ui/UiSystem.h"
 
 namespace motovia {
 
@@ -279,7 +280,8 @@ void SceneControl::Update() {
 }
 
 void SceneControl::OnInput() {
-  if (Input::GetKeyDown(Key::R)) Restart();
+  // Under a popup the key does nothing, but for the paused race's, whose restart it is.
+  if (Input::GetKeyDown(Key::R) && (!TopModalLayer() || Game::pause)) Restart();
 }
 
 void SceneControl::ShowFps() {

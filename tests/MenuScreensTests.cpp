@@ -135,13 +135,18 @@ TEST_F(MenuScreensTest, AFreshGarageSellsTheFirstAffordableBikeAndItsUpgrades) {
   ASSERT_TRUE(PopupManager::popupUpgradeInstance);
   EXPECT_EQ(On<Image>("popupUpgrade/img")->picture, "upgradeBrakes");
   EXPECT_EQ(TextOf("popupUpgrade/btUpgrade/txt"), "BUY FOR $ 200");
-  // A second popup replaces the first instead of stranding it.
+  // The garage under it takes no taps: the other upgrade buttons wait for it to close.
   Tap("btBike1/btSpeedUp");
+  Frames(1);
+  EXPECT_EQ(On<Image>("popupUpgrade/img")->picture, "upgradeBrakes");
+  // A second popup, asked for all the same, replaces the first instead of stranding it.
+  engine->FindObject("PopupManager")->GetComponent<PopupManager>()->CreatePopupUpgrade(4, "Speed");
   Frames(1);
   int popups = 0;
   for (Transform* child : engine->FindObject("Canvas")->transform().children())
     popups += child->gameObject().name() == "popupUpgrade" && !child->gameObject().destroying();
   EXPECT_EQ(popups, 1);
+  EXPECT_EQ(On<Image>("popupUpgrade/img")->picture, "upgradeSpeed");
   Tap("popupUpgrade/btUpgrade");
   Frames(1);
   EXPECT_EQ(DataManager::m, 300);

@@ -22,7 +22,9 @@
 
 #include "EngineFixture.h"
 #include "OffscreenFixture.h"
+#include "Scripts/DataManager.h"
 #include "Scripts/LevelManager.h"
+#include "Scripts/PopupManager.h"
 #include "platform/ads/HouseAdProvider.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/OffscreenContext.h"
@@ -36,6 +38,7 @@
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/TextLayout.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/UiSystem.h"
 #include "tests/SceneFixture.h"
 
@@ -705,6 +708,91 @@ TEST_F(RenderFrameTest, HouseAdvertisementsAreDrawnOverTheGame) {
   EXPECT_LT(under.r, go.r - 60) << "the card covers the garage";
   EXPECT_GT(covered.MeanDifference(withBanner), 10.0);
   EXPECT_FALSE(LogHas("No picture called"));
+}
+
+// A popup over the garage: its frame is opaque over the upgrade icons behind it, and the
+// rest of the window, the banner included, is darkened once to about 40 %, however many
+// popups are open.
+TEST_F(RenderFrameTest, APopupIsDrawnOpaqueOverTheScreenDimmedOnce) {
+  HouseAdProvider ads;
+  DataManager::SetBikes();
+  DataManager::dicBikes["bike4_unlocked"] = "1";  // a bike of one's own shows its upgrades
+  DataManager::gameLoaded = true;
+  LaunchOptions::date = LocalDate{2024, 5, 10};
+  DataManager::lastDailyReward = 20240510;  // rewarded today already: opened below
+  ASSERT_TRUE(engine->LoadSceneNow("bikes"));
+  const auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      engine->Step(1.0f / 60.0f);
+      ads.Advance(1.0f / 60.0f);
+    }
+  };
+  const AdHandle banner = ads.Create(AdKind::Banner, "b", {});
+  ads.Load(banner);
+  frames(60);
+  ASSERT_TRUE(engine->FindObject("adBanner"));
+  UiSystem& ui = engine->service<UiSystem>();
+  const auto rectOf = [&](const std::string& path) {
+    GameObject* object = engine->FindObject(path);
+    EXPECT_TRUE(object) << path;
+    return object ? *ui.ScreenRectOf(*object) : ScreenRect{};
+  };
+  const Frame garage = Draw();
+  Keep(garage, "popup_garage");
+
+  PopupManager* popups = engine->FindObject("PopupManager")->GetComponent<PopupManager>();
+  popups->CreatePopupDailyReward();
+  frames(1);
+  const Frame reward = Draw();
+  Keep(reward, "popup_daily_reward");
+  const ScreenRect frame = rectOf("Canvas/popupDailyReward/frame");
+  const Color paint =
+      engine->FindObject("Canvas/popupDailyReward/frame")->GetComponent<Image>()->color;
+  ASSERT_EQ(paint.a, 1);
+  const glm::ivec3 framePixel{static_cast<int>(std::lround(paint.r * 255)),
+                              static_cast<int>(std::lround(paint.g * 255)),
+                              static_cast<int>(std::lround(paint.b * 255))};
+  // Every pixel of an upgrade icon that lies behind the frame shows the frame's paint.
+  int behind = 0;
+  for (const char* icon : {"btSpeedUp", "btAccelUp", "btBrakesUp", "btHandUp"}) {
+    Transform* found = engine->FindObject("btBike1")->transform().Find(icon);
+    ASSERT_TRUE(found) << icon;
+    const ScreenRect r = *ui.ScreenRectOf(found->gameObject());
+    for (int y = static_cast<int>(r.min.y) + 2; y < static_cast<int>(r.max.y) - 2; y += 3)
+      for (int x = static_cast<int>(r.min.x) + 2; x < static_cast<int>(r.max.x) - 2; x += 3) {
+        if (!frame.Contains({x, y}) || ColourDistance(garage.At(x, y), framePixel) < 40) continue;
+        ++behind;
+        EXPECT_LE(ColourDistance(reward.At(x, y), framePixel), 2)
+            << icon << " at " << x << "," << y;
+      }
+  }
+  EXPECT_GT(behind, 100) << "the icons lie behind the frame";
+  // Outside the frame: the back button, the money panel and the banner, at 40 %.
+  const ScreenRect back = rectOf("btBack");
+  const ScreenRect strip = rectOf("adBanner/imgAdBanner");
+  const std::vector<glm::ivec2> outside = {
+      {static_cast<int>(back.min.x) + 4, static_cast<int>(back.min.y) + 4},
+      {static_cast<int>(strip.min.x) + 80, static_cast<int>(strip.center().y)},
+      {static_cast<int>(strip.center().x), static_cast<int>(strip.min.y) + 6},
+      {20, 20},
+      {640, static_cast<int>(frame.min.y) - 6}};
+  const auto expectDimmedOnce = [&](const Frame& shown, const char* what) {
+    for (const glm::ivec2& p : outside) {
+      ASSERT_FALSE(frame.Contains(Vector2(p))) << what;
+      const glm::ivec3 was = garage.At(p.x, p.y), now = shown.At(p.x, p.y);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(now[c], was[c] * 0.4, 3) << what << " at " << p.x << "," << p.y;
+    }
+  };
+  ASSERT_GT(garage.At(outside[0].x, outside[0].y).r, 200) << "the amber back button";
+  expectDimmedOnce(reward, "one popup");
+
+  // A second popup opened over the first covers it; the screen is still darkened once.
+  popups->CreatePopupLink("youtube");
+  frames(1);
+  const Frame two = Draw();
+  Keep(two, "popup_two_open");
+  expectDimmedOnce(two, "two popups");
 }
 
 // A scenes folder with the game's templates and a race road laid by the road manager, seen

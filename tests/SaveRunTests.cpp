@@ -41,6 +41,9 @@ namespace fs = std::filesystem;
 const fs::path kData = MOTOVIA_TEST_DATA_DIR;
 const fs::path kFirstWin = kData / "race" / "first_win.txt";  // a new player's first win
 const fs::path kWinAgain = kData / "save" / "win_again.txt";  // the same, once it was won
+// The same two, closing the notice of a data directory in use when there is one.
+const fs::path kFirstWinTold = kData / "save" / "first_win_told.txt";
+const fs::path kWinAgainTold = kData / "save" / "win_again_told.txt";
 
 // A float as mono's printout of a save shows it: its bits in hex.
 std::string Bits(float value) {
@@ -385,7 +388,7 @@ TEST_F(SaveRunTest, TwoCopiesOnOneDataDirectoryLoseNoWin) {
   ::kill(first.pid, SIGSTOP);
   std::ofstream(data / ".gamesave.save.Zz9999", std::ios::binary) << "the first copy's save";
   const auto before = listing();
-  Copy second = start(kFirstWin);
+  Copy second = start(kFirstWinTold);
   finish(second);
   EXPECT_TRUE(Bytes(second.errors).starts_with(inUse)) << Bytes(second.errors);
   EXPECT_EQ(second.exitCode, 1) << "its win could not be kept";
@@ -407,8 +410,8 @@ TEST_F(SaveRunTest, TwoCopiesOnOneDataDirectoryLoseNoWin) {
   int lost = 1;
   for (int pair = 0; pair < 6; ++pair) {
     SCOPED_TRACE(testing::Message() << "pair " << pair);
-    Copy one = start(kWinAgain);
-    Copy other = start(kWinAgain);
+    Copy one = start(kWinAgainTold);
+    Copy other = start(kWinAgainTold);
     for (Copy* copy : {&one, &other}) {
       finish(*copy);
       ASSERT_EQ(wins(*copy), 1);

@@ -248,6 +248,73 @@ class DragJournal : public Behaviour, public DragHandler {
   Vector2 lastDelta{0, 0};
 };
 
+// A popup under the scene's canvas is a layer of its own: it lies over what its canvas
+// makes after it and over a higher root canvas (the banner), and as a modal layer it
+// takes every pointer that reaches it, nothing under it being hit.
+TEST_F(UiTest, AModalLayerInsideACanvasCoversEverythingUnderIt) {
+  auto layer = [](const std::string& name, std::vector<Json> children, bool modal) {
+    Json popup = Element(
+        name, {0, 0}, {1280, 720},
+        {{{"type", "Canvas"}, {"overrideSorting", true}, {"sortOrder", 100}, {"modal", modal}}},
+        std::move(children));
+    return popup;
+  };
+  Build(CanvasOf(
+      "ui",
+      {layer("popup",
+             {Element("frame", {400, 200}, {400, 300}, {kImage}),
+              Element("caption", {450, 250}, {100, 50}, {{{"type", "Label"}, {"text", "x"}}})},
+             true),
+       Element("later", {0, 0}, {1280, 720}, {kImage})}));
+  Build(CanvasOf("banner", {Element("strip", {0, 0}, {1280, 100}, {kImage})}, 50));
+  Find("ui").AddComponent<PointerJournal>();
+  std::vector<std::string> journal;
+  PointerJournal::journal = &journal;
+  UiSystem& ui = engine->service<UiSystem>();
+  GameObject& popup = Find("ui/popup");
+
+  EXPECT_EQ(HitAt({500, 300}), "frame") << "over the canvas's later child";
+  EXPECT_EQ(HitAt({470, 270}), "frame") << "a label takes no pointer";
+  EXPECT_EQ(HitAt({100, 50}), "popup") << "the banner under the popup is out of reach";
+  EXPECT_EQ(HitAt({100, 600}), "popup");
+  EXPECT_EQ(ui.TopModal(), popup.GetComponent<Canvas>());
+  EXPECT_TRUE(ui.IsUnderModal(Find("ui/later")));
+  EXPECT_TRUE(ui.IsUnderModal(Find("banner/strip")));
+  EXPECT_FALSE(ui.IsUnderModal(Find("ui/popup/frame")));
+  // Nothing a popup is tapped on walks out of it to the canvas it lies in.
+  Tap({500, 300});
+  Tap({100, 600});
+  EXPECT_TRUE(journal.empty());
+  const std::vector<Canvas*> order = ui.LayersBottomFirst();
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[0], Find("ui").GetComponent<Canvas>());
+  EXPECT_EQ(order[1], Find("banner").GetComponent<Canvas>());
+  EXPECT_EQ(order[2], popup.GetComponent<Canvas>());
+  std::vector<std::string> drawn;
+  for (const GameObject* element : ui.ElementsInDrawOrder()) drawn.push_back(element->name());
+  EXPECT_THAT(drawn, ElementsAre("later", "strip", "popup", "frame", "caption"));
+
+  // A second popup covers the first, which is then under it like the rest.
+  GameObject& second =
+      Build(layer("second", {Element("frame2", {900, 500}, {100, 100}, {kImage})}, true));
+  second.transform().SetParent(&Find("ui").transform());
+  EXPECT_EQ(ui.TopModal(), second.GetComponent<Canvas>());
+  EXPECT_TRUE(ui.IsUnderModal(Find("ui/popup/frame")));
+  EXPECT_EQ(HitAt({500, 300}), "second");
+  Destroy(second);
+  Frames(1);
+
+  // Not modal: what it does not cover is reached again.
+  popup.GetComponent<Canvas>()->modal = false;
+  EXPECT_EQ(ui.TopModal(), nullptr);
+  EXPECT_EQ(HitAt({500, 300}), "frame");
+  EXPECT_EQ(HitAt({100, 50}), "strip");
+  EXPECT_EQ(HitAt({100, 600}), "later");
+  popup.SetActive(false);
+  EXPECT_EQ(HitAt({500, 300}), "later");
+  PointerJournal::journal = nullptr;
+}
+
 class RoutingTest : public UiTest {
  protected:
   RoutingTest() {

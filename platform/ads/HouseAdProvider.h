@@ -29,8 +29,9 @@ class HouseAdProvider : public AdProvider {
   static constexpr double kLoadSeconds = 0.75;
   static constexpr double kCloseButtonSeconds = 3;
   static constexpr int kRewardSeconds = 5;
-  // Drawn above every canvas of the game's scenes: the banner under the cards.
-  static constexpr int kBannerSortOrder = 900;
+  // The banner lies over the game's scenes but under their popups, which cover and dim it;
+  // the cards lie over everything.
+  static constexpr int kBannerSortOrder = 50;
   static constexpr int kCardSortOrder = 1000;
   // The pictures the cards show, painted by the game's content.
   static constexpr const char* kBannerPicture = "houseAdBanner";

@@ -24,8 +24,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
+#include "platform/ui/RectLayout.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/UiSystem.h"
 
 namespace motovia {
 
@@ -669,7 +671,6 @@ struct SceneLists {
   std::vector<MeshDraw> meshes;
   std::vector<SpriteDraw> sprites;
   std::vector<TextDraw> texts;
-  std::vector<const Canvas*> canvases;
   int rearViews = 0;
 };
 
@@ -693,8 +694,6 @@ void Collect(const GameObject& object, const glm::mat4& parentWorld, SceneLists&
     }
     else if (auto* l = dynamic_cast<const Label*>(c.get()); l && l->world)
       out.texts.push_back({l, world});
-    else if (auto* canvas = dynamic_cast<const Canvas*>(c.get()))
-      out.canvases.push_back(canvas);
   }
   for (const Transform* child : t.children()) Collect(child->gameObject(), world, out);
 }
@@ -1267,8 +1266,12 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   const glm::mat4 ortho =
       glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
   glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE, glm::value_ptr(ortho));
-  std::stable_sort(lists.canvases.begin(), lists.canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  // The user interface's layers in the order the pointers see them, so what is drawn on
+  // top is what a tap reaches.
+  const bool hasUi = engine.hasService<UiSystem>();
+  const std::vector<Canvas*> layers =
+      hasUi ? engine.service<UiSystem>().LayersBottomFirst() : std::vector<Canvas*>{};
+  const Canvas* topModal = hasUi ? engine.service<UiSystem>().TopModal() : nullptr;
   FontAtlas* font = s.Font();
   std::vector<GlyphQuad> glyphs;
 
@@ -1356,15 +1359,29 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       }
     }
     for (const Transform* child : object.transform().children())
-      drawElement(child->gameObject(), canvasScale, inner);
+      // An inner layer is drawn in its own turn.
+      if (!Canvas::LayerOn(child->gameObject()))
+        drawElement(child->gameObject(), canvasScale, inner);
     if (inner.on != clip.on || !(inner.area == clip.area)) applyClip(clip);
   };
 
-  for (const Canvas* canvas : lists.canvases) {
-    if (!canvas->isActiveAndEnabled()) continue;
-    const float scale = canvas->scaleFactor();
-    for (const Transform* child : canvas->transform().children())
-      drawElement(child->gameObject(), scale, Clip{});
+  for (const Canvas* layer : layers) {
+    const Canvas* root = RootCanvasOf(layer->gameObject());
+    if (!root) continue;
+    if (layer == topModal && layer->dim > 0) {
+      // One darkening of the whole window under the popup on top, however many are open.
+      s.FlatBatch(s.Texture(""), false, stats_);
+      const float w = static_cast<float>(width), h = static_cast<float>(height);
+      s.FlatQuad({0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}, {0, 0}, {1, 1},
+                 Vec(Color{0, 0, 0, std::min(layer->dim, 1.0f)}));
+    }
+    const float scale = root->scaleFactor();
+    if (root != layer) {
+      drawElement(layer->gameObject(), scale, Clip{});
+      continue;
+    }
+    for (const Transform* child : layer->transform().children())
+      if (!Canvas::LayerOn(child->gameObject())) drawElement(child->gameObject(), scale, Clip{});
   }
   s.FlushFlat(stats_);
   glDisable(GL_SCISSOR_TEST);

@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/ui/RectLayout.h"
 #include "platform/ui/UiSystem.h"
 
 namespace motovia {
@@ -13,6 +14,9 @@ void Canvas::Describe(TypeBuilder<Canvas>& b) {
   b.Field("referenceResolution", &Canvas::referenceResolution)
       .Field("match", &Canvas::match)
       .Field("sortOrder", &Canvas::sortOrder)
+      .Field("overrideSorting", &Canvas::overrideSorting)
+      .Field("modal", &Canvas::modal)
+      .Field("dim", &Canvas::dim)
       .Field("enabled", &Canvas::enabled);
 }
 
@@ -37,6 +41,13 @@ Vector2 Canvas::rootSize() const {
   return Vector2(static_cast<float>(std::max(o.screenWidth, 1)),
                  static_cast<float>(std::max(o.screenHeight, 1))) /
          scaleFactor();
+}
+
+bool Canvas::isLayer() const { return overrideSorting || RootCanvasOf(gameObject()) == this; }
+
+const Canvas* Canvas::LayerOn(const GameObject& object) {
+  const Canvas* canvas = object.GetComponent<Canvas>();
+  return canvas && canvas->isLayer() ? canvas : nullptr;
 }
 
 void Canvas::Awake() { gameObject().engine().service<UiSystem>().AddCanvas(*this); }

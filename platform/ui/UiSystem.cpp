@@ -37,7 +37,10 @@ bool TakesPointers(const GameObject& object) {
   return false;
 }
 
+// The parent within the object's layer: events and hovering stop at a layer's root, so a
+// popup's taps never reach the screen it covers.
 GameObject* ParentOf(const GameObject& object) {
+  if (Canvas::LayerOn(object)) return nullptr;
   Transform* parent = object.transform().parent();
   return parent ? &parent->gameObject() : nullptr;
 }
@@ -116,6 +119,8 @@ class HitSearch {
     for (size_t i = children.size(); i-- > 0;) {
       if (cells[i] < 0) continue;
       GameObject& child = children[i]->gameObject();
+      // An inner layer is hit in its own turn.
+      if (Canvas::LayerOn(child)) continue;
       if (GameObject* hit = Visit(child, PlaceChild(place, node, child, cells[i]))) return hit;
     }
     return nullptr;
@@ -145,25 +150,12 @@ struct UiSystem::Impl {
   void Move(const PointerInput& e);
   void Up(const PointerInput& e);
   void UpdateHover(PointerState& s, GameObject* hit, const PointerEventData& data);
-  std::vector<Canvas*> CanvasesTopFirst() const;
 
   UiSystem& system;
   std::map<int, PointerState> pointers;
   Ref<InputField> focused;
   std::vector<Ref<Canvas>> canvases;
 };
-
-std::vector<Canvas*> UiSystem::Impl::CanvasesTopFirst() const {
-  std::vector<Canvas*> list;
-  for (const Ref<Canvas>& ref : canvases)
-    if (Canvas* c = ref.Get(); c && RootCanvasOf(c->gameObject()) == c) list.push_back(c);
-  // Generations only grow, so they give the objects' creation order.
-  std::sort(list.begin(), list.end(), [](const Canvas* a, const Canvas* b) {
-    if (a->sortOrder != b->sortOrder) return a->sortOrder > b->sortOrder;
-    return a->gameObject().id().generation > b->gameObject().id().generation;
-  });
-  return list;
-}
 
 void UiSystem::Impl::UpdateHover(PointerState& s, GameObject* hit, const PointerEventData& data) {
   std::vector<Ref<GameObject>> now;
@@ -315,12 +307,78 @@ std::optional<ScreenRect> UiSystem::ScreenRectOf(const GameObject& element) cons
 }
 
 GameObject* UiSystem::TopmostAt(Vector2 screenPoint) const {
-  for (Canvas* canvas : impl_->CanvasesTopFirst()) {
-    if (!canvas->isActiveAndEnabled()) continue;
-    HitSearch search(screenPoint / canvas->scaleFactor());
-    if (GameObject* hit = search.Visit(canvas->gameObject(), RootPlacement(*canvas))) return hit;
+  const std::vector<Canvas*> layers = LayersBottomFirst();
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    Canvas& layer = **it;
+    const Canvas* root = RootCanvasOf(layer.gameObject());
+    const std::optional<Placement> place =
+        root == &layer ? RootPlacement(layer) : PlacementOf(layer.gameObject());
+    if (!root || !place) continue;
+    HitSearch search(screenPoint / root->scaleFactor());
+    if (GameObject* hit = search.Visit(layer.gameObject(), *place)) return hit;
+    if (layer.modal) return &layer.gameObject();
   }
   return nullptr;
+}
+
+std::vector<Canvas*> UiSystem::LayersBottomFirst() const {
+  std::vector<Canvas*> list;
+  for (const Ref<Canvas>& ref : impl_->canvases)
+    if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && c->isLayer()) list.push_back(c);
+  // Generations only grow, so they give the objects' creation order.
+  std::sort(list.begin(), list.end(), [](const Canvas* a, const Canvas* b) {
+    if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+    return a->gameObject().id().generation < b->gameObject().id().generation;
+  });
+  return list;
+}
+
+Canvas* UiSystem::TopModal() const {
+  const std::vector<Canvas*> layers = LayersBottomFirst();
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+    if ((*it)->modal) return *it;
+  return nullptr;
+}
+
+bool UiSystem::IsUnderModal(const GameObject& element) const {
+  const Canvas* modal = TopModal();
+  if (!modal) return false;
+  // The element's own layer: the nearest layer canvas at or above it.
+  const Canvas* own = nullptr;
+  for (const Transform* t = &element.transform(); t && !own; t = t->parent())
+    own = Canvas::LayerOn(t->gameObject());
+  if (!own) return false;
+  if (own == modal) return false;
+  const std::vector<Canvas*> layers = LayersBottomFirst();
+  const auto at = [&](const Canvas* c) { return std::find(layers.begin(), layers.end(), c); };
+  // A layer that is not shown is out of reach anyway.
+  return at(own) == layers.end() || at(own) < at(modal);
+}
+
+std::vector<const GameObject*> UiSystem::ElementsInDrawOrder() const {
+  std::vector<const GameObject*> out;
+  const auto visit = [&out](const auto& self, const GameObject& element) -> void {
+    if (!element.activeSelf()) return;
+    out.push_back(&element);
+    for (const Transform* child : element.transform().children())
+      if (!Canvas::LayerOn(child->gameObject())) self(self, child->gameObject());
+  };
+  for (const Canvas* layer : LayersBottomFirst()) {
+    if (RootCanvasOf(layer->gameObject()) != layer) {
+      visit(visit, layer->gameObject());
+      continue;
+    }
+    // A root canvas is the screen itself, not an element drawn on it.
+    for (const Transform* child : layer->transform().children())
+      if (!Canvas::LayerOn(child->gameObject())) visit(visit, child->gameObject());
+  }
+  return out;
+}
+
+Canvas* TopModalLayer() {
+  if (!Engine::HasCurrent()) return nullptr;
+  Engine& engine = Engine::Current();
+  return engine.hasService<UiSystem>() ? engine.service<UiSystem>().TopModal() : nullptr;
 }
 
 InputField* UiSystem::focusedField() const { return impl_->focused.Get(); }

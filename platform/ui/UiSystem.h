@@ -4,11 +4,13 @@
 //
 // Routing: each event finds the topmost element under the pointer that takes pointers
 // (an enabled image or label marked raycastTarget, or any enabled component with a pointer
-// handler). Canvases stack by sortOrder, then by creation; within one, children lie over
-// their parent and later siblings over earlier ones; inactive objects, disabled components
-// and content outside a scroll view's viewport are never hit. From the hit, the event
-// walks up the parents to the first object with an active handler for it and goes to
-// every such handler on that object:
+// handler). Layers (root canvases and inner ones with overrideSorting, see Canvas) stack
+// by sortOrder, then by creation; within one, children lie over their parent and later
+// siblings over earlier ones; inactive objects, disabled components and content outside a
+// scroll view's viewport are never hit. A modal layer takes every pointer that reaches it:
+// where none of its elements is hit, the layer's own object is, and nothing under it is.
+// From the hit, the event walks up the parents, within the hit's layer, to the first
+// object with an active handler for it and goes to every such handler on that object:
 //   Down    to that handler's object;
 //   Up      to the object that got the Down, wherever the pointer is;
 //   Click   when released over the click handler it went down on, with no drag begun;
@@ -56,6 +58,19 @@ class UiSystem : public EngineService {
   // The topmost active element that takes pointers at a screen point, or null.
   GameObject* TopmostAt(Vector2 screenPoint) const;
 
+  // --- layers: the order the screen is drawn and hit in ---
+  // The shown layers (active and enabled), the first drawn first.
+  std::vector<Canvas*> LayersBottomFirst() const;
+  // The topmost shown modal layer (an open popup), or null: the screen under it takes no
+  // pointers, and the game's own keys ask this before they act on it.
+  Canvas* TopModal() const;
+  // Whether the element lies in a layer under the topmost modal one, out of reach.
+  bool IsUnderModal(const GameObject& element) const;
+  // Every active element of the shown layers in the order the renderer draws them: layer by
+  // layer, each element before its children, siblings in order, an inner layer in its own
+  // turn. Where the topmost modal layer begins, the screen under it has been darkened.
+  std::vector<const GameObject*> ElementsInDrawOrder() const;
+
   // --- focus: the input field that typed text goes to ---
   InputField* focusedField() const;
   // Ends the present field's edit (onEndEdit) and focuses this one.
@@ -74,5 +89,8 @@ class UiSystem : public EngineService {
   Engine& engine_;
   std::unique_ptr<Impl> impl_;
 };
+
+// The current engine's topmost modal layer, or null when none is open (or no engine runs).
+Canvas* TopModalLayer();
 
 }  // namespace motovia
