@@ -21,6 +21,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiDrawOrder.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
@@ -669,7 +670,6 @@ struct SceneLists {
   std::vector<MeshDraw> meshes;
   std::vector<SpriteDraw> sprites;
   std::vector<TextDraw> texts;
-  std::vector<const Canvas*> canvases;
   int rearViews = 0;
 };
 
@@ -693,8 +693,6 @@ void Collect(const GameObject& object, const glm::mat4& parentWorld, SceneLists&
     }
     else if (auto* l = dynamic_cast<const Label*>(c.get()); l && l->world)
       out.texts.push_back({l, world});
-    else if (auto* canvas = dynamic_cast<const Canvas*>(c.get()))
-      out.canvases.push_back(canvas);
   }
   for (const Transform* child : t.children()) Collect(child->gameObject(), world, out);
 }
@@ -779,6 +777,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   glDisable(GL_CULL_FACE);
 
   const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
+  const float viewFieldOfView = camera ? camera->VerticalFieldOfView(aspect) : 60.0f;
   for (MeshDraw& d : lists.meshes) {
     d.look = &s.materials.Find(d.renderer->material.name);
     d.texture = s.Texture(d.look->texture);
@@ -1119,7 +1118,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     // The picture is shown shrunk in the glass: its stand-ins go by the glass's height on
     // the screen, not the picture's; never more than the picture's own height, and no
     // plainer than for a 16-pixel glass (mirrors turned off the screen or behind the eye).
-    const glm::mat4 screen = viewProjectionOf(ct.position(), ct.rotation(), camera->fieldOfView,
+    const glm::mat4 screen = viewProjectionOf(ct.position(), ct.rotation(), viewFieldOfView,
                                               aspect, camera->farClip);
     float glassPixels = 0;
     for (const SpriteDraw& d : lists.sprites) {
@@ -1170,7 +1169,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
                               glm::dot(glm::vec3(b.model[3]) - eye, viewForward);
                      });
     const glm::mat4 viewProjection =
-        viewProjectionOf(eye, ct.rotation(), camera->fieldOfView, aspect, camera->farClip);
+        viewProjectionOf(eye, ct.rotation(), viewFieldOfView, aspect, camera->farClip);
     std::vector<PictureSeen> seen;
     seen.reserve(lists.sprites.size());
     for (const SpriteDraw& d : lists.sprites) {
@@ -1178,7 +1177,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       seen.push_back({&core, seenLarge(d, core, viewProjection, target)});
     }
     coverBehindSprites(viewProjection, eye, seen);
-    drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect, camera->farClip, viewHeight,
+    drawWorld(eye, ct.rotation(), viewFieldOfView, aspect, camera->farClip, viewHeight,
               target);
 
     // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
@@ -1267,8 +1266,6 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   const glm::mat4 ortho =
       glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
   glUniformMatrix4fv(s.FlatUniform("uTransform"), 1, GL_FALSE, glm::value_ptr(ortho));
-  std::stable_sort(lists.canvases.begin(), lists.canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
   FontAtlas* font = s.Font();
   std::vector<GlyphQuad> glyphs;
 
@@ -1296,8 +1293,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     const ScreenRect area = rect ? rect->screenRect() : ScreenRect{};
     // An element wholly off the screen (the other pages of a swiped strip) draws nothing
     // of its own; its children may still reach the screen, so they are still visited.
-    const bool offScreen = rect && (area.max.x < 0 || area.min.x > static_cast<float>(width) ||
-                                    area.max.y < 0 || area.min.y > static_cast<float>(height));
+    const bool offScreen = rect && !OnScreen(area, width, height);
     Color tint{1, 1, 1, 1};
     if (const Selectable* sel = object.GetComponent<Selectable>()) tint = sel->tint();
     for (const auto& c : object.components()) {
@@ -1360,8 +1356,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     if (inner.on != clip.on || !(inner.area == clip.area)) applyClip(clip);
   };
 
-  for (const Canvas* canvas : lists.canvases) {
-    if (!canvas->isActiveAndEnabled()) continue;
+  // The same order the runner reports (UiDrawOrder.h), and the hit tests follow reversed.
+  for (const Canvas* canvas : CanvasesInDrawOrder(engine)) {
     const float scale = canvas->scaleFactor();
     for (const Transform* child : canvas->transform().children())
       drawElement(child->gameObject(), scale, Clip{});

@@ -145,7 +145,6 @@ struct UiSystem::Impl {
   void Move(const PointerInput& e);
   void Up(const PointerInput& e);
   void UpdateHover(PointerState& s, GameObject* hit, const PointerEventData& data);
-  std::vector<Canvas*> CanvasesTopFirst() const;
 
   UiSystem& system;
   std::map<int, PointerState> pointers;
@@ -153,9 +152,9 @@ struct UiSystem::Impl {
   std::vector<Ref<Canvas>> canvases;
 };
 
-std::vector<Canvas*> UiSystem::Impl::CanvasesTopFirst() const {
+std::vector<Canvas*> UiSystem::CanvasesTopFirst() const {
   std::vector<Canvas*> list;
-  for (const Ref<Canvas>& ref : canvases)
+  for (const Ref<Canvas>& ref : impl_->canvases)
     if (Canvas* c = ref.Get(); c && RootCanvasOf(c->gameObject()) == c) list.push_back(c);
   // Generations only grow, so they give the objects' creation order.
   std::sort(list.begin(), list.end(), [](const Canvas* a, const Canvas* b) {
@@ -315,7 +314,7 @@ std::optional<ScreenRect> UiSystem::ScreenRectOf(const GameObject& element) cons
 }
 
 GameObject* UiSystem::TopmostAt(Vector2 screenPoint) const {
-  for (Canvas* canvas : impl_->CanvasesTopFirst()) {
+  for (Canvas* canvas : CanvasesTopFirst()) {
     if (!canvas->isActiveAndEnabled()) continue;
     HitSearch search(screenPoint / canvas->scaleFactor());
     if (GameObject* hit = search.Visit(canvas->gameObject(), RootPlacement(*canvas))) return hit;

@@ -65,6 +65,10 @@ class UiSystem : public EngineService {
   // Drops the focus without an event.
   void ReleaseFocus();
 
+  // The root canvases, topmost first: by sortOrder, then the later made over the earlier.
+  // Drawing goes the other way (UiDrawOrder.h).
+  std::vector<Canvas*> CanvasesTopFirst() const;
+
   // --- used by Canvas: the canvases that pointers can reach ---
   void AddCanvas(Canvas& canvas);
   void RemoveCanvas(Canvas& canvas);
