@@ -11,9 +11,11 @@
 
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/DataManager.h"
+#include "Scripts/LevelManager.h"
 #include "Scripts/PageSwiper.h"
 #include "Scripts/PopupManager.h"
 #include "platform/core/LaunchOptions.h"
+#include "platform/input/Input.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -198,6 +200,62 @@ TEST_F(LayoutShapeTest, EveryScreenAndPopupFitsEveryWindowShapeInBothLanguages) 
         }
         ExpectFits(std::string(screen.name) + (lang ? " (pt)" : " (en)"), shape);
       }
+    }
+  }
+}
+
+// A strip of pages rests on its page, centred, whatever shape the window takes meanwhile
+// (a resize, full screen), and turns whole pages at the new width.
+TEST_F(LayoutShapeTest, PagedScreensCentreTheirPageAfterTheWindowChangesShape) {
+  for (const char* scene : {"levels", "bikes"}) {
+    SCOPED_TRACE(scene);
+    FreshRun();
+    LevelManager::level = 23;  // page 3 of the level screen
+    ASSERT_TRUE(engine->LoadSceneNow(scene));
+    Seconds(1);
+    if (std::string(scene) == "bikes") {
+      engine->FindObject("levelHolder")->GetComponent<PageSwiper>()->GoToPage(3);
+      Seconds(1);
+    }
+    ASSERT_EQ(PageSwiper::currentPage, 3);
+    for (const Shape& shape : {Shape{2560, 1080}, Shape{1024, 768}, Shape{1920, 1080}}) {
+      SCOPED_TRACE(Named(shape));
+      engine->SetScreenSize(shape.width, shape.height);
+      Frames(2);
+      for (int page : {3, 4}) {
+        const ScreenRect rect = engine->FindObject("levelHolder")
+                                    ->transform()
+                                    .Find("page" + std::to_string(page))
+                                    ->gameObject()
+                                    .GetComponent<Rect>()
+                                    ->screenRect();
+        EXPECT_NEAR(rect.min.x, 0, 0.01f) << "page " << page;
+        EXPECT_NEAR(rect.max.x, static_cast<float>(shape.width), 0.01f) << "page " << page;
+        // Its entries sit in the middle of the window.
+        GameObject& page1 = engine->FindObject("levelHolder")
+                                ->transform()
+                                .Find("page" + std::to_string(page))
+                                ->gameObject();
+        float left = 1e9f, right = -1e9f;
+        for (const Transform* entry : page1.transform().children()) {
+          const ScreenRect e = entry->gameObject().GetComponent<Rect>()->screenRect();
+          left = std::min(left, e.min.x);
+          right = std::max(right, e.max.x);
+        }
+        EXPECT_NEAR((left + right) / 2, static_cast<float>(shape.width) / 2, 0.01f)
+            << "page " << page;
+        if (page == 3) {
+          engine->service<InputState>().SetKey(Key::Right, true);
+          Frames(1);
+          engine->service<InputState>().SetKey(Key::Right, false);
+          Seconds(0.5);
+        }
+      }
+      engine->service<InputState>().SetKey(Key::Left, true);
+      Frames(1);
+      engine->service<InputState>().SetKey(Key::Left, false);
+      Seconds(0.5);
+      ASSERT_EQ(PageSwiper::currentPage, 3);
     }
   }
 }
