@@ -183,26 +183,32 @@ const std::vector<Screen>& Screens() {
   return screens;
 }
 
-TEST_F(LayoutShapeTest, EveryScreenAndPopupFitsEveryWindowShapeInBothLanguages) {
+class EveryShape : public LayoutShapeTest, public testing::WithParamInterface<Shape> {};
+
+TEST_P(EveryShape, EveryScreenAndPopupFitsTheWindowInBothLanguages) {
+  const Shape shape = GetParam();
   for (int lang : {0, 1}) {
+    // Portuguese at the narrowest, the widest and the 16:9 shapes is enough for its
+    // longer words.
+    if (lang == 1 && shape.width * 9 != shape.height * 16 && shape.width != 1024 &&
+        shape.width != 2560)
+      continue;
     language = lang;
-    for (const Shape& shape : kShapes) {
-      for (const Screen& screen : Screens()) {
-        // Portuguese at the narrowest, the widest and the reference shape is enough for
-        // its longer words.
-        if (lang == 1 && shape.width * 9 != shape.height * 16 && shape.width != 1024 &&
-            shape.width != 2560)
-          continue;
-        Open(screen.scene, shape);
-        if (screen.open) {
-          screen.open(*this);
-          Seconds(1);  // popup buttons come half a second after their frame
-        }
-        ExpectFits(std::string(screen.name) + (lang ? " (pt)" : " (en)"), shape);
+    for (const Screen& screen : Screens()) {
+      Open(screen.scene, shape);
+      if (screen.open) {
+        screen.open(*this);
+        Seconds(1);  // popup buttons come half a second after their frame
       }
+      ExpectFits(std::string(screen.name) + (lang ? " (pt)" : " (en)"), shape);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, EveryShape, testing::ValuesIn(kShapes),
+                         [](const testing::TestParamInfo<Shape>& shape) {
+                           return Named(shape.param);
+                         });
 
 // A strip of pages rests on its page, centred, whatever shape the window takes meanwhile
 // (a resize, full screen), and turns whole pages at the new width.
