@@ -274,8 +274,7 @@ TEST(CanvasExpand, KeepsTheWholeReferenceAreaAtEveryShape) {
     const Vector2 root = Vector2(shape.width, shape.height) / factor;
     EXPECT_GE(root.x, 1280 - 1e-3f) << Named(shape);
     EXPECT_GE(root.y, 720 - 1e-3f) << Named(shape);
-    EXPECT_TRUE(std::abs(root.x - 1280) < 1e-3f || std::abs(root.y - 720) < 1e-3f)
-        << Named(shape);
+    EXPECT_TRUE(std::abs(root.x - 1280) < 1e-3f || std::abs(root.y - 720) < 1e-3f) << Named(shape);
   }
   EXPECT_EQ(Canvas::ExpandScaleFor({1280, 720}, 1920, 1080), 1.5f);
   EXPECT_EQ(Canvas::ExpandScaleFor({1280, 720}, 0, 0), 1 / 1280.0f);  // never a division by 0
@@ -307,9 +306,9 @@ TEST(LayoutReport, TellsWhereEachElementIsAndInWhichOrderItIsDrawnAtAnySize) {
   fs::create_directories(dir);
   for (const Shape& shape : {Shape{1024, 768}, Shape{2560, 1080}}) {
     SCOPED_TRACE(Named(shape));
-    const testrun::Run run = testrun::RunGame(
-        dir, "--scene bikes --seconds 1 --size " + Named(shape) + " --data-dir '" +
-                 (dir / "data").string() + "'");
+    const testrun::Run run =
+        testrun::RunGame(dir, "--scene bikes --seconds 1 --size " + Named(shape) + " --data-dir '" +
+                                  (dir / "data").string() + "'");
     ASSERT_EQ(run.exitCode, 0);
     const Json* canvas = testrun::ObjectAt(run.report, "Canvas");
     const Json* backdrop = testrun::ObjectAt(run.report, "Canvas/imgBackdrop");

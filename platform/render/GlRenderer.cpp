@@ -1118,8 +1118,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     // The picture is shown shrunk in the glass: its stand-ins go by the glass's height on
     // the screen, not the picture's; never more than the picture's own height, and no
     // plainer than for a 16-pixel glass (mirrors turned off the screen or behind the eye).
-    const glm::mat4 screen = viewProjectionOf(ct.position(), ct.rotation(), viewFieldOfView,
-                                              aspect, camera->farClip);
+    const glm::mat4 screen =
+        viewProjectionOf(ct.position(), ct.rotation(), viewFieldOfView, aspect, camera->farClip);
     float glassPixels = 0;
     for (const SpriteDraw& d : lists.sprites) {
       if (!d.rear) continue;
@@ -1177,8 +1177,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       seen.push_back({&core, seenLarge(d, core, viewProjection, target)});
     }
     coverBehindSprites(viewProjection, eye, seen);
-    drawWorld(eye, ct.rotation(), viewFieldOfView, aspect, camera->farClip, viewHeight,
-              target);
+    drawWorld(eye, ct.rotation(), viewFieldOfView, aspect, camera->farClip, viewHeight, target);
 
     // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
     // hidden by the world but not by each other: far to near, each over the last, so a

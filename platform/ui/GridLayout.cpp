@@ -77,10 +77,10 @@ RectArea GridLayout::CellRect(const RectArea& area, int index, int itemCount) co
         area.size() - Vector2(padding.left + padding.right, padding.top + padding.bottom);
     shift = glm::max(Vector2(0), (inner - block) / 2.0f);
   }
-  const float left = area.min.x + padding.left + shift.x +
-                     static_cast<float>(column) * (cellSize.x + spacing.x);
-  const float top = area.max.y - padding.top - shift.y -
-                    static_cast<float>(row) * (cellSize.y + spacing.y);
+  const float left =
+      area.min.x + padding.left + shift.x + static_cast<float>(column) * (cellSize.x + spacing.x);
+  const float top =
+      area.max.y - padding.top - shift.y - static_cast<float>(row) * (cellSize.y + spacing.y);
   return {{left, top - cellSize.y}, {left + cellSize.x, top}};
 }
 

@@ -21,8 +21,7 @@ bool OnScreen(const ScreenRect& area, int screenWidth, int screenHeight) {
 }
 
 namespace {
-void Visit(const GameObject& object, int width, int height,
-           std::vector<const GameObject*>& out) {
+void Visit(const GameObject& object, int width, int height, std::vector<const GameObject*>& out) {
   if (!object.activeSelf()) return;
   const Rect* rect = object.GetComponent<Rect>();
   if (!rect || OnScreen(rect->screenRect(), width, height)) out.push_back(&object);
