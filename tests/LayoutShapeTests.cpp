@@ -19,8 +19,6 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/UiDrawOrder.h"
 #include "tests/BinaryRun.h"
@@ -39,20 +37,6 @@ const Shape kShapes[] = {{1024, 768},  {1280, 800},  {1440, 900}, {1280, 720},
 
 std::string Named(const Shape& s) {
   return std::to_string(s.width) + "x" + std::to_string(s.height);
-}
-
-// What shows something of its own: a picture that is not clear, or a label with text.
-bool ShowsSomething(const GameObject& object) {
-  for (const auto& c : object.components()) {
-    if (!c->enabled) continue;
-    if (const auto* image = dynamic_cast<const Image*>(c.get());
-        image && image->color.a > 0 && image->fillAmount > 0)
-      return true;
-    if (const auto* label = dynamic_cast<const Label*>(c.get());
-        label && !label->world && !label->text.empty())
-      return true;
-  }
-  return false;
 }
 
 // The popup an element belongs to (its outermost ancestor named popup...), or null for the
@@ -106,7 +90,7 @@ class LayoutShapeTest : public EngineTest {
     int checked = 0;
     for (const GameObject* object : ElementsInDrawOrder(*engine)) {
       const Rect* rect = object->GetComponent<Rect>();
-      if (!rect || !ShowsSomething(*object)) continue;
+      if (!rect) continue;
       const ScreenRect area = rect->screenRect();
       ++checked;
       EXPECT_TRUE(area.min.x >= -slack && area.min.y >= -slack &&

@@ -12,8 +12,9 @@
 // Objects are every live one, inactive ones too, depth first in child order; position,
 // rotation (angles in degrees) and scale are local, as scene data writes them. An object
 // with a Rect under a canvas has its screenRect, in window pixels with the origin top left
-// (x0, y0 its top left corner); one that the interface's drawing reaches (UiDrawOrder.h)
-// has its drawOrder, from 0 up, larger drawn later, over the smaller. A described
+// (x0, y0 its top left corner); one that the interface's drawing shows, a picture or a
+// text of its own (UiDrawOrder.h), has its drawOrder, from 0 up, larger drawn later, over
+// the smaller. A described
 // component lists its described fields beside its "type"; any other component shows only
 // its C++ type name. Float values are written in their shortest exact form. "log" holds the
 // engine's tail of status lines; once earlier lines have been dropped from it, "logDropped"

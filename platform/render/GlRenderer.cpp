@@ -1290,9 +1290,12 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     if (!object.activeSelf()) return;
     const Rect* rect = object.GetComponent<Rect>();
     const ScreenRect area = rect ? rect->screenRect() : ScreenRect{};
-    // An element wholly off the screen (the other pages of a swiped strip) draws nothing
-    // of its own; its children may still reach the screen, so they are still visited.
-    const bool offScreen = rect && !OnScreen(area, width, height);
+    // An element wholly off the screen (the other pages of a swiped strip) or outside its
+    // scroll view's viewport draws nothing of its own; its children may still reach the
+    // screen, so they are still visited.
+    const std::optional<ScreenRect> clipArea =
+        clip.on ? std::optional<ScreenRect>(clip.area) : std::nullopt;
+    const bool offScreen = rect && !OnScreen(area, width, height, clipArea);
     Color tint{1, 1, 1, 1};
     if (const Selectable* sel = object.GetComponent<Selectable>()) tint = sel->tint();
     for (const auto& c : object.components()) {
@@ -1339,16 +1342,11 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       }
     }
     Clip inner = clip;
-    if (const ScrollView* scroll = object.GetComponent<ScrollView>();
-        scroll && scroll->isActiveAndEnabled()) {
-      const Rect* viewRect = scroll->viewportObject().GetComponent<Rect>();
-      if (viewRect) {
-        const ScreenRect v = viewRect->screenRect();
-        inner.area =
-            clip.on ? RectArea{glm::max(clip.area.min, v.min), glm::min(clip.area.max, v.max)} : v;
-        inner.on = true;
-        applyClip(inner);
-      }
+    if (const std::optional<ScreenRect> innerArea = ClipForChildren(object, clipArea);
+        innerArea != clipArea) {
+      inner.area = *innerArea;
+      inner.on = true;
+      applyClip(inner);
     }
     for (const Transform* child : object.transform().children())
       drawElement(child->gameObject(), canvasScale, inner);

@@ -2,7 +2,11 @@
 
 #include "platform/core/Engine.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/UiSystem.h"
 
 namespace motovia {
@@ -15,18 +19,56 @@ std::vector<const Canvas*> CanvasesInDrawOrder(const Engine& engine) {
   return bottomFirst;
 }
 
-bool OnScreen(const ScreenRect& area, int screenWidth, int screenHeight) {
-  return !(area.max.x < 0 || area.min.x > static_cast<float>(screenWidth) || area.max.y < 0 ||
-           area.min.y > static_cast<float>(screenHeight));
+bool OnScreen(const ScreenRect& area, int screenWidth, int screenHeight,
+              const std::optional<ScreenRect>& clip) {
+  // Touching an edge from outside shows nothing.
+  if (area.max.x <= 0 || area.min.x >= static_cast<float>(screenWidth) || area.max.y <= 0 ||
+      area.min.y >= static_cast<float>(screenHeight))
+    return false;
+  return !clip || !(area.max.x <= clip->min.x || area.min.x >= clip->max.x ||
+                    area.max.y <= clip->min.y || area.min.y >= clip->max.y);
+}
+
+std::optional<ScreenRect> ClipForChildren(const GameObject& element,
+                                          const std::optional<ScreenRect>& clip) {
+  const ScrollView* scroll = element.GetComponent<ScrollView>();
+  if (!scroll || !scroll->isActiveAndEnabled()) return clip;
+  const Rect* viewRect = scroll->viewportObject().GetComponent<Rect>();
+  if (!viewRect) return clip;
+  const ScreenRect view = viewRect->screenRect();
+  if (!clip) return view;
+  return ScreenRect{glm::max(clip->min, view.min), glm::min(clip->max, view.max)};
+}
+
+bool ImageShows(const GameObject& element) {
+  if (!element.GetComponent<Rect>()) return false;
+  float tint = 1;
+  if (const Selectable* selectable = element.GetComponent<Selectable>())
+    tint = selectable->tint().a;
+  for (const auto& c : element.components())
+    if (const auto* image = dynamic_cast<const Image*>(c.get()); image && image->enabled)
+      if (image->fillAmount > 0 && image->color.a * tint > 0) return true;
+  return false;
+}
+
+bool LabelShows(const GameObject& element) {
+  for (const auto& c : element.components())
+    if (const auto* label = dynamic_cast<const Label*>(c.get()); label && label->enabled)
+      if (!label->world && !label->text.empty()) return true;
+  return false;
 }
 
 namespace {
-void Visit(const GameObject& object, int width, int height, std::vector<const GameObject*>& out) {
+void Visit(const GameObject& object, int width, int height, const std::optional<ScreenRect>& clip,
+           std::vector<const GameObject*>& out) {
   if (!object.activeSelf()) return;
   const Rect* rect = object.GetComponent<Rect>();
-  if (!rect || OnScreen(rect->screenRect(), width, height)) out.push_back(&object);
+  if ((!rect || OnScreen(rect->screenRect(), width, height, clip)) &&
+      (ImageShows(object) || LabelShows(object)))
+    out.push_back(&object);
+  const std::optional<ScreenRect> inner = ClipForChildren(object, clip);
   for (const Transform* child : object.transform().children())
-    Visit(child->gameObject(), width, height, out);
+    Visit(child->gameObject(), width, height, inner, out);
 }
 }  // namespace
 
@@ -35,7 +77,7 @@ std::vector<const GameObject*> ElementsInDrawOrder(const Engine& engine) {
   const EngineOptions& o = engine.options();
   for (const Canvas* canvas : CanvasesInDrawOrder(engine))
     for (const Transform* child : canvas->transform().children())
-      Visit(child->gameObject(), o.screenWidth, o.screenHeight, out);
+      Visit(child->gameObject(), o.screenWidth, o.screenHeight, std::nullopt, out);
   return out;
 }
 
