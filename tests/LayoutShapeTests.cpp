@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Scripts/ButtonsManager.h"
+#include "Scripts/CarsManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/PageSwiper.h"
@@ -193,6 +194,31 @@ INSTANTIATE_TEST_SUITE_P(Shapes, EveryShape, testing::ValuesIn(kShapes),
                          [](const testing::TestParamInfo<Shape>& shape) {
                            return Named(shape.param);
                          });
+
+// The close-pass texts grow as they float away; all the way they stay in the window.
+TEST_F(LayoutShapeTest, CloseCallTextsStayInTheWindowAsTheyGrow) {
+  for (const Shape& shape : {Shape{1024, 768}, Shape{1280, 720}, Shape{2560, 1080}}) {
+    SCOPED_TRACE(Named(shape));
+    Open("race", shape);
+    CarsManager* cars = engine->FindObject("CarsManager")->GetComponent<CarsManager>();
+    cars->CreateCloseToBike("right", 2);
+    cars->CreateCloseToBike("left", 1);
+    int seen = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+      Frames(1);
+      for (const GameObject* object : ElementsInDrawOrder(*engine)) {
+        const std::string path = object->transform().Path();
+        if (path.find("txtClose") == std::string::npos) continue;
+        ++seen;
+        const ScreenRect r = object->GetComponent<Rect>()->screenRect();
+        ASSERT_TRUE(r.min.x >= 0 && r.max.x <= static_cast<float>(shape.width) && r.min.y >= 0 &&
+                    r.max.y <= static_cast<float>(shape.height))
+            << path << " at frame " << frame << ": [" << r.min.x << ", " << r.max.x << "]";
+      }
+    }
+    EXPECT_GT(seen, 20);
+  }
+}
 
 // A strip of pages rests on its page, centred, whatever shape the window takes meanwhile
 // (a resize, full screen), and turns whole pages at the new width.
