@@ -238,7 +238,7 @@ void BikesManager::LoadPanels(int numberOfPanels) {
 
 void BikesManager::SetUpGrid(GameObject& panel) {
   // The page's entries in one row.
-  PagedGrid::SetGrid(panel, panelDimensions, iconDimensions, iconSpacing, amountPerPage, 1);
+  PagedGrid::SetGrid(panel, iconDimensions, iconSpacing, amountPerPage);
 }
 
 void BikesManager::LoadIcons(int numberOfIcons, GameObject& parentObject, int panelNumber) {

@@ -279,8 +279,7 @@ void LevelManager::LoadPanels(int numberOfPanels) {
 
 void LevelManager::SetUpGrid(GameObject& panel) {
   // Two rows: ten buttons a page make two rows of five.
-  PagedGrid::SetGrid(panel, panelDimensions, iconDimensions, iconSpacing, (itemsPerPage + 1) / 2,
-                     2);
+  PagedGrid::SetGrid(panel, iconDimensions, iconSpacing, (itemsPerPage + 1) / 2);
 }
 
 void LevelManager::LoadIcons(int numberOfIcons, GameObject& parentObject, int panelNumber) {

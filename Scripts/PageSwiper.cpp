@@ -53,9 +53,40 @@ void PageSwiper::SetPosition(Vector3 pixels) {
   rect->anchoredPosition = Vector2(pixels.x, pixels.y) / ScaleOf(gameObject());
 }
 
-void PageSwiper::Start() { panelLocation = newLocation = position(); }
+void PageSwiper::Start() {
+  panelLocation = newLocation = position();
+  const Rect* rect = gameObject().GetComponent<Rect>();
+  laidOutScale_ = ScaleOf(gameObject());
+  laidOutWidth_ = rect ? rect->size().x : 0;
+}
+
+void PageSwiper::FollowScreen() {
+  const Rect* rect = gameObject().GetComponent<Rect>();
+  if (!rect || laidOutWidth_ <= 0) return;
+  const float scale = ScaleOf(gameObject());
+  const float width = rect->size().x;
+  if (scale == laidOutScale_ && width == laidOutWidth_) return;
+  if (width <= 0) return;
+  // In canvas units the pages lie one holder width apart and the holder rests a whole
+  // number of pages to the left: both stretch by the holder's change of width.
+  const float widen = width / laidOutWidth_;
+  auto follow = [&](Vector3 pixels) {
+    return Vector3(pixels.x / laidOutScale_ * widen * scale, pixels.y / laidOutScale_ * scale,
+                   pixels.z);
+  };
+  panelLocation = follow(panelLocation);
+  newLocation = follow(newLocation);
+  for (Transform* child : transform().children())
+    if (Rect* page = child->gameObject().GetComponent<Rect>()) page->anchoredPosition.x *= widen;
+  if (slide_) Engine::Current().StopRoutine(slide_);
+  slide_ = 0;
+  SetPosition(newLocation);
+  laidOutScale_ = scale;
+  laidOutWidth_ = width;
+}
 
 void PageSwiper::Update() {
+  FollowScreen();
   // The pages under a popup stay where they are.
   if (TopModalLayer()) return;
   if (Input::GetKeyDown(Key::Left)) GoToPrevPage();

@@ -2,7 +2,9 @@
 // follows a horizontal drag, and a drag over a share of the screen width (or the arrow
 // keys, or a mouse wheel) slides one page on with a short smoothstep movement.
 //
-// Positions are the holder's pivot in screen pixels, so one page is one screen width.
+// Positions are the holder's pivot in screen pixels, so one page is one screen width. A
+// window that changes shape (a player's resize, full screen) takes the strip with it: the
+// pages move apart to the new width and the holder rests on the same page.
 #pragma once
 
 #include "platform/core/Behaviour.h"
@@ -50,7 +52,12 @@ class PageSwiper : public Behaviour, public DragHandler {
 
  private:
   Routine SmoothMove(Vector3 startpos, Vector3 endpos, float seconds);
+  // Keeps the strip on its page when the canvas's scale or the holder's width changed since
+  // the positions were taken.
+  void FollowScreen();
   RoutineId slide_ = 0;
+  float laidOutScale_ = 0;  // screen pixels per canvas unit the positions were taken at
+  float laidOutWidth_ = 0;  // the holder's width then, in canvas units
 };
 
 }  // namespace motovia

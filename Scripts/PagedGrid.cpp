@@ -50,21 +50,15 @@ GameObject& PagedGrid::AddPage(GameObject& holder, int number, float pageWidth) 
   return page;
 }
 
-void PagedGrid::SetGrid(GameObject& page, Vector2 pageSize, Vector2 cellSize, Vector2 spacing,
-                        int columns, int rows) {
+void PagedGrid::SetGrid(GameObject& page, Vector2 cellSize, Vector2 spacing, int columns) {
   GridLayout* grid = page.AddComponent<GridLayout>();
   grid->cellSize = cellSize;
   grid->spacing = spacing;
   columns = std::max(columns, 1);
-  rows = std::max(rows, 1);
   grid->constraintCount = columns;
-  const float width =
-      static_cast<float>(columns) * cellSize.x + static_cast<float>(columns - 1) * spacing.x;
-  const float height =
-      static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * spacing.y;
-  const float sideX = std::max(0.0f, (pageSize.x - width) / 2);
-  const float sideY = std::max(0.0f, (pageSize.y - height) / 2);
-  grid->padding = {sideX, sideX, sideY, sideY};
+  // The grid centres its block itself, so the page stays centred at any window width,
+  // also after the window changes shape.
+  grid->centre = true;
 }
 
 Vector2 PagedGrid::TemplateSize(const TemplateRef& element) {

@@ -36,9 +36,9 @@ class PagedGrid {
   // Page `number` (from 1) of a strip: an element the holder's size, laid one page width
   // further right than the page before it.
   static GameObject& AddPage(GameObject& holder, int number, float pageWidth);
-  // Gives a page a grid of cells of `cellSize`, `columns` wide and `rows` high, centred.
-  static void SetGrid(GameObject& page, Vector2 pageSize, Vector2 cellSize, Vector2 spacing,
-                      int columns, int rows);
+  // Gives a page a grid of cells of `cellSize`, `columns` wide, centred in the page at
+  // whatever width it takes.
+  static void SetGrid(GameObject& page, Vector2 cellSize, Vector2 spacing, int columns);
   // The size a template's root rectangle gives, read from a copy that never wakes.
   static Vector2 TemplateSize(const TemplateRef& element);
 

@@ -236,6 +236,40 @@ TEST_F(RaceLookTest, TheSpeedReadoutLiesInsideThePanelAtBothScreenSizes) {
   }
 }
 
+// A window narrower than 16:9 keeps the 16:9 view across and sees more above and below:
+// the mirrors stay wholly in the picture, as wide for the window's width as at 16:9, and
+// the gloves at the lower corners show at least as much of themselves.
+TEST_F(RaceLookTest, MirrorsAndGlovesStayInViewOnANarrowWindow) {
+  StartRace(20);
+  GameObject* canvas = engine->FindObject("Canvas");
+  canvas->SetActive(false);
+  struct Seen {
+    Box box;
+    int width;
+  };
+  auto seen = [&](const std::string& path, int w, int h) {
+    engine->SetScreenSize(w, h);
+    const Seen s{WhereDrawn(path, w, h), w};
+    EXPECT_GT(s.box.count, 1000) << path << " at " << w << "x" << h;
+    return s;
+  };
+  auto share = [](const Seen& s, int x) { return static_cast<float>(x) / s.width; };
+  const Seen wide = seen("bike/mirrors", kWidth, kHeight);
+  const Seen narrow = seen("bike/mirrors", 960, 720);  // 4:3
+  EXPECT_GT(narrow.box.x0, 0) << "the left mirror is cut";
+  EXPECT_LT(narrow.box.x1, narrow.width - 1) << "the right mirror is cut";
+  EXPECT_NEAR(share(narrow, narrow.box.x0), share(wide, wide.box.x0), 0.01f);
+  EXPECT_NEAR(share(narrow, narrow.box.x1), share(wide, wide.box.x1), 0.01f);
+  for (const char* hand : {"bike/leftHand", "bike/rightHand"}) {
+    SCOPED_TRACE(hand);
+    const Seen at16x9 = seen(hand, kWidth, kHeight);
+    const Seen at4x3 = seen(hand, 960, 720);
+    EXPECT_GE(at4x3.box.y1, at16x9.box.y1) << "the glove shows as high up";
+    EXPECT_GE(at4x3.box.count, at16x9.box.count * 960 / kWidth) << "and as much of it";
+  }
+  canvas->SetActive(true);
+}
+
 // Before the start signal the throttle revs the engine up, so the bar is seen at rising revs.
 TEST_F(RaceLookTest, TheRevBarFillsFromTheLeftAsTheRevsRise) {
   StartRace(20, 12, /*waitForStart=*/false);

@@ -19,6 +19,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ui/UiDrawOrder.h"
 #include "tests/EngineFixture.h"
 #include "tests/TestTypes.h"
 
@@ -291,8 +292,8 @@ TEST_F(UiTest, AModalLayerInsideACanvasCoversEverythingUnderIt) {
   EXPECT_EQ(order[1], Find("banner").GetComponent<Canvas>());
   EXPECT_EQ(order[2], popup.GetComponent<Canvas>());
   std::vector<std::string> drawn;
-  for (const GameObject* element : ui.ElementsInDrawOrder()) drawn.push_back(element->name());
-  EXPECT_THAT(drawn, ElementsAre("later", "strip", "popup", "frame", "caption"));
+  for (const GameObject* element : ElementsInDrawOrder(*engine)) drawn.push_back(element->name());
+  EXPECT_THAT(drawn, ElementsAre("later", "strip", "frame", "caption"));
 
   // A second popup covers the first, which is then under it like the rest.
   GameObject& second =

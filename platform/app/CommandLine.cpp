@@ -144,7 +144,7 @@ const std::vector<Flag>& Flags() {
        }},
       {"--debug", "", "start with debug mode on; status lines are printed as they come",
        Switch(&CommandLine::debug)},
-      {"--size", "WxH", "window size in pixels (default 1280x720)",
+      {"--size", "WxH", "screen size in pixels, in a window or headless (default 1280x720)",
        [](CommandLine& c, std::string_view v, std::vector<std::string>&) -> std::string {
          const size_t x = v.find('x');
          auto w = ParseNumber<int>(v.substr(0, x));

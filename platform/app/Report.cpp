@@ -2,17 +2,22 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/storage/AtomicFile.h"
+#include "platform/ui/Rect.h"
+#include "platform/ui/RectLayout.h"
+#include "platform/ui/UiDrawOrder.h"
 
 namespace motovia {
 
@@ -62,7 +67,13 @@ Json ComponentState(const Component& component) {
   return out;
 }
 
-void AddObjects(const GameObject& object, Json& out) {
+// Where the interface was drawn, and in which order.
+struct Layout {
+  std::unordered_map<const GameObject*, int> drawOrder;
+  float screenHeight = 0;
+};
+
+void AddObjects(const GameObject& object, const Layout& layout, Json& out) {
   const Transform& t = object.transform();
   Json entry = Json::object();
   entry["path"] = t.Path();
@@ -71,12 +82,20 @@ void AddObjects(const GameObject& object, Json& out) {
   entry["position"] = Shortened(FieldCodec<Vector3>::Write(t.localPosition()));
   entry["rotation"] = Shortened(FieldCodec<Vector3>::Write(t.localEulerAngles()));
   entry["scale"] = Shortened(FieldCodec<Vector3>::Write(t.localScale()));
+  // Window pixels with the origin top left, as a picture of the window is read.
+  if (const Rect* rect = object.GetComponent<Rect>(); rect && RootCanvasOf(object)) {
+    const ScreenRect area = rect->screenRect();
+    entry["screenRect"] = Shortened(Json::array({area.min.x, layout.screenHeight - area.max.y,
+                                                 area.max.x, layout.screenHeight - area.min.y}));
+  }
+  if (auto it = layout.drawOrder.find(&object); it != layout.drawOrder.end())
+    entry["drawOrder"] = it->second;
   Json components = Json::array();
   for (const auto& component : object.components())
     components.push_back(ComponentState(*component));
   entry["components"] = std::move(components);
   out.push_back(std::move(entry));
-  for (const Transform* child : t.children()) AddObjects(child->gameObject(), out);
+  for (const Transform* child : t.children()) AddObjects(child->gameObject(), layout, out);
 }
 
 }  // namespace
@@ -98,8 +117,12 @@ Json BuildReport(const Engine& engine) {
   }
   report["statics"] = std::move(statics);
 
+  Layout layout;
+  layout.screenHeight = static_cast<float>(std::max(engine.options().screenHeight, 1));
+  const std::vector<const GameObject*> drawn = ElementsInDrawOrder(engine);
+  for (size_t i = 0; i < drawn.size(); ++i) layout.drawOrder[drawn[i]] = static_cast<int>(i);
   Json objects = Json::array();
-  for (const GameObject* root : engine.roots()) AddObjects(*root, objects);
+  for (const GameObject* root : engine.roots()) AddObjects(*root, layout, objects);
   report["objects"] = std::move(objects);
 
   Json log = Json::array();

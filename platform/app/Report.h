@@ -5,11 +5,16 @@
 //     "statics": { "Game": { "raceStart": true, ... }, ... },
 //     "objects": [ { "path": "Canvas/txtTime", "name": "txtTime", "active": true,
 //                    "position": [x,y,z], "rotation": [x,y,z], "scale": [x,y,z],
+//                    "screenRect": [x0,y0,x1,y1], "drawOrder": 41,
 //                    "components": [ { "type": "Label", "text": "01:02", ... } ] }, ... ],
 //     "log": [ "Game Saved.", ... ] }
 //
 // Objects are every live one, inactive ones too, depth first in child order; position,
-// rotation (angles in degrees) and scale are local, as scene data writes them. A described
+// rotation (angles in degrees) and scale are local, as scene data writes them. An object
+// with a Rect under a canvas has its screenRect, in window pixels with the origin top left
+// (x0, y0 its top left corner); one that the interface's drawing shows, a picture or a
+// text of its own (UiDrawOrder.h), has its drawOrder, from 0 up, larger drawn later, over
+// the smaller. A described
 // component lists its described fields beside its "type"; any other component shows only
 // its C++ type name. Float values are written in their shortest exact form. "log" holds the
 // engine's tail of status lines; once earlier lines have been dropped from it, "logDropped"

@@ -21,6 +21,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiDrawOrder.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
@@ -778,6 +779,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   glDisable(GL_CULL_FACE);
 
   const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1;
+  const float viewFieldOfView = camera ? camera->VerticalFieldOfView(aspect) : 60.0f;
   for (MeshDraw& d : lists.meshes) {
     d.look = &s.materials.Find(d.renderer->material.name);
     d.texture = s.Texture(d.look->texture);
@@ -1118,8 +1120,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     // The picture is shown shrunk in the glass: its stand-ins go by the glass's height on
     // the screen, not the picture's; never more than the picture's own height, and no
     // plainer than for a 16-pixel glass (mirrors turned off the screen or behind the eye).
-    const glm::mat4 screen = viewProjectionOf(ct.position(), ct.rotation(), camera->fieldOfView,
-                                              aspect, camera->farClip);
+    const glm::mat4 screen =
+        viewProjectionOf(ct.position(), ct.rotation(), viewFieldOfView, aspect, camera->farClip);
     float glassPixels = 0;
     for (const SpriteDraw& d : lists.sprites) {
       if (!d.rear) continue;
@@ -1169,7 +1171,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
                               glm::dot(glm::vec3(b.model[3]) - eye, viewForward);
                      });
     const glm::mat4 viewProjection =
-        viewProjectionOf(eye, ct.rotation(), camera->fieldOfView, aspect, camera->farClip);
+        viewProjectionOf(eye, ct.rotation(), viewFieldOfView, aspect, camera->farClip);
     std::vector<PictureSeen> seen;
     seen.reserve(lists.sprites.size());
     for (const SpriteDraw& d : lists.sprites) {
@@ -1177,8 +1179,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       seen.push_back({&core, seenLarge(d, core, viewProjection, target)});
     }
     coverBehindSprites(viewProjection, eye, seen);
-    drawWorld(eye, ct.rotation(), camera->fieldOfView, aspect, camera->farClip, viewHeight,
-              target);
+    drawWorld(eye, ct.rotation(), viewFieldOfView, aspect, camera->farClip, viewHeight, target);
 
     // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are
     // hidden by the world but not by each other: far to near, each over the last, so a
@@ -1297,10 +1298,12 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     if (!object.activeSelf()) return;
     const Rect* rect = object.GetComponent<Rect>();
     const ScreenRect area = rect ? rect->screenRect() : ScreenRect{};
-    // An element wholly off the screen (the other pages of a swiped strip) draws nothing
-    // of its own; its children may still reach the screen, so they are still visited.
-    const bool offScreen = rect && (area.max.x < 0 || area.min.x > static_cast<float>(width) ||
-                                    area.max.y < 0 || area.min.y > static_cast<float>(height));
+    // An element wholly off the screen (the other pages of a swiped strip) or outside its
+    // scroll view's viewport draws nothing of its own; its children may still reach the
+    // screen, so they are still visited.
+    const std::optional<ScreenRect> clipArea =
+        clip.on ? std::optional<ScreenRect>(clip.area) : std::nullopt;
+    const bool offScreen = rect && !OnScreen(area, width, height, clipArea);
     Color tint{1, 1, 1, 1};
     if (const Selectable* sel = object.GetComponent<Selectable>()) tint = sel->tint();
     for (const auto& c : object.components()) {
@@ -1347,16 +1350,11 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       }
     }
     Clip inner = clip;
-    if (const ScrollView* scroll = object.GetComponent<ScrollView>();
-        scroll && scroll->isActiveAndEnabled()) {
-      const Rect* viewRect = scroll->viewportObject().GetComponent<Rect>();
-      if (viewRect) {
-        const ScreenRect v = viewRect->screenRect();
-        inner.area =
-            clip.on ? RectArea{glm::max(clip.area.min, v.min), glm::min(clip.area.max, v.max)} : v;
-        inner.on = true;
-        applyClip(inner);
-      }
+    if (const std::optional<ScreenRect> innerArea = ClipForChildren(object, clipArea);
+        innerArea != clipArea) {
+      inner.area = *innerArea;
+      inner.on = true;
+      applyClip(inner);
     }
     for (const Transform* child : object.transform().children())
       // An inner layer is drawn in its own turn.

@@ -1,5 +1,8 @@
 #include "platform/render/RenderTypes.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/render/Quality.h"
@@ -34,6 +37,7 @@ void Light::Describe(TypeBuilder<Light>& b) {
 void Camera::Describe(TypeBuilder<Camera>& b) {
   b.Field("backgroundColor", &Camera::backgroundColor)
       .Field("fieldOfView", &Camera::fieldOfView)
+      .Field("fitAspect", &Camera::fitAspect)
       .Field("nearClip", &Camera::nearClip)
       .Field("farClip", &Camera::farClip);
 }
@@ -41,6 +45,12 @@ void Camera::Describe(TypeBuilder<Camera>& b) {
 float Camera::aspect() const {
   const EngineOptions& o = gameObject().engine().options();
   return o.screenHeight > 0 ? static_cast<float>(o.screenWidth) / o.screenHeight : 1.0f;
+}
+
+float Camera::VerticalFieldOfView(float viewAspect) const {
+  if (fitAspect <= 0 || viewAspect <= 0 || viewAspect >= fitAspect) return fieldOfView;
+  const float half = glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)) * 0.5f;
+  return glm::degrees(2 * std::atan(std::tan(half) * fitAspect / viewAspect));
 }
 
 void RegisterRenderTypes(TypeRegistry& r) {

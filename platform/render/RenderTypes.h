@@ -73,11 +73,17 @@ class Camera : public Component {
  public:
   static void Describe(TypeBuilder<Camera>& b);
   Color backgroundColor{0.5f, 0.7f, 0.9f, 1};
-  float fieldOfView = 60;
+  float fieldOfView = 60;  // vertical, in degrees
+  // When above 0, a view narrower than this width over height keeps the horizontal field
+  // it has at this shape and gains the rest in height, so what sits at the sides of the
+  // picture (a cockpit's mirrors) stays in it; wider views use fieldOfView as it is.
+  float fitAspect = 0;
   float nearClip = 0.3f;
   float farClip = 2000;
   // Width over height of what the camera shows; follows the screen.
   float aspect() const;
+  // The vertical field of view, in degrees, that a view of this shape is drawn with.
+  float VerticalFieldOfView(float viewAspect) const;
 };
 
 // Scene-wide light and fog. Class-wide: every scene load puts the fog and the ambient light

@@ -12,6 +12,7 @@ namespace motovia {
 
 void Canvas::Describe(TypeBuilder<Canvas>& b) {
   b.Field("referenceResolution", &Canvas::referenceResolution)
+      .Field("screenMatchMode", &Canvas::screenMatchMode)
       .Field("match", &Canvas::match)
       .Field("sortOrder", &Canvas::sortOrder)
       .Field("overrideSorting", &Canvas::overrideSorting)
@@ -31,8 +32,16 @@ float Canvas::ScaleFactorFor(Vector2 reference, float matchHeight, int screenWid
   return std::exp2(logWidth + (logHeight - logWidth) * t);
 }
 
+float Canvas::ExpandScaleFor(Vector2 reference, int screenWidth, int screenHeight) {
+  const float width = static_cast<float>(std::max(screenWidth, 1));
+  const float height = static_cast<float>(std::max(screenHeight, 1));
+  return std::min(width / std::max(reference.x, 1.0f), height / std::max(reference.y, 1.0f));
+}
+
 float Canvas::scaleFactor() const {
   const EngineOptions& o = gameObject().engine().options();
+  if (screenMatchMode == ScreenMatchMode::Expand)
+    return ExpandScaleFor(referenceResolution, o.screenWidth, o.screenHeight);
   return ScaleFactorFor(referenceResolution, match, o.screenWidth, o.screenHeight);
 }
 

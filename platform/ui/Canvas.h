@@ -1,8 +1,11 @@
 // The root of a user-interface tree. Its elements are laid out in canvas units on a
-// reference layout (1280 x 720 by default) that one scale factor maps to the screen,
-// like a scale-with-screen-size scaler: match 0 follows the screen's width, 1 its height,
-// and values between blend the two on a logarithmic scale, so a screen twice as wide and
-// equally tall at match 0.5 scales by the square root of two.
+// reference layout (1280 x 720 by default) that one scale factor maps to the screen.
+// "expand" (the default) keeps the whole reference area on any screen: a screen narrower
+// than the reference keeps its width and gains height, a wider one keeps its height and
+// gains width, so anchored elements spread apart and never crowd together. "match" follows
+// a blend: match 0 the screen's width, 1 its height, and values between blend the two on a
+// logarithmic scale, so a screen twice as wide and equally tall at match 0.5 scales by the
+// square root of two. On a screen of the reference's shape both give the same factor.
 //
 // Layers: every root canvas is a layer, and so is a canvas inside another that sets
 // overrideSorting (a popup under the scene's "Canvas"). Layers are drawn and hit by
@@ -18,9 +21,18 @@
 //   1000  full-screen advertisement cards
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "platform/core/Behaviour.h"
+#include "platform/ui/NamedEnum.h"
 
 namespace motovia {
+
+enum class ScreenMatchMode { Expand, MatchWidthOrHeight };
+inline constexpr std::array<std::string_view, 2> kScreenMatchModeNames = {"expand", "match"};
+template <>
+struct FieldCodec<ScreenMatchMode> : NamedEnumCodec<ScreenMatchMode, kScreenMatchModeNames> {};
 
 template <class T>
 class TypeBuilder;
@@ -30,7 +42,8 @@ class Canvas : public Behaviour {
   static void Describe(TypeBuilder<Canvas>& b);
 
   Vector2 referenceResolution{1280, 720};
-  float match = 0.5f;
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
+  float match = 0.5f;  // "match" mode only
   // Higher orders are drawn, and hit by pointers, above lower ones; ties go by creation.
   int sortOrder = 0;
   // A canvas inside another: a layer of its own (set) or a plain element of its parent.
@@ -41,9 +54,11 @@ class Canvas : public Behaviour {
   // of the brightness.
   float dim = 0.6f;
 
-  // Screen pixels per canvas unit on a screen of that size.
+  // Screen pixels per canvas unit on a screen of that size, in "match" mode and in
+  // "expand" mode.
   static float ScaleFactorFor(Vector2 referenceResolution, float match, int screenWidth,
                               int screenHeight);
+  static float ExpandScaleFor(Vector2 referenceResolution, int screenWidth, int screenHeight);
   // Screen pixels per canvas unit on the engine's present screen.
   float scaleFactor() const;
   // The screen in canvas units: the rectangle the canvas's children are laid out in.

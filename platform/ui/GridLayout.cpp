@@ -49,6 +49,7 @@ void GridLayout::Describe(TypeBuilder<GridLayout>& b) {
       .Count("constraintCount", &GridLayout::constraintCount, kMaxColumns)
       .Field("padding", &GridLayout::padding)
       .Field("fitHeight", &GridLayout::fitHeight)
+      .Field("centre", &GridLayout::centre)
       .Field("enabled", &GridLayout::enabled);
 }
 
@@ -61,13 +62,25 @@ int GridLayout::ColumnCount(float width) const {
   return std::max(fit, 1);
 }
 
-RectArea GridLayout::CellRect(const RectArea& area, int index) const {
+RectArea GridLayout::CellRect(const RectArea& area, int index, int itemCount) const {
   const int columns = ColumnCount(area.size().x);
   const int column = index % columns;
   const int row = index / columns;
+  Vector2 shift{0, 0};
+  if (centre && itemCount > 0) {
+    const int used = std::min(columns, itemCount);
+    const int rows = (itemCount + columns - 1) / columns;
+    const Vector2 block(
+        static_cast<float>(used) * cellSize.x + static_cast<float>(used - 1) * spacing.x,
+        static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * spacing.y);
+    const Vector2 inner =
+        area.size() - Vector2(padding.left + padding.right, padding.top + padding.bottom);
+    shift = glm::max(Vector2(0), (inner - block) / 2.0f);
+  }
   const float left =
-      area.min.x + padding.left + static_cast<float>(column) * (cellSize.x + spacing.x);
-  const float top = area.max.y - padding.top - static_cast<float>(row) * (cellSize.y + spacing.y);
+      area.min.x + padding.left + shift.x + static_cast<float>(column) * (cellSize.x + spacing.x);
+  const float top =
+      area.max.y - padding.top - shift.y - static_cast<float>(row) * (cellSize.y + spacing.y);
   return {{left, top - cellSize.y}, {left + cellSize.x, top}};
 }
 

@@ -37,10 +37,14 @@ class GridLayout : public Component {
   // Grows or shrinks the element's own height to its rows, as a scroll view's content
   // needs; the element's pivot says which edge stays put.
   bool fitHeight = false;
+  // Sets the block of cells in the middle of the padded area instead of its upper left
+  // corner, so it stays centred at whatever width the element takes (a page of a strip on
+  // a wider window); a block wider or taller than the area keeps to its upper left.
+  bool centre = false;
 
   int ColumnCount(float width) const;
-  // The cell of the index-th active child inside the element's rectangle.
-  RectArea CellRect(const RectArea& area, int index) const;
+  // The cell of the index-th of itemCount active children inside the element's rectangle.
+  RectArea CellRect(const RectArea& area, int index, int itemCount) const;
   // The height that holds itemCount cells at this width, padding included.
   float PreferredHeight(int itemCount, float width) const;
 };

@@ -73,7 +73,7 @@ Placement PlaceChild(const Placement& parent, const GameObject& parentObject,
   Placement out;
   const GridLayout* grid = EnabledGrid(parentObject);
   if (grid && activeIndex >= 0) {
-    out.layout = grid->CellRect(parent.layout, activeIndex);
+    out.layout = grid->CellRect(parent.layout, activeIndex, ActiveChildCount(parentObject));
   } else {
     const Vector2 parentSize = parent.layout.size();
     const Vector2 from = parent.layout.min + values.anchorMin * parentSize;

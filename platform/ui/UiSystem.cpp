@@ -355,26 +355,6 @@ bool UiSystem::IsUnderModal(const GameObject& element) const {
   return at(own) == layers.end() || at(own) < at(modal);
 }
 
-std::vector<const GameObject*> UiSystem::ElementsInDrawOrder() const {
-  std::vector<const GameObject*> out;
-  const auto visit = [&out](const auto& self, const GameObject& element) -> void {
-    if (!element.activeSelf()) return;
-    out.push_back(&element);
-    for (const Transform* child : element.transform().children())
-      if (!Canvas::LayerOn(child->gameObject())) self(self, child->gameObject());
-  };
-  for (const Canvas* layer : LayersBottomFirst()) {
-    if (RootCanvasOf(layer->gameObject()) != layer) {
-      visit(visit, layer->gameObject());
-      continue;
-    }
-    // A root canvas is the screen itself, not an element drawn on it.
-    for (const Transform* child : layer->transform().children())
-      if (!Canvas::LayerOn(child->gameObject())) visit(visit, child->gameObject());
-  }
-  return out;
-}
-
 Canvas* TopModalLayer() {
   if (!Engine::HasCurrent()) return nullptr;
   Engine& engine = Engine::Current();

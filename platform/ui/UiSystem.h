@@ -66,10 +66,7 @@ class UiSystem : public EngineService {
   Canvas* TopModal() const;
   // Whether the element lies in a layer under the topmost modal one, out of reach.
   bool IsUnderModal(const GameObject& element) const;
-  // Every active element of the shown layers in the order the renderer draws them: layer by
-  // layer, each element before its children, siblings in order, an inner layer in its own
-  // turn. Where the topmost modal layer begins, the screen under it has been darkened.
-  std::vector<const GameObject*> ElementsInDrawOrder() const;
+  // The elements those layers draw, in order, are ElementsInDrawOrder (UiDrawOrder.h).
 
   // --- focus: the input field that typed text goes to ---
   InputField* focusedField() const;
