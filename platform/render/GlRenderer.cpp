@@ -200,11 +200,12 @@ std::string VariantHeader(unsigned variant) {
 glm::vec4 Vec(Color c) { return {c.r, c.g, c.b, c.a}; }
 Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-// A label's outline is its glyphs drawn again in the outline colour, a width away in these
-// eight directions, under the glyphs themselves: a few more quads in the same batch, no
-// second pass and no distance field in the atlas.
-constexpr Vector2 kOutlineSteps[] = {{1, 0},  {0.7071f, 0.7071f},   {0, 1},  {-0.7071f, 0.7071f},
-                                     {-1, 0}, {-0.7071f, -0.7071f}, {0, -1}, {0.7071f, -0.7071f}};
+// A label's outline is its glyphs drawn again in the outline colour, a width away on the
+// four diagonals, under the glyphs themselves: a few more quads in the same batch, no
+// second pass and no distance field in the atlas. Four copies rather than eight: the
+// blended pixels are what a software rasteriser pays for, and at a width of a few pixels
+// the diagonals alone already close the ring.
+constexpr Vector2 kOutlineSteps[] = {{0.8f, 0.8f}, {-0.8f, 0.8f}, {-0.8f, -0.8f}, {0.8f, -0.8f}};
 
 // The glyphs of one label as quads through `quad(glyph, offset, colour)`: with an outline
 // (width in the glyphs' units) first every glyph in each of the outline's directions, so
@@ -212,7 +213,7 @@ constexpr Vector2 kOutlineSteps[] = {{1, 0},  {0.7071f, 0.7071f},   {0, 1},  {-0
 template <class Quad>
 void EmitGlyphs(const std::vector<GlyphQuad>& glyphs, const Label& label, float outlineWidth,
                 Color tint, Quad quad) {
-  if (outlineWidth > 0 && label.outlineColor.a > 0)
+  if (RenderSettings::labelOutlines && outlineWidth > 0 && label.outlineColor.a > 0)
     for (const Vector2 step : kOutlineSteps)
       for (const GlyphQuad& g : glyphs) {
         Color edge = Times(label.outlineColor, tint);
