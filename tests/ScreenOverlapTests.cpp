@@ -187,28 +187,36 @@ TEST_F(ScreenOverlapTest, TheGaragesPageArrowsLeaveTheBikesPictureAndBarsClear) 
 }
 
 TEST_F(ScreenOverlapTest, TheAchievementNoticeSitsBetweenTheRaceClockAndTheWheeliePoints) {
-  StartRace(1, 2);  // time mode, which shows the clock
-  DataManager::UpdateAchievement("WHEELIE", 10);
-  Seconds(1);  // shown the next frame, then slid into its place
-  AchievementManager* manager = AchievementManager::achievementManagerInstance.Get();
-  ASSERT_TRUE(manager);
-  GameObject* notice = manager->achievementUnlockedNotif.Get();
-  ASSERT_TRUE(notice) << "the wheelie achievement's notice is on screen";
-  Transform* ui = notice->transform().Find("UI");
-  ASSERT_TRUE(ui);
-  UiSystem& ui_ = engine->service<UiSystem>();
-  const Placed box{"notice", *ui_.ScreenRectOf(ui->gameObject())};
-  // The race's labels where they show when they show (the clock only in time mode, the
-  // wheelie points only in a wheelie).
-  Game& game = *engine->FindObject("Game")->GetComponent<Game>();
-  for (const auto& [name, label] : {std::pair{"txtWheeliePts", game.txtWheeliePts.Get()},
-                                    {"txtTime", game.txtTime.Get()},
-                                    {"txtDistance", game.txtDistance.Get()},
-                                    {"txtCristal", game.txtCristal.Get()}}) {
-    ASSERT_TRUE(label) << name;
-    ExpectApart(box, {name, *ui_.ScreenRectOf(label->gameObject())});
+  // Both hang from the top of the screen, so a wide window (a canvas of less height) and a
+  // tall one keep them apart as the reference shape does.
+  for (const auto& [width, height] : {std::pair{1280, 720}, {2560, 1080}, {1024, 768}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    FreshRun();
+    LaunchOptions::language = 0;
+    engine->SetScreenSize(width, height);
+    StartRace(1, 2);  // time mode, which shows the clock
+    DataManager::UpdateAchievement("WHEELIE", 10);
+    Seconds(1);  // shown the next frame, then slid into its place
+    AchievementManager* manager = AchievementManager::achievementManagerInstance.Get();
+    ASSERT_TRUE(manager);
+    GameObject* notice = manager->achievementUnlockedNotif.Get();
+    ASSERT_TRUE(notice) << "the wheelie achievement's notice is on screen";
+    Transform* ui = notice->transform().Find("UI");
+    ASSERT_TRUE(ui);
+    UiSystem& screen = engine->service<UiSystem>();
+    const Placed box{"notice", *screen.ScreenRectOf(ui->gameObject())};
+    // The race's labels where they show when they show (the clock only in time mode, the
+    // wheelie points only in a wheelie).
+    Game& game = *engine->FindObject("Game")->GetComponent<Game>();
+    for (const auto& [name, label] : {std::pair{"txtWheeliePts", game.txtWheeliePts.Get()},
+                                      {"txtTime", game.txtTime.Get()},
+                                      {"txtDistance", game.txtDistance.Get()},
+                                      {"txtCristal", game.txtCristal.Get()}}) {
+      ASSERT_TRUE(label) << name;
+      ExpectApart(box, {name, *screen.ScreenRectOf(label->gameObject())});
+    }
+    for (const char* name : {"sliderDistance", "btPause"}) ExpectApart(box, {name, RectOf(name)});
   }
-  for (const char* name : {"sliderDistance", "btPause"}) ExpectApart(box, {name, RectOf(name)});
 }
 
 }  // namespace
