@@ -286,12 +286,24 @@ void PopupManager::SetBtNext() {
   // No next level after a lost race, nor after the last level.
   if (result == "lose" || LevelManager::level >= LevelManager::allLevels) {
     Destroy(*next);
+    CentreResultButtons();
     return;
   }
   btNext = BindButton(popupInstance.Get(), "content/btNext", [] {
     LevelManager::GoToLevel(LevelManager::level + 1);
     AudioManager::Stop("trilha2");
   });
+}
+
+void PopupManager::CentreResultButtons() {
+  // The row is laid out for three buttons; the two that stay close up around its middle,
+  // keeping their spacing, so the popup does not look lopsided.
+  Rect* left = FindChildComponent<Rect>(popupInstance.Get(), "content/btLevels");
+  Rect* right = FindChildComponent<Rect>(popupInstance.Get(), "content/btRestart");
+  if (!left || !right) return;
+  const float middle = (left->anchoredPosition.x + right->anchoredPosition.x) / 2;
+  left->anchoredPosition.x -= middle;
+  right->anchoredPosition.x -= middle;
 }
 
 void PopupManager::SetBtRewarded() {

@@ -144,6 +144,7 @@ class PopupManager : public Behaviour {
   void ShowPopupContent();
   void SetResultTexts();
   void SetBtNext();
+  void CentreResultButtons();
   void SetBtRewarded();
   void UpdateBtRewarded();
   // Continue offer steps.

@@ -43,7 +43,10 @@ namespace {
 // Where the debug overlays sit on the 1280 x 720 layout: the top middle and the top right.
 constexpr Vector3 kTxtDebugPosition{0, 345, 0};
 constexpr Vector3 kTxtFpsPosition{550, 345, 0};
-constexpr Vector3 kBtTestPosition{560, 230, 0};
+// The test button hangs from the top right corner (its template's anchor), in the gap the
+// race leaves between the distance bar and the cristals and the garage between the money
+// and the gift button, clear of the pause button and of the debug line above.
+constexpr Vector3 kBtTestPosition{-250, -34, 0};
 constexpr int kBikes = 26;  // bikes of the garage
 
 // A copy of a user-interface template under the canvas, its centre moved to position.

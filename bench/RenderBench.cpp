@@ -277,8 +277,9 @@ BENCHMARK(BM_RaceFrameWithFullTraffic)
 // and without it in turns of four (two views of the mirrors each), so that a host whose
 // speed changes from minute to minute slows both alike. The argument picks the measure:
 // 0 hiding what is behind near solids, 1 sending only the sides of solids that can face
-// the eye, 2 leaving the world behind the cockpit unshaded. withoutOverWith above 1 is
-// the part of the frame the measure saves.
+// the eye, 2 leaving the world behind the cockpit unshaded, 3 the outlines of the HUD's
+// labels (a cost, not a saving). withoutOverWith above 1 is the part of the frame the
+// measure saves; below 1, the part it costs.
 void BM_RaceFrameWithAndWithout(benchmark::State& state) {
   struct Measure {
     const char* name;
@@ -286,7 +287,8 @@ void BM_RaceFrameWithAndWithout(benchmark::State& state) {
   };
   const Measure measures[] = {{"occlusion", &RenderSettings::occlusion},
                               {"facing sets", &RenderSettings::facingSets},
-                              {"cover behind pictures", &RenderSettings::coverBehindPictures}};
+                              {"cover behind pictures", &RenderSettings::coverBehindPictures},
+                              {"label outlines", &RenderSettings::labelOutlines}};
   const Measure& measure = measures[state.range(0)];
   ResetProgramState();
   Engine engine({fs::path(MOTOVIA_SCENES_DIR)});
@@ -317,7 +319,7 @@ void BM_RaceFrameWithAndWithout(benchmark::State& state) {
   state.counters["withoutCpuMs"] = Median(cpuMs[0]);
 }
 BENCHMARK(BM_RaceFrameWithAndWithout)
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 3)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2)
     ->Repetitions(3)

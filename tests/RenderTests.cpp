@@ -39,6 +39,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
 #include "tests/SceneFixture.h"
 
@@ -671,6 +672,73 @@ TEST_F(RenderFrameTest, CanvasTextFollowsTheScreenSizeSizeTagsIncluded) {
     // Half the size each way: a quarter of the ink.
     EXPECT_NEAR(half / full, 0.25, 0.06) << text;
   }
+}
+
+// White text over white, as the race's distance over the road's white line: plain, it
+// cannot be seen; with an outline a dark edge rings the glyphs, which stay white on top,
+// and the edge costs no draw call of its own.
+TEST_F(RenderFrameTest, AnOutlinedLabelReadsOverABackgroundOfItsOwnColour) {
+  ASSERT_TRUE(engine->LoadSceneNow("demo"));
+  Frames(1);
+  engine->FindComponent<Camera>()->enabled = false;  // the canvas alone
+  GameObject* canvas = engine->FindObject("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  for (Transform* child : canvas->transform().children()) {
+    const std::string& name = child->gameObject().name();
+    child->gameObject().SetActive(name == "txtClicks" || name == "background");
+  }
+  engine->FindObject("Canvas/background")->GetComponent<Image>()->color = {1, 1, 1, 1};
+  GameObject* text = engine->FindObject("Canvas/txtClicks");
+  Label& label = *text->GetComponent<Label>();
+  label.text = "133/600 m";
+  const ScreenRect area = *engine->service<UiSystem>().ScreenRectOf(*text);
+  auto draw = [&](Color colour, float outline) {
+    label.color = colour;
+    label.outlineWidth = outline;
+    Frames(1);
+    return Draw();
+  };
+  const auto dark = [](glm::ivec3 c) { return c.r < 100 && c.g < 100 && c.b < 100; };
+  // Pixels in the label's rectangle grown by `margin` that pass `test`.
+  auto count = [&](const Frame& f, int margin, auto test) {
+    size_t n = 0;
+    for (int y = static_cast<int>(area.min.y) - margin; y < static_cast<int>(area.max.y) + margin;
+         ++y)
+      for (int x = static_cast<int>(area.min.x) - margin; x < static_cast<int>(area.max.x) + margin;
+           ++x)
+        n += test(x, y, f.At(x, y));
+    return n;
+  };
+
+  const Frame ink = draw({0, 0, 0, 1}, 0);  // where the glyphs are, drawn black
+  const Frame plain = draw({1, 1, 1, 1}, 0);
+  const int plainCalls = stats().drawCalls;
+  const Frame outlined = draw({1, 1, 1, 1}, 2);
+  Keep(outlined, "outlined_label");
+  EXPECT_EQ(stats().drawCalls, plainCalls) << "the outline shares the glyphs' batch";
+
+  const size_t inkPixels = count(ink, 0, [&](int, int, glm::ivec3 c) { return dark(c); });
+  ASSERT_GT(inkPixels, 200u);
+  EXPECT_EQ(count(plain, 4, [&](int, int, glm::ivec3 c) { return dark(c); }), 0u)
+      << "white on white shows nothing";
+  const size_t edge = count(outlined, 4, [&](int, int, glm::ivec3 c) { return dark(c); });
+  EXPECT_GT(edge, inkPixels / 2) << "a dark edge rings the glyphs";
+  // The edge hugs the glyphs: no dark pixel lies farther than the outline's 2 pixels (and
+  // a pixel of blending) from a glyph.
+  auto nearInk = [&](int x, int y) {
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        if (dark(ink.At(x + dx, y + dy))) return true;
+    return false;
+  };
+  EXPECT_EQ(
+      count(outlined, 4, [&](int x, int y, glm::ivec3 c) { return dark(c) && !nearInk(x, y); }),
+      0u);
+  // The glyphs are drawn over their edge: most of their ink stays white.
+  const size_t whiteInk = count(outlined, 0, [&](int x, int y, glm::ivec3 c) {
+    return dark(ink.At(x, y)) && c.r > 200 && c.g > 200 && c.b > 200;
+  });
+  EXPECT_GT(whiteInk, inkPixels / 2);
 }
 
 // The house advertisements over the garage: the banner strip at the bottom in its painted

@@ -203,6 +203,29 @@ std::string VariantHeader(unsigned variant) {
 glm::vec4 Vec(Color c) { return {c.r, c.g, c.b, c.a}; }
 Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+// A label's outline is its glyphs drawn again in the outline colour, a width away on the
+// four diagonals, under the glyphs themselves: a few more quads in the same batch, no
+// second pass and no distance field in the atlas. Four copies rather than eight: the
+// blended pixels are what a software rasteriser pays for, and at a width of a few pixels
+// the diagonals alone already close the ring.
+constexpr Vector2 kOutlineSteps[] = {{0.8f, 0.8f}, {-0.8f, 0.8f}, {-0.8f, -0.8f}, {0.8f, -0.8f}};
+
+// The glyphs of one label as quads through `quad(glyph, offset, colour)`: with an outline
+// (width in the glyphs' units) first every glyph in each of the outline's directions, so
+// that no copy covers a neighbouring glyph, then the glyphs in their own colours.
+template <class Quad>
+void EmitGlyphs(const std::vector<GlyphQuad>& glyphs, const Label& label, float outlineWidth,
+                Color tint, Quad quad) {
+  if (RenderSettings::labelOutlines && outlineWidth > 0 && label.outlineColor.a > 0)
+    for (const Vector2 step : kOutlineSteps)
+      for (const GlyphQuad& g : glyphs) {
+        Color edge = Times(label.outlineColor, tint);
+        edge.a *= g.color.a;
+        quad(g, step * outlineWidth, edge);
+      }
+  for (const GlyphQuad& g : glyphs) quad(g, Vector2(0, 0), Times(g.color, tint));
+}
+
 // Uploads a picture and its smaller levels, each the box-filtered half of the one before.
 // Made here rather than by glGenerateMipmap, which costs llvmpipe a shader build and a
 // render pass per texture: most of the first frame's time.
@@ -1235,14 +1258,17 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
                      RectArea{{0, 0}, {0, 0}}, l.alignment, false, glyphs);
         const glm::mat4 m = d.model * glm::scale(glm::mat4(1), Vector3(l.characterSize));
         s.FlatBatch(s.fontTexture, true, stats_);
-        for (const GlyphQuad& g : glyphs) {
-          auto at = [&](float x, float y) { return Vector3(m * glm::vec4(x, y, 0, 1)); };
-          const float lean = g.slant * (g.box.max.y - g.box.min.y);
-          s.FlatQuad(at(g.box.min.x, g.box.min.y), at(g.box.max.x, g.box.min.y),
-                     at(g.box.max.x + lean, g.box.max.y), at(g.box.min.x + lean, g.box.max.y),
-                     g.uvMin, g.uvMax, Vec(g.color));
-          ++stats_.glyphs;
-        }
+        EmitGlyphs(glyphs, l, l.outlineWidth, Color{1, 1, 1, 1},
+                   [&](const GlyphQuad& g, Vector2 o, Color color) {
+                     auto at = [&](float x, float y) {
+                       return Vector3(m * glm::vec4(x + o.x, y + o.y, 0, 1));
+                     };
+                     const float lean = g.slant * (g.box.max.y - g.box.min.y);
+                     s.FlatQuad(at(g.box.min.x, g.box.min.y), at(g.box.max.x, g.box.min.y),
+                                at(g.box.max.x + lean, g.box.max.y),
+                                at(g.box.min.x + lean, g.box.max.y), g.uvMin, g.uvMax, Vec(color));
+                     ++stats_.glyphs;
+                   });
       }
       s.FlushFlat(stats_);
     }
@@ -1340,13 +1366,15 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
         for (TextRun& run : runs) run.size *= unitsToPixels;
         font->Layout(runs, layoutArea, label->alignment, true, glyphs);
         s.FlatBatch(s.fontTexture, true, stats_);
-        for (const GlyphQuad& g : glyphs) {
-          const float lean = g.slant * (g.box.max.y - g.box.min.y);
-          s.FlatQuad({g.box.min.x, g.box.min.y, 0}, {g.box.max.x, g.box.min.y, 0},
-                     {g.box.max.x + lean, g.box.max.y, 0}, {g.box.min.x + lean, g.box.max.y, 0},
-                     g.uvMin, g.uvMax, Vec(Times(g.color, tint)));
-          ++stats_.glyphs;
-        }
+        EmitGlyphs(glyphs, *label, label->outlineWidth * unitsToPixels, tint,
+                   [&](const GlyphQuad& g, Vector2 o, Color color) {
+                     const RectArea b{g.box.min + o, g.box.max + o};
+                     const float lean = g.slant * (b.max.y - b.min.y);
+                     s.FlatQuad({b.min.x, b.min.y, 0}, {b.max.x, b.min.y, 0},
+                                {b.max.x + lean, b.max.y, 0}, {b.min.x + lean, b.max.y, 0}, g.uvMin,
+                                g.uvMax, Vec(color));
+                     ++stats_.glyphs;
+                   });
       }
     }
     Clip inner = clip;

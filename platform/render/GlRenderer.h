@@ -24,7 +24,7 @@ struct RenderStats {
   int meshesCulled = 0;
   int meshesHidden = 0;  // left out wholly behind a nearer solid
   int pictureCovers = 0;  // opaque middles of pictures laid in the depth buffer before the world
-  int glyphs = 0;
+  int glyphs = 0;  // glyph quads drawn, the copies that make outlines included
   int triangles = 0;  // of the meshes; pictures and text are two a quad
 };
 

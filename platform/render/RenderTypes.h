@@ -108,6 +108,8 @@ struct RenderSettings {
   // The world is not shaded behind the opaque middles of pictures near the eye (the
   // cockpit), which cover it. Off only to compare.
   static inline bool coverBehindPictures = true;
+  // Labels that ask for an outline get it. Off only to compare.
+  static inline bool labelOutlines = true;
 };
 
 void RegisterRenderTypes(TypeRegistry& registry);

@@ -12,6 +12,8 @@ void Label::Describe(TypeBuilder<Label>& b) {
       .Field("richText", &Label::richText)
       .Field("world", &Label::world)
       .Field("characterSize", &Label::characterSize)
+      .Field("outlineWidth", &Label::outlineWidth)
+      .Field("outlineColor", &Label::outlineColor)
       .Field("raycastTarget", &Label::raycastTarget)
       .Field("enabled", &Label::enabled);
 }

@@ -43,6 +43,11 @@ class Label : public Component {
   bool richText = true;
   bool world = false;
   float characterSize = 0.01f;  // world text: metres per unit of fontSize
+  // A dark edge around the glyphs, so that text over the road, the sky or the white lines
+  // reads on any background: its width in the label's units (canvas units, or units of
+  // fontSize for world text), 0 for none, and its colour (its opacity times the text's).
+  float outlineWidth = 0;
+  Color outlineColor{0, 0, 0, 0.85f};
   bool raycastTarget = false;
 };
 
