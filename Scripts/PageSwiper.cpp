@@ -4,6 +4,7 @@
 
 #include "Scripts/BikesManager.h"
 #include "Scripts/LevelManager.h"
+#include "Scripts/MenuKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
@@ -55,6 +56,8 @@ void PageSwiper::SetPosition(Vector3 pixels) {
 void PageSwiper::Start() { panelLocation = newLocation = position(); }
 
 void PageSwiper::Update() {
+  // A popup over the pages takes the keys and the wheel.
+  if (MenuKeys::PopupOnTop()) return;
   if (Input::GetKeyDown(Key::Left)) GoToPrevPage();
   if (Input::GetKeyDown(Key::Right)) GoToNextPage();
   // A notch of the wheel turns one page, as a swipe would: down or right is on.

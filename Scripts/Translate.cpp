@@ -302,7 +302,7 @@ constexpr Entry kTexts[] = {
 };
 
 // Texts the game shows besides the dictionary's: what the notice of a save that did not
-// land says, by why it did not.
+// land says, by why it did not, and the few words of the keys' and tilt's own notices.
 constexpr Entry kSaveNotices[] = {
     {"saveNoRoom",
      "THE GAME COULD NOT BE SAVED.\nThe device is full: free some space and the next save will "
@@ -322,6 +322,10 @@ constexpr Entry kSaveNotices[] = {
      "kept.",
      "NÃO FOI POSSÍVEL SALVAR O JOGO.\nO arquivo do jogo salvo não pôde ser gravado, então seu "
      "progresso não é guardado."},
+    // Why the tilt steering choice is greyed out, and the question before leaving the game.
+    {"tiltUnavailable", "NO TILT SENSOR OR GAMEPAD", "SEM SENSOR DE INCLINAÇÃO OU CONTROLE"},
+    {"quitAsk", "QUIT THE GAME?", "SAIR DO JOGO?"},
+    {"quitYes", "QUIT", "SAIR"},
 };
 
 constexpr const char* kComposite[] = {"txtStats", "txtFinishStats", "txtFinishStatsNoItem",

@@ -42,7 +42,8 @@ class Translate : public Behaviour {
   // How many texts each language has, the composite ones included.
   static constexpr int kKeys = 142;
   // A notice's text that is kept apart from the dictionary (the save notices: "saveNoRoom",
-  // "saveReadOnly", "saveInUse", "saveFailed"), in the live settings' language; the key
+  // "saveReadOnly", "saveInUse", "saveFailed"; "tiltUnavailable", "quitAsk", "quitYes"),
+  // in the live settings' language; the key
   // itself, and a log line, for any other key.
   static std::string GetNoticeText(const std::string& id);
 

@@ -22,6 +22,7 @@
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/ScrollView.h"
@@ -1365,6 +1366,26 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     const float scale = canvas->scaleFactor();
     for (const Transform* child : canvas->transform().children())
       drawElement(child->gameObject(), scale, Clip{});
+  }
+  // The keys' focus ring goes over everything, so no neighbour hides where the focus is.
+  if (engine.hasService<UiSystem>()) {
+    const UiSystem& ui = engine.service<UiSystem>();
+    const Selectable* focus = ui.keyFocus();
+    if (const std::optional<ScreenRect> r =
+            focus && ui.keyFocusShown() ? ui.ScreenRectOf(focus->gameObject()) : std::nullopt) {
+      const float line = std::max(3.0f, static_cast<float>(height) / 240.0f);
+      const Vector2 a = r->min - Vector2(line), b = r->max + Vector2(line);
+      const glm::vec4 colour(1.0f, 0.82f, 0.1f, 1.0f);
+      s.FlatBatch(s.Texture(""), false, stats_);
+      auto bar = [&](Vector2 p0, Vector2 p1) {
+        s.FlatQuad({p0.x, p0.y, 0}, {p1.x, p0.y, 0}, {p1.x, p1.y, 0}, {p0.x, p1.y, 0}, {0, 0},
+                   {1, 1}, colour);
+      };
+      bar({a.x, a.y}, {b.x, a.y + line});
+      bar({a.x, b.y - line}, {b.x, b.y});
+      bar({a.x, a.y}, {a.x + line, b.y});
+      bar({b.x - line, a.y}, {b.x, b.y});
+    }
   }
   s.FlushFlat(stats_);
   glDisable(GL_SCISSOR_TEST);
