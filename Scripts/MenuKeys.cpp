@@ -103,7 +103,11 @@ std::vector<Selectable*> MenuKeys::FocusOrder(GameObject* popup) const {
       strips[swiper][page].push_back(s);
       continue;
     }
-    blocks.push_back({*ui.ScreenRectOf(s->gameObject()), {s}, true});
+    const ScreenRect rect = *ui.ScreenRectOf(s->gameObject());
+    // Beside the screen and on no page: not shown.
+    if (rect.max.x <= 0 || rect.min.x >= static_cast<float>(Engine::Current().options().screenWidth))
+      continue;
+    blocks.push_back({rect, {s}, true});
   }
   const auto inReadingOrder = [&](std::vector<Selectable*>& items) {
     std::vector<ScreenRect> rects;

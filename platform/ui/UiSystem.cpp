@@ -363,16 +363,19 @@ void UiSystem::ShowKeyFocus(bool shown) { impl_->keyFocusShown = shown; }
 
 std::vector<Selectable*> UiSystem::FocusablesUnder(GameObject& root) const {
   std::vector<Selectable*> out;
+  const int height = engine_.options().screenHeight;
   std::function<void(GameObject&)> walk = [&](GameObject& o) {
     if (!o.activeInHierarchy() || o.destroying()) return;
     for (const auto& c : o.components()) {
       auto* selectable = dynamic_cast<Selectable*>(c.get());
       const bool pressable = dynamic_cast<Button*>(c.get()) || dynamic_cast<Toggle*>(c.get());
-      if (selectable && pressable && selectable->enabled && selectable->interactable &&
-          ScreenRectOf(o)) {
+      if (!selectable || !pressable || !selectable->enabled || !selectable->interactable) continue;
+      // Wholly above or below the screen is where a screen parks what it does not show;
+      // beside it lie the other pages of a strip, which the keys may still reach.
+      const std::optional<ScreenRect> rect = ScreenRectOf(o);
+      if (rect && rect->max.y > 0 && rect->min.y < static_cast<float>(height))
         out.push_back(selectable);
-        break;
-      }
+      break;
     }
     for (Transform* child : o.transform().children()) walk(child->gameObject());
   };

@@ -81,7 +81,8 @@ class UiSystem : public EngineService {
   bool keyFocusShown() const;
   void ShowKeyFocus(bool shown);
   // The buttons and toggles under root that a key can press now (active, enabled,
-  // interactable, on a canvas), in the order of the tree.
+  // interactable, on a canvas and not wholly above or below the screen), in the order of
+  // the tree.
   std::vector<Selectable*> FocusablesUnder(GameObject& root) const;
   // Presses the element as a click on it would: its click handlers run.
   void Submit(Selectable& element);
