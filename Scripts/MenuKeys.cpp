@@ -200,6 +200,23 @@ void MenuKeys::FollowPage(GameObject* popup) {
   ui.SetKeyFocus(now[std::min(place, now.size() - 1)]);
 }
 
+void MenuKeys::KeepFocusInReach(GameObject* popup) {
+  UiSystem& ui = Ui();
+  if (!ui.keyFocusShown()) return;
+  Selectable* focus = ui.keyFocus();
+  GameObject* root = popup ? popup : SceneControl::SceneCanvas();
+  const bool reachable = focus && root && focus->isActiveAndEnabled() && focus->interactable &&
+                         focus->transform().IsChildOf(root->transform());
+  if (reachable) return;
+  // A popup opened or closed under the keys: the ring goes to its main button, once it
+  // has one.
+  const std::vector<Selectable*> order = FocusOrder(popup);
+  if (Selectable* main = DefaultFocus(order, popup)) {
+    ui.SetKeyFocus(main);
+    TurnPageTo(*main);
+  }
+}
+
 void MenuKeys::Update() {
   UiSystem& ui = Ui();
   GameObject* popup = PopupOnTop();
@@ -211,6 +228,7 @@ void MenuKeys::Update() {
     return;
   }
   FollowPage(popup);
+  KeepFocusInReach(popup);
   // A field being typed in keeps its keys.
   if (ui.focusedField()) return;
   if (!race && AnyDown({Key::Escape, Key::PadB, Key::PadBack})) {
@@ -313,6 +331,12 @@ void MenuKeys::CreatePopupQuit() {
   }
   const Ref<GameObject> self(popup);
   PopupManager::BindButton(popup, "btLink", [] { Engine::Current().Quit(); });
+  // Asked by a key, answered by keys: the ring shows the answer Return gives.
+  if (Transform* yes = popup->transform().Find("btLink"))
+    if (Button* button = yes->gameObject().GetComponent<Button>()) {
+      Ui().SetKeyFocus(button);
+      Ui().ShowKeyFocus(true);
+    }
   PopupManager::BindButton(popup, "btClose", [self] {
     if (GameObject* p = self.Get()) Destroy(*p);
   });

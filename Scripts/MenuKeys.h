@@ -48,6 +48,8 @@ class MenuKeys : public Behaviour {
   // After the strip turned by other means, the focus moves to the same place on the page
   // now shown.
   void FollowPage(GameObject* popup);
+  // While the ring shows, keeps the focus on a button the keys can reach.
+  void KeepFocusInReach(GameObject* popup);
 };
 
 }  // namespace motovia

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/Bike.h"
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
@@ -223,6 +224,43 @@ TEST_F(MenuKeysTest, APopupTakesTheKeysAndEscapeClosesItFirst) {
   EXPECT_EQ(engine->activeSceneName(), "bikes");
   Frames(2);
   EXPECT_EQ(engine->activeSceneName(), "bikes") << "only the popup closed";
+}
+
+// A gamepad alone in the race's popups: the d-pad moves the focus, A presses, B leaves the
+// pause popup without braking; the ring moves into a popup a key opened.
+TEST_F(MenuKeysTest, AGamepadAnswersTheRacesPopups) {
+  ScratchDataDir data;
+  LaunchOptions::level = 1;
+  ASSERT_TRUE(engine->LoadSceneNow("race"));
+  Seconds(0.6);
+  Key(Key::PadDown);
+  EXPECT_EQ(Focused(), "btButtons");
+  Key(Key::PadA);
+  EXPECT_EQ(Top(), "");
+  Seconds(3.2);
+  ASSERT_TRUE(Game::raceStart);
+  Key(Key::PadStart);
+  ASSERT_TRUE(Game::pause);
+  Seconds(0.6);
+  Key(Key::PadRight);
+  ASSERT_EQ(Focused(), "btResume");
+  for (int i = 0; i < 6 && Focused() != "btConfig"; ++i) Key(Key::PadRight);
+  ASSERT_EQ(Focused(), "btConfig");
+  Key(Key::PadA);
+  EXPECT_EQ(Top(), "popupConfig");
+  Seconds(0.6);
+  EXPECT_EQ(Focused(), "btOk") << "the ring went into the popup the key opened";
+  Key(Key::PadA);
+  EXPECT_FALSE(Game::pause) << "OK resumes the race";
+  Key(Key::PadStart);
+  ASSERT_TRUE(Game::pause);
+  Bike* bike = engine->FindObject("bike")->GetComponent<Bike>();
+  engine->service<InputState>().SetKey(Key::PadB, true);
+  Frames(1);
+  EXPECT_FALSE(Game::pause) << "B leaves the pause popup";
+  EXPECT_FALSE(bike->braking) << "the press that resumed does not brake";
+  engine->service<InputState>().SetKey(Key::PadB, false);
+  Frames(1);
 }
 
 // A desktop without a touch screen: the race's touch buttons are hidden from the first

@@ -1373,18 +1373,22 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     const Selectable* focus = ui.keyFocus();
     if (const std::optional<ScreenRect> r =
             focus && ui.keyFocusShown() ? ui.ScreenRectOf(focus->gameObject()) : std::nullopt) {
-      const float line = std::max(3.0f, static_cast<float>(height) / 240.0f);
-      const Vector2 a = r->min - Vector2(line), b = r->max + Vector2(line);
-      const glm::vec4 colour(1.0f, 0.82f, 0.1f, 1.0f);
+      // Light inside dark, so it reads on a yellow button as on a dark backdrop.
+      const float line = std::max(3.0f, static_cast<float>(height) / 180.0f);
       s.FlatBatch(s.Texture(""), false, stats_);
-      auto bar = [&](Vector2 p0, Vector2 p1) {
-        s.FlatQuad({p0.x, p0.y, 0}, {p1.x, p0.y, 0}, {p1.x, p1.y, 0}, {p0.x, p1.y, 0}, {0, 0},
-                   {1, 1}, colour);
+      auto ring = [&](float out, float width, glm::vec4 colour) {
+        const Vector2 a = r->min - Vector2(out), b = r->max + Vector2(out);
+        auto bar = [&](Vector2 p0, Vector2 p1) {
+          s.FlatQuad({p0.x, p0.y, 0}, {p1.x, p0.y, 0}, {p1.x, p1.y, 0}, {p0.x, p1.y, 0}, {0, 0},
+                     {1, 1}, colour);
+        };
+        bar({a.x, a.y}, {b.x, a.y + width});
+        bar({a.x, b.y - width}, {b.x, b.y});
+        bar({a.x, a.y + width}, {a.x + width, b.y - width});
+        bar({b.x - width, a.y + width}, {b.x, b.y - width});
       };
-      bar({a.x, a.y}, {b.x, a.y + line});
-      bar({a.x, b.y - line}, {b.x, b.y});
-      bar({a.x, a.y}, {a.x + line, b.y});
-      bar({b.x - line, a.y}, {b.x, b.y});
+      ring(2 * line, line, glm::vec4(0.05f, 0.05f, 0.1f, 0.9f));
+      ring(line, line, glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
     }
   }
   s.FlushFlat(stats_);

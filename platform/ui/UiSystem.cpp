@@ -357,7 +357,7 @@ void UiSystem::SetKeyFocus(Selectable* element) {
     impl_->keyFocus.Reset();
 }
 
-bool UiSystem::keyFocusShown() const { return impl_->keyFocusShown && impl_->keyFocus.Get(); }
+bool UiSystem::keyFocusShown() const { return impl_->keyFocusShown; }
 
 void UiSystem::ShowKeyFocus(bool shown) { impl_->keyFocusShown = shown; }
 

@@ -76,7 +76,8 @@ class UiSystem : public EngineService {
 
   // --- key focus: the button or toggle that Return presses ---
   Selectable* keyFocus() const;
-  // Focuses an element for the keys (null: none); the ring shows while keyFocusShown.
+  // Focuses an element for the keys (null: none); its ring shows while keyFocusShown,
+  // which stays set when the element goes away, until a pointer press.
   void SetKeyFocus(Selectable* element);
   bool keyFocusShown() const;
   void ShowKeyFocus(bool shown);
