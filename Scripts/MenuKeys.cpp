@@ -164,7 +164,10 @@ Selectable* MenuKeys::DefaultFocus(const std::vector<Selectable*>& order, GameOb
     main = onShownPage("btGo");
     if (!main) main = onShownPage("btBuy");
   } else if (scene == "levels") {
-    main = Named(order, "btLevel" + std::to_string(LevelManager::level));
+    // The current level where the strip shows it, else the shown page's first level.
+    main = onShownPage("btLevel" + std::to_string(LevelManager::level));
+    for (Selectable* s : order)
+      if (!main && PageOf(s->gameObject(), nullptr) == PageSwiper::currentPage) main = s;
   }
   return main ? main : order.front();
 }
@@ -211,10 +214,8 @@ void MenuKeys::KeepFocusInReach(GameObject* popup) {
   // A popup opened or closed under the keys: the ring goes to its main button, once it
   // has one.
   const std::vector<Selectable*> order = FocusOrder(popup);
-  if (Selectable* main = DefaultFocus(order, popup)) {
-    ui.SetKeyFocus(main);
-    TurnPageTo(*main);
-  }
+  // (The main button of a strip is on its shown page, so the strip stays.)
+  if (Selectable* main = DefaultFocus(order, popup)) ui.SetKeyFocus(main);
 }
 
 void MenuKeys::Update() {

@@ -31,7 +31,8 @@ class MenuKeys : public Behaviour {
   // The buttons the keys move between now, in order: those of the popup on top, else the
   // screen's, with a strip of pages read page by page where the strip lies.
   std::vector<Selectable*> FocusOrder(GameObject* popup) const;
-  // What Return presses before the focus has been moved: the screen's main button.
+  // What Return presses before the focus has been moved: the screen's main button, on
+  // the page a strip shows.
   Selectable* DefaultFocus(const std::vector<Selectable*>& order, GameObject* popup) const;
 
   void Back(GameObject* popup);
