@@ -20,6 +20,8 @@
 #include "Scripts/PageSwiper.h"
 #include "Scripts/Settings.h"
 #include "Scripts/Translate.h"
+#include "platform/app/Script.h"
+#include "platform/app/ScriptPlayer.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/storage/AtomicFile.h"
@@ -319,6 +321,30 @@ TEST_F(MenuKeysTest, TiltIsOfferedOnlyWithSomethingToTilt) {
     EXPECT_EQ(engine->FindObject("ToggleControls1")->GetComponent<Toggle>()->interactable, c.tilt);
     const GameObject* settingsReason = At("ToggleControls1/txtTiltReason");
     EXPECT_EQ(settingsReason ? settingsReason->GetComponent<Label>()->text : "", c.reason);
+  }
+}
+
+// A script's fingers are a touch screen and its tilt something to tilt, declared before
+// the first frame, so a window on a desktop with neither plays it as a phone would; keys
+// alone leave the desktop as it is. `Tab` is a key scripts can name.
+TEST(ScriptDevices, FingersAreATouchScreenAndATiltSomethingToTilt) {
+  struct Case {
+    const char* script;
+    bool touch, tilt;
+  };
+  for (const Case c : {Case{"0 key-down Tab\n1 key-up Tab\n", false, false},
+                       Case{"0.5 tap btButtons\n", true, false},
+                       Case{"0.5 drag btBrake 0 40\n", true, false},
+                       Case{"0 tilt 0.3\n2 press btWheelie\n", true, true}}) {
+    SCOPED_TRACE(c.script);
+    const ScriptParseResult parsed = ParseScript(c.script);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    InputState input;
+    input.SetHasTouchScreen(false);
+    ScriptPlayer(parsed.events).DeclareDevices(input);
+    EXPECT_EQ(input.hasTouchScreen(), c.touch);
+    EXPECT_EQ(input.hasTiltSource(), c.tilt);
+    EXPECT_FALSE(input.hasAccelerometer()) << "a declared tilt is no sensor of its own";
   }
 }
 
