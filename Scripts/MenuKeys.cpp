@@ -45,8 +45,8 @@ Selectable* Named(const std::vector<Selectable*>& order, const std::string& name
 // The buttons that close each kind of popup, in the order they are looked for.
 constexpr const char* kCloseButtons[] = {"btClose", "btCancel", "btContinue"};
 // A popup's main button, which Return presses before the focus has been moved.
-constexpr const char* kPopupMain[] = {"btResume", "btNext",  "btContinue", "btButtons",
-                                      "btOk",     "btLink", "btUpgrade",  "btClose"};
+constexpr const char* kPopupMain[] = {"btResume", "btNext", "btRestart", "btContinue", "btButtons",
+                                      "btOk",     "btLink", "btUpgrade", "btClose"};
 
 }  // namespace
 
@@ -105,7 +105,8 @@ std::vector<Selectable*> MenuKeys::FocusOrder(GameObject* popup) const {
     }
     const ScreenRect rect = *ui.ScreenRectOf(s->gameObject());
     // Beside the screen and on no page: not shown.
-    if (rect.max.x <= 0 || rect.min.x >= static_cast<float>(Engine::Current().options().screenWidth))
+    if (rect.max.x <= 0 ||
+        rect.min.x >= static_cast<float>(Engine::Current().options().screenWidth))
       continue;
     blocks.push_back({rect, {s}, true});
   }
@@ -123,9 +124,9 @@ std::vector<Selectable*> MenuKeys::FocusOrder(GameObject* popup) const {
                                                                : pages.begin();
     for (Selectable* s : shown->second) {
       const ScreenRect r = *ui.ScreenRectOf(s->gameObject());
-      block.rect = block.hasRect ? RectArea{glm::min(block.rect.min, r.min),
-                                            glm::max(block.rect.max, r.max)}
-                                 : r;
+      block.rect = block.hasRect
+                       ? RectArea{glm::min(block.rect.min, r.min), glm::max(block.rect.max, r.max)}
+                       : r;
       block.hasRect = true;
     }
     for (auto& [number, tiles] : pages) {
@@ -152,7 +153,8 @@ Selectable* MenuKeys::DefaultFocus(const std::vector<Selectable*>& order, GameOb
   const std::string& scene = ActiveSceneName();
   const auto onShownPage = [&](const std::string& name) -> Selectable* {
     for (Selectable* s : order)
-      if (s->gameObject().name() == name && PageOf(s->gameObject(), nullptr) == PageSwiper::currentPage)
+      if (s->gameObject().name() == name &&
+          PageOf(s->gameObject(), nullptr) == PageSwiper::currentPage)
         return s;
     return nullptr;
   };
@@ -198,8 +200,8 @@ void MenuKeys::FollowPage(GameObject* popup) {
     if (p == PageSwiper::currentPage) now.push_back(s);
   }
   if (now.empty()) return;
-  const size_t place = static_cast<size_t>(
-      std::find(before.begin(), before.end(), focus) - before.begin());
+  const size_t place =
+      static_cast<size_t>(std::find(before.begin(), before.end(), focus) - before.begin());
   ui.SetKeyFocus(now[std::min(place, now.size() - 1)]);
 }
 

@@ -166,7 +166,7 @@ TEST_F(MenuKeysTest, TheFocusMovesInReadingOrderAndThePagesFollowIt) {
     Key(Key::Up);
     seen.push_back(Focused());
   }
-  const std::vector<std::string> expected = {"btNext", "btPrev", "moneyPanel",
+  const std::vector<std::string> expected = {"btNext",   "btPrev", "moneyPanel",
                                              "btConfig", "btBack", "btSiteMenu"};
   EXPECT_EQ(seen, expected);
   for (int i = 0; i < 6; ++i) Key(Key::PadDown);
@@ -332,10 +332,10 @@ TEST(ScriptDevices, FingersAreATouchScreenAndATiltSomethingToTilt) {
     const char* script;
     bool touch, tilt;
   };
-  for (const Case c : {Case{"0 key-down Tab\n1 key-up Tab\n", false, false},
-                       Case{"0.5 tap btButtons\n", true, false},
-                       Case{"0.5 drag btBrake 0 40\n", true, false},
-                       Case{"0 tilt 0.3\n2 press btWheelie\n", true, true}}) {
+  for (const Case c :
+       {Case{"0 key-down Tab\n1 key-up Tab\n", false, false},
+        Case{"0.5 tap btButtons\n", true, false}, Case{"0.5 drag btBrake 0 40\n", true, false},
+        Case{"0 tilt 0.3\n2 press btWheelie\n", true, true}}) {
     SCOPED_TRACE(c.script);
     const ScriptParseResult parsed = ParseScript(c.script);
     ASSERT_TRUE(parsed.ok()) << parsed.error;
@@ -354,10 +354,13 @@ TEST(MenuKeysRun, AYesToTheQuitQuestionEndsTheRun) {
   namespace fs = std::filesystem;
   std::string pattern = (fs::temp_directory_path() / "motovia-menukeys-XXXXXX").string();
   const fs::path dir = mkdtemp(pattern.data());
-  const std::string command =
-      "MOTOVIA_SCENES='" MOTOVIA_SCENES_DIR "' '" MOTOVIA_RUNNER "' --headless --scene intro "
-      "--seconds 30 --data-dir '" + (dir / "data").string() + "' --script '" MOTOVIA_TEST_DATA_DIR
-      "/menus/quit_from_intro.txt' --report '" + (dir / "report.json").string() + "' 2>/dev/null";
+  const std::string command = "MOTOVIA_SCENES='" MOTOVIA_SCENES_DIR "' '" MOTOVIA_RUNNER
+                              "' --headless --scene intro "
+                              "--seconds 30 --data-dir '" +
+                              (dir / "data").string() +
+                              "' --script '" MOTOVIA_TEST_DATA_DIR
+                              "/menus/quit_from_intro.txt' --report '" +
+                              (dir / "report.json").string() + "' 2>/dev/null";
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
   const auto text = ReadWholeFile(dir / "report.json");

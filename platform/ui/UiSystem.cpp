@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/RectLayout.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Selectable.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Toggle.h"
 
 namespace motovia {
