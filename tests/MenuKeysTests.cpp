@@ -3,6 +3,8 @@
 // order, the pages following it, Escape closing the popup on top first, the question
 // before quitting; and the race's touch buttons and tilt choice on a desktop that has no
 // touch screen and nothing to tilt.
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,8 @@
 #include "Scripts/PageSwiper.h"
 #include "Scripts/Settings.h"
 #include "Scripts/Translate.h"
+#include "platform/app/CommandLine.h"
+#include "platform/app/DesktopFrontEnd.h"
 #include "platform/app/Script.h"
 #include "platform/app/ScriptPlayer.h"
 #include "platform/core/FieldCodec.h"
@@ -284,6 +288,54 @@ TEST_F(MenuKeysTest, TouchButtonsShowOnlyWhereThereIsTouch) {
     TapAt(CentreOf("btAccelerate"), 5);  // a first finger, where the throttle hides
     EXPECT_TRUE(engine->FindObject("btAccelerate")->GetComponent<Image>()->enabled);
   }
+}
+
+// The desktop's own window: with no touch screen the race opens without its touch
+// buttons from the first frame, and Tab and the pad's Back and d-pad come in as keys.
+TEST_F(MenuKeysTest, AWindowWithoutATouchScreenOpensTheRaceWithoutTouchButtons) {
+  for (const char* name : {"swrast_dri.so", "kms_swrast_dri.so"})
+    dlopen((std::string("/usr/lib/x86_64-linux-gnu/dri/") + name).c_str(),
+           RTLD_LAZY | RTLD_NODELETE);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  CommandLine line;
+  std::string why;
+  std::unique_ptr<FrontEnd> window = OpenDesktopFrontEnd(line, &why);
+  unsetenv("SDL_VIDEODRIVER");
+  if (!window) GTEST_SKIP() << "no offscreen SDL window: " << why;
+  if (SDL_GetNumTouchDevices() > 0) GTEST_SKIP() << "this machine has a touch screen";
+  ScratchDataDir data;
+  window->Attach(*engine);
+  EXPECT_FALSE(engine->service<InputState>().hasTouchScreen());
+  LaunchOptions::level = 1;
+  ASSERT_TRUE(engine->LoadSceneNow("race"));
+  ASSERT_TRUE(window->PollEvents(*engine));
+  Frames(1);
+  EXPECT_FALSE(engine->FindObject("btAccelerate")->GetComponent<Image>()->enabled);
+  EXPECT_TRUE(engine->FindObject("btAccelerate")->activeInHierarchy()) << "hidden, not gone";
+
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_TAB;
+  ASSERT_EQ(SDL_PushEvent(&key), 1);
+  SDL_Event pad{};
+  pad.type = SDL_CONTROLLERBUTTONDOWN;
+  pad.cbutton.button = SDL_CONTROLLER_BUTTON_BACK;
+  ASSERT_EQ(SDL_PushEvent(&pad), 1);
+  pad.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+  ASSERT_EQ(SDL_PushEvent(&pad), 1);
+  ASSERT_TRUE(window->PollEvents(*engine));
+  Frames(1);
+  EXPECT_TRUE(Input::GetKeyDown(Key::Tab));
+  EXPECT_TRUE(Input::GetKeyDown(Key::PadBack));
+  EXPECT_TRUE(Input::GetKeyDown(Key::PadLeft));
+
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  finger.tfinger.fingerId = 4;
+  finger.tfinger.x = finger.tfinger.y = 0.5f;
+  ASSERT_EQ(SDL_PushEvent(&finger), 1);
+  ASSERT_TRUE(window->PollEvents(*engine));
+  EXPECT_TRUE(engine->service<InputState>().hasTouchScreen()) << "a touch came";
 }
 
 // Tilt steering is offered only where something can be tilted; elsewhere both choices are
