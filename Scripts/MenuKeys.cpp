@@ -232,12 +232,12 @@ void MenuKeys::Update() {
   }
   FollowPage(popup);
   KeepFocusInReach(popup);
-  // A field being typed in keeps its keys.
-  if (ui.focusedField()) return;
   if (!race && AnyDown({Key::Escape, Key::PadB, Key::PadBack})) {
     Back(popup);
     return;
   }
+  // A field being typed in keeps the rest of the keys: Return ends its edit.
+  if (ui.focusedField()) return;
   const bool paged = !popup && (scene == "bikes" || scene == "levels");
   int step = 0;
   if (AnyDown({Key::Tab, Key::Down, Key::PadDown})) step = 1;
