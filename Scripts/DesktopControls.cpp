@@ -14,9 +14,15 @@ namespace motovia {
 void DesktopControls::Describe(TypeBuilder<DesktopControls>&) {}
 
 void DesktopControls::Update() {
+  // The pad's Back goes back as Escape does; its B brakes, except on the pause popup,
+  // where nothing rides and B means back.
   if (Input::GetKeyDown(Key::Escape) || Input::GetKeyDown(Key::P) ||
-      Input::GetKeyDown(Key::PadStart))
+      Input::GetKeyDown(Key::PadStart) || Input::GetKeyDown(Key::PadBack) ||
+      (Game::pause && Input::GetKeyDown(Key::PadB))) {
+    const bool wasPaused = Game::pause;
     TogglePause();
+    if (wasPaused) return;  // the press that resumed does not ride as well
+  }
   RideWithPad();
 }
 

@@ -1,5 +1,6 @@
 // What desktop players expect on top of the touch buttons, on the race's "Game" object:
-// Escape, P or a gamepad's Start pause and resume the race, and a gamepad rides the bike:
+// Escape, P or a gamepad's Start or Back pause and resume the race (B resumes too), and a
+// gamepad rides the bike:
 // A the throttle, B the brake, X the wheelie, the right and left shoulders shift up and
 // down (with the manual gearbox). The rules are the touch buttons' own: only the
 // throttle acts before the start signal, and gears act on press.

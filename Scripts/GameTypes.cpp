@@ -34,6 +34,7 @@
 #include "Scripts/SpeedView.h"
 #include "Scripts/TestScene.h"
 #include "Scripts/TiltChoice.h"
+#include "Scripts/MenuKeys.h"
 #include "Scripts/TouchButtons.h"
 #include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
@@ -53,6 +54,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<TxtAnimate>("TxtAnimate");
   r.Add<TouchButtons>("TouchButtons");
   r.Add<TiltChoice>("TiltChoice");
+  r.Add<MenuKeys>("MenuKeys");
   r.Add<SpeedView>("SpeedView");
   r.Add<SceneControl>("SceneControl");
   r.Add<LoadingManager>("LoadingManager");

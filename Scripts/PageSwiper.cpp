@@ -4,6 +4,7 @@
 
 #include "Scripts/BikesManager.h"
 #include "Scripts/LevelManager.h"
+#include "Scripts/MenuKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
@@ -87,8 +88,9 @@ void PageSwiper::FollowScreen() {
 
 void PageSwiper::Update() {
   FollowScreen();
-  // The pages under a popup stay where they are.
-  if (TopModalLayer()) return;
+  // The pages under a popup (the button layout's too, which is not modal) stay where they
+  // are, and the keys and the wheel are the popup's.
+  if (TopModalLayer() || MenuKeys::PopupOnTop()) return;
   if (Input::GetKeyDown(Key::Left)) GoToPrevPage();
   if (Input::GetKeyDown(Key::Right)) GoToNextPage();
   // A notch of the wheel turns one page, as a swipe would: down or right is on.

@@ -20,6 +20,7 @@
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
+#include "Scripts/MenuKeys.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
@@ -108,6 +109,8 @@ GameObject* SceneControl::SceneCanvas() {
 // ---------------------------------------------------------------- creation
 
 void SceneControl::Awake() {
+  // Every screen answers the keys and a gamepad.
+  if (!gameObject().GetComponent<MenuKeys>()) gameObject().AddComponent<MenuKeys>();
   CreateSettingsInstance();
   AdmobManager::CreateSelfInstance();
   SetSceneName();

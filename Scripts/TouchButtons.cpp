@@ -15,6 +15,11 @@ void TouchButtons::Describe(TypeBuilder<TouchButtons>& b) {
   b.Field("groups", &TouchButtons::groups).Field("hidden", &TouchButtons::hidden);
 }
 
+void TouchButtons::Start() {
+  // A desktop without a touch screen rides with the keys from the first frame.
+  if (!hidden && !Input::hasTouchScreen()) Show(false);
+}
+
 void TouchButtons::Update() {
   if (hidden) return;
   for (size_t k = 1; k < static_cast<size_t>(Key::Count); ++k)

@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameConfig.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/input/Input.h"
 #include "platform/net/Browser.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/PngFile.h"
@@ -28,6 +29,8 @@ class DesktopFrontEnd : public FrontEnd {
 
   void Attach(Engine& engine) override {
     engine.SetScreenSize(window_->pixelWidth(), window_->pixelHeight());
+    // Most desktops have no touch screen: the race's touch buttons wait for a first touch.
+    engine.service<InputState>().SetHasTouchScreen(SDL_GetNumTouchDevices() > 0);
     std::string why;
     if (auto device = OpenAlAudioDevice::Open(&why))
       engine.SetService<AudioDevice>(std::move(device));

@@ -26,6 +26,7 @@
 #include "platform/app/Report.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/app/ScriptPlayer.h"
+#include "platform/input/Input.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameConfig.h"
@@ -281,14 +282,15 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
 
   // A window plays with the web; a headless run only when asked.
   SetHttpClient(window || line.network ? MakeCurlHttpClient() : nullptr);
+  ScriptPlayer player(std::move(events));
+  if (!window) engine.service<InputState>().SetTiltStandIn(true);
+  player.DeclareDevices(engine.service<InputState>());
   // A scene that is there but cannot be read is bad input too, found before the first frame.
   if (std::string why; !engine.LoadSceneNow(line.scene, &why)) {
     SetHttpClient(nullptr);
     PrintError("the scene \"" + line.scene + "\" cannot be loaded: " + why);
     return kExitUsage;
   }
-
-  ScriptPlayer player(std::move(events));
   const double fixedFrameTime = line.frameTime.value_or(kHeadlessFrameTime);
   std::optional<double> stopAt = line.seconds;
   // A window runs until it is closed; a headless run needs an end.
@@ -322,7 +324,7 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
     Http().Poll();      // so do web answers
     if (window) window->Present(engine);
     trace.AfterFrame(engine, frameTime);
-    if (lastFrame) break;
+    if (lastFrame || engine.quitRequested()) break;
     if (window && !line.frameTime) frameTime = window->FrameTime();
   }
 

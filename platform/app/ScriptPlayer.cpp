@@ -40,6 +40,15 @@ bool ScriptPlayer::hasQuit() const {
   return false;
 }
 
+void ScriptPlayer::DeclareDevices(InputState& input) const {
+  for (const ScriptEvent& e : events_) {
+    if (e.action == ScriptAction::Press || e.action == ScriptAction::Tap ||
+        e.action == ScriptAction::Drag)
+      input.SetHasTouchScreen(true);
+    if (e.action == ScriptAction::Tilt) input.SetTiltStandIn(true);
+  }
+}
+
 bool ScriptPlayer::ApplyDue(Engine& engine, double frameTime) {
   while (next_ < events_.size() && events_[next_].time <= frameTime) {
     const ScriptEvent& event = events_[next_++];

@@ -18,6 +18,8 @@ namespace motovia {
 class Engine;
 class GameObject;
 
+class InputState;
+
 class ScriptPlayer {
  public:
   explicit ScriptPlayer(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
@@ -28,6 +30,10 @@ class ScriptPlayer {
   bool ApplyDue(Engine& engine, double frameTime);
 
   bool hasQuit() const;  // whether the script ends the run itself
+  // What the script's input needs of the device, told before the first frame: fingers
+  // (press, tap, drag) need a touch screen and a tilt something to tilt, so a script plays
+  // the same in a window on a desktop that has neither.
+  void DeclareDevices(InputState& input) const;
   size_t applied() const { return next_; }
 
  private:

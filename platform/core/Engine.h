@@ -93,6 +93,9 @@ class Engine {
   bool LoadSceneNow(const std::string& name, std::string* why = nullptr);
   const std::string& activeSceneName() const { return sceneName_; }
   SceneLibrary& library() { return library_; }
+  // The player asked to leave the game: the run ends after the frame that asked.
+  void Quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
 
   // --- services ---
   // Every new engine runs these first, in the order added (the app adds the input state,
@@ -216,6 +219,7 @@ class Engine {
   std::optional<std::string> pendingScene_;
   uint64_t sceneRequestFrame_ = 0;  // the frame in which pendingScene_ was asked for
   std::string sceneName_;
+  bool quitRequested_ = false;
   uint64_t frames_ = 0;
   std::deque<std::string> log_;
   uint64_t logDropped_ = 0;

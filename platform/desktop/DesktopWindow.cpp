@@ -42,6 +42,8 @@ Key KeyFromSdl(SDL_Keycode k) {
       return Key::Backspace;
     case SDLK_F11:
       return Key::F11;
+    case SDLK_TAB:
+      return Key::Tab;
     default:
       return Key::None;
   }
@@ -63,6 +65,16 @@ Key KeyFromPad(Uint8 button) {
       return Key::PadRightShoulder;
     case SDL_CONTROLLER_BUTTON_START:
       return Key::PadStart;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return Key::PadBack;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return Key::PadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return Key::PadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return Key::PadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return Key::PadRight;
     default:
       return Key::None;
   }
@@ -222,6 +234,7 @@ bool DesktopWindow::PollEvents(Engine& engine) {
         input.PushPointer({kMousePointerId, PointerAction::Move, mouseAt(e.motion.x, e.motion.y)});
         break;
       case SDL_FINGERDOWN: {
+        input.SetHasTouchScreen(true);
         const int id = s.nextFinger++;
         s.fingers[e.tfinger.fingerId] = id;
         input.PushPointer({id, PointerAction::Down, fingerAt(e.tfinger.x, e.tfinger.y)});
@@ -262,6 +275,8 @@ bool DesktopWindow::PollEvents(Engine& engine) {
   // stick stands in for tilting the phone: full left is -1 g on x. With neither there is
   // no accelerometer at all.
   input.SetHasAccelerometer(s.accelerometer || !s.pads.empty());
+  // A touch screen plugged in while the game runs counts from then on.
+  if (SDL_GetNumTouchDevices() > 0) input.SetHasTouchScreen(true);
   if (s.accelerometer) {
     float data[3] = {0, 0, 0};
     if (SDL_SensorGetData(s.accelerometer, data, 3) == 0)

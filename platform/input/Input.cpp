@@ -13,7 +13,8 @@ constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kNames =
     "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
     "S", "T", "U", "V", "W", "X", "Y", "Z",
     "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "PadA", "PadB", "PadX", "PadY", "PadLeftShoulder", "PadRightShoulder", "PadStart"};
+    "PadA", "PadB", "PadX", "PadY", "PadLeftShoulder", "PadRightShoulder", "PadStart",
+    "Tab", "PadBack", "PadUp", "PadDown", "PadLeft", "PadRight"};
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -77,6 +78,8 @@ Vector3 Input::acceleration() { return Engine::Current().service<InputState>().a
 bool Input::hasAccelerometer() {
   return Engine::Current().service<InputState>().hasAccelerometer();
 }
+bool Input::hasTouchScreen() { return Engine::Current().service<InputState>().hasTouchScreen(); }
+bool Input::hasTiltSource() { return Engine::Current().service<InputState>().hasTiltSource(); }
 Vector2 Input::mouseScrollDelta() {
   return Engine::Current().service<InputState>().mouseScrollDelta();
 }

@@ -22,6 +22,9 @@ enum class Key {
   // A gamepad's buttons, by their place on the pad: the bottom, right, left and top face
   // buttons, the two shoulders and Start.
   PadA, PadB, PadX, PadY, PadLeftShoulder, PadRightShoulder, PadStart,
+  Tab,
+  // The pad's Back (Select) button and its d-pad.
+  PadBack, PadUp, PadDown, PadLeft, PadRight,
   Count
 };
 
@@ -46,6 +49,12 @@ class InputState : public EngineService {
   void PushPointer(PointerInput event) { pointerQueue_.push_back(event); }
   void SetAcceleration(Vector3 g) { acceleration_ = g; }
   void SetHasAccelerometer(bool has) { hasAccelerometer_ = has; }
+  // Whether a finger can reach the screen: true until a desktop window says it has no
+  // touch screen, and again once a touch arrives.
+  void SetHasTouchScreen(bool has) { hasTouchScreen_ = has; }
+  // A run without a window plays the phone the game is made for, whose tilt a script
+  // gives: tilt steering is offered there even before the first reading.
+  void SetTiltStandIn(bool on) { tiltStandIn_ = on; }
   // Text typed since the last frame (for the focused input field).
   void PushText(std::string_view text) { typed_ += text; }
   // Mouse wheel notches since the last frame (y up, x right).
@@ -62,6 +71,10 @@ class InputState : public EngineService {
   bool GetKeyUp(Key key) const { return released_[Index(key)]; }
   Vector3 acceleration() const { return acceleration_; }
   bool hasAccelerometer() const { return hasAccelerometer_; }
+  bool hasTouchScreen() const { return hasTouchScreen_; }
+  // Something tilting can steer with: an accelerometer, a gamepad's stick standing in for
+  // one, or the stand-in of a run without a window.
+  bool hasTiltSource() const { return hasAccelerometer_ || tiltStandIn_; }
   Vector2 mouseScrollDelta() const { return scroll_; }
 
  private:
@@ -74,6 +87,8 @@ class InputState : public EngineService {
   Vector2 scroll_{0, 0}, nextScroll_{0, 0};
   Vector3 acceleration_{0, 0, 0};
   bool hasAccelerometer_ = false;
+  bool hasTouchScreen_ = true;
+  bool tiltStandIn_ = false;
 };
 
 // The game's reading of the current engine's input.
@@ -86,6 +101,8 @@ struct Input {
   static bool GetKeyUp(std::string_view name) { return GetKeyUp(KeyFromName(name)); }
   static Vector3 acceleration();
   static bool hasAccelerometer();
+  static bool hasTouchScreen();
+  static bool hasTiltSource();
   static Vector2 mouseScrollDelta();
 };
 

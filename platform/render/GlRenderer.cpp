@@ -1409,6 +1409,30 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     for (const Transform* child : layer->transform().children())
       if (!Canvas::LayerOn(child->gameObject())) drawElement(child->gameObject(), scale, Clip{});
   }
+  // The keys' focus ring goes over everything, so no neighbour hides where the focus is.
+  if (engine.hasService<UiSystem>()) {
+    const UiSystem& ui = engine.service<UiSystem>();
+    const Selectable* focus = ui.keyFocus();
+    if (const std::optional<ScreenRect> r =
+            focus && ui.keyFocusShown() ? ui.ScreenRectOf(focus->gameObject()) : std::nullopt) {
+      // Light inside dark, so it reads on a yellow button as on a dark backdrop.
+      const float line = std::max(3.0f, static_cast<float>(height) / 180.0f);
+      s.FlatBatch(s.Texture(""), false, stats_);
+      auto ring = [&](float out, float thick, glm::vec4 colour) {
+        const Vector2 a = r->min - Vector2(out), b = r->max + Vector2(out);
+        auto bar = [&](Vector2 p0, Vector2 p1) {
+          s.FlatQuad({p0.x, p0.y, 0}, {p1.x, p0.y, 0}, {p1.x, p1.y, 0}, {p0.x, p1.y, 0}, {0, 0},
+                     {1, 1}, colour);
+        };
+        bar({a.x, a.y}, {b.x, a.y + thick});
+        bar({a.x, b.y - thick}, {b.x, b.y});
+        bar({a.x, a.y + thick}, {a.x + thick, b.y - thick});
+        bar({b.x - thick, a.y + thick}, {b.x, b.y - thick});
+      };
+      ring(2 * line, line, glm::vec4(0.05f, 0.05f, 0.1f, 0.9f));
+      ring(line, line, glm::vec4(1.0f, 1.0f, 1.0f, 1.0f));
+    }
+  }
   s.FlushFlat(stats_);
   glDisable(GL_SCISSOR_TEST);
   s.BindVao(0);

@@ -1,9 +1,11 @@
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -11,6 +13,8 @@
 #include "platform/ui/PointerEvents.h"
 #include "platform/ui/RectLayout.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Toggle.h"
 
 namespace motovia {
 
@@ -154,6 +158,8 @@ struct UiSystem::Impl {
   UiSystem& system;
   std::map<int, PointerState> pointers;
   Ref<InputField> focused;
+  Ref<Selectable> keyFocus;
+  bool keyFocusShown = false;
   std::vector<Ref<Canvas>> canvases;
 };
 
@@ -259,6 +265,8 @@ void UiSystem::BeginFrame() {
 
 void UiSystem::ProcessInput(std::vector<PointerInput> events, std::string typed) {
   for (const PointerInput& e : events) {
+    // A finger or the mouse is in use: the keys' ring gives way to it.
+    if (e.action == PointerAction::Down) impl_->keyFocusShown = false;
     switch (e.action) {
       case PointerAction::Down:
         impl_->Down(e);
@@ -296,6 +304,7 @@ void UiSystem::OnObjectDestroyed(GameObject& object) {
     std::erase_if(s.hovered, [id](const Ref<GameObject>& r) { return r.id() == id; });
   }
   forget(impl_->focused);
+  forget(impl_->keyFocus);
   std::erase_if(impl_->canvases, [id](const Ref<Canvas>& r) { return r.id() == id; });
 }
 
@@ -376,6 +385,77 @@ void UiSystem::ClearFocus() {
 }
 
 void UiSystem::ReleaseFocus() { impl_->focused.Reset(); }
+
+Selectable* UiSystem::keyFocus() const { return impl_->keyFocus.Get(); }
+
+void UiSystem::SetKeyFocus(Selectable* element) {
+  if (element)
+    impl_->keyFocus = Ref<Selectable>(element);
+  else
+    impl_->keyFocus.Reset();
+}
+
+bool UiSystem::keyFocusShown() const { return impl_->keyFocusShown; }
+
+void UiSystem::ShowKeyFocus(bool shown) { impl_->keyFocusShown = shown; }
+
+std::vector<Selectable*> UiSystem::FocusablesUnder(GameObject& root) const {
+  std::vector<Selectable*> out;
+  const int height = engine_.options().screenHeight;
+  std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    if (!o.activeInHierarchy() || o.destroying()) return;
+    for (const auto& c : o.components()) {
+      auto* selectable = dynamic_cast<Selectable*>(c.get());
+      const bool pressable = dynamic_cast<Button*>(c.get()) || dynamic_cast<Toggle*>(c.get());
+      if (!selectable || !pressable || !selectable->enabled || !selectable->interactable) continue;
+      // Wholly above or below the screen is where a screen parks what it does not show;
+      // beside it lie the other pages of a strip, which the keys may still reach.
+      const std::optional<ScreenRect> rect = ScreenRectOf(o);
+      if (rect && rect->max.y > 0 && rect->min.y < static_cast<float>(height))
+        out.push_back(selectable);
+      break;
+    }
+    for (Transform* child : o.transform().children()) walk(child->gameObject());
+  };
+  walk(root);
+  return out;
+}
+
+void UiSystem::Submit(Selectable& element) {
+  GameObject& object = element.gameObject();
+  const std::optional<ScreenRect> rect = ScreenRectOf(object);
+  const Vector2 at = rect ? rect->center() : Vector2(0);
+  const PointerEventData data{kMousePointerId, at, Vector2(0), at};
+  Send<PointerClickHandler>(&object, [&](PointerClickHandler& h) { h.OnPointerClick(data); });
+}
+
+std::vector<size_t> ReadingOrder(const std::vector<ScreenRect>& rects) {
+  std::vector<size_t> byTop(rects.size());
+  for (size_t i = 0; i < byTop.size(); ++i) byTop[i] = i;
+  // Screen y grows upwards: the top of the screen has the largest y.
+  std::stable_sort(byTop.begin(), byTop.end(), [&](size_t a, size_t b) {
+    if (rects[a].max.y != rects[b].max.y) return rects[a].max.y > rects[b].max.y;
+    return rects[a].min.x < rects[b].min.x;
+  });
+  std::vector<size_t> out;
+  std::vector<bool> taken(rects.size(), false);
+  for (size_t lead : byTop) {
+    if (taken[lead]) continue;
+    std::vector<size_t> row;
+    for (size_t i : byTop) {
+      const float y = rects[i].center().y;
+      if (!taken[i] && y >= rects[lead].min.y && y <= rects[lead].max.y) row.push_back(i);
+    }
+    if (std::find(row.begin(), row.end(), lead) == row.end()) row.insert(row.begin(), lead);
+    std::stable_sort(row.begin(), row.end(),
+                     [&](size_t a, size_t b) { return rects[a].min.x < rects[b].min.x; });
+    for (size_t i : row) {
+      taken[i] = true;
+      out.push_back(i);
+    }
+  }
+  return out;
+}
 
 void UiSystem::AddCanvas(Canvas& canvas) {
   for (const Ref<Canvas>& ref : impl_->canvases)

@@ -20,6 +20,9 @@
 //           move, EndDrag on release. A drag that begins on another object than the one
 //           pressed (a list dragged from one of its buttons) lifts that press at once.
 // A press anywhere but on the focused input field ends its edit.
+//
+// Key focus: one button or toggle that the keys and a gamepad move between and press.
+// Its ring is drawn only while the keys are in use: a pointer press hides it again.
 #pragma once
 
 #include <memory>
@@ -37,6 +40,12 @@ namespace motovia {
 class Engine;
 class Canvas;
 class InputField;
+class Selectable;
+
+// The order a reader takes the rectangles in: rows from the top of the screen down, each
+// left to right. A rectangle belongs to the row of the first one (taken from the top)
+// whose height spans its centre, so a tall button beside two short ones reads as one row.
+std::vector<size_t> ReadingOrder(const std::vector<ScreenRect>& rects);
 
 class UiSystem : public EngineService {
  public:
@@ -76,6 +85,20 @@ class UiSystem : public EngineService {
   void ClearFocus();
   // Drops the focus without an event.
   void ReleaseFocus();
+
+  // --- key focus: the button or toggle that Return presses ---
+  Selectable* keyFocus() const;
+  // Focuses an element for the keys (null: none); its ring shows while keyFocusShown,
+  // which stays set when the element goes away, until a pointer press.
+  void SetKeyFocus(Selectable* element);
+  bool keyFocusShown() const;
+  void ShowKeyFocus(bool shown);
+  // The buttons and toggles under root that a key can press now (active, enabled,
+  // interactable, on a canvas and not wholly above or below the screen), in the order of
+  // the tree.
+  std::vector<Selectable*> FocusablesUnder(GameObject& root) const;
+  // Presses the element as a click on it would: its click handlers run.
+  void Submit(Selectable& element);
 
   // --- used by Canvas: the canvases that pointers can reach ---
   void AddCanvas(Canvas& canvas);
