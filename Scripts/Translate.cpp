@@ -125,6 +125,7 @@ std::string Lines(std::initializer_list<const char*> keys) {
 
 void Translate::Describe(TypeBuilder<Translate>& b) {
   b.Field("id", &Translate::id)
+      .Field("upperCase", &Translate::upperCase)
       .Static("set", &set)
       .OnReset([] {
         dic.clear();
@@ -200,6 +201,22 @@ std::string Translate::GetLongText(const std::string& id) {
   return {};
 }
 
+std::string Translate::UpperCase(std::string text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 'a' && c <= 'z') {
+      text[i] = static_cast<char>(c - 'a' + 'A');
+    } else if (c == 0xC3 && i + 1 < text.size()) {
+      // U+00E0..U+00FE are 0xC3 0xA0..0xBE; their capitals lie 0x20 lower.
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0xA0 && next <= 0xBE && next != 0xB7)
+        text[i + 1] = static_cast<char>(next - 0x20);
+      ++i;
+    }
+  }
+  return text;
+}
+
 void Translate::Apply(GameObject& obj, const std::string& key) {
   Translate* translate = obj.GetComponent<Translate>();
   if (!translate) translate = obj.AddComponent<Translate>();
@@ -217,7 +234,7 @@ void Translate::TranslateUnder(GameObject& root) {
 void Translate::Awake() {
   if (id.empty() || !set) return;
   Label* label = gameObject().GetComponent<Label>();
-  if (label && Has(id)) label->text = GetTranslation(id);
+  if (label && Has(id)) label->text = upperCase ? UpperCase(GetTranslation(id)) : GetTranslation(id);
 }
 
 void Translate::Start() {
@@ -229,7 +246,7 @@ void Translate::TranslateText() {
   translated_ = true;
   // Plain, rich-text and 3D text are all one label kind here.
   Label* label = gameObject().GetComponent<Label>();
-  const std::string text = GetTranslation(id);
+  const std::string text = upperCase ? UpperCase(GetTranslation(id)) : GetTranslation(id);
   // A key no language knows keeps the label's own words, if it has any.
   if (label && (Has(id) || label->text.empty())) label->text = text;
 }

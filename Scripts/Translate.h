@@ -36,6 +36,13 @@ class Translate : public Behaviour {
 
   // --- per label ---
   std::string id;  // the label's key; empty leaves the label alone
+  // Shows the text in capitals, so a row of buttons reads alike whatever case its texts are
+  // stored in; the stored text itself is unchanged.
+  bool upperCase = false;
+
+  // The text in capitals: ASCII letters and the accented Latin letters Portuguese writes
+  // (two-byte UTF-8, U+00E0 to U+00FE but the division sign); everything else as it is.
+  static std::string UpperCase(std::string text);
 
   // Fills dic for the live settings' language unless it is filled already.
   static void SetDic();

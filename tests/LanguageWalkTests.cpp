@@ -96,8 +96,11 @@ std::set<std::string> ForeignWords(int lang) {
         AddLabelWords(Json::parse(*ReadWholeFile(entry.path())), foreign);
       }
   }
-  for (const std::string& word : WordsOfLanguage(lang == 1 ? "pt.json" : "en.json"))
+  // The shown language's words, also as a label in capitals shows them.
+  for (const std::string& word : WordsOfLanguage(lang == 1 ? "pt.json" : "en.json")) {
     foreign.erase(word);
+    foreign.erase(Translate::UpperCase(word));
+  }
   for (const std::string& word : kAnyLanguage) foreign.erase(word);
   return foreign;
 }

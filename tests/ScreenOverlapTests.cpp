@@ -16,6 +16,7 @@
 #include "Scripts/Game.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/PopupManager.h"
+#include "Scripts/Translate.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -184,6 +185,36 @@ TEST_F(ScreenOverlapTest, TheGaragesPageArrowsLeaveTheBikesPictureAndBarsClear) 
     const Placed placed{arrow, RectOf(arrow)};
     for (const Placed& part : shown) ExpectApart(placed, part);
   }
+}
+
+// The garage's bottom row reads alike in both languages: all in capitals, though two of its
+// texts are stored in mixed case (and read so in the credits popup's title).
+TEST_F(ScreenOverlapTest, TheGaragesBottomRowIsAllInCapitalsInBothLanguages) {
+  const struct {
+    int language;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {0, {"STATS", "ACHIEVEMENTS", "CREDITS AND MORE", "YOUTUBE", "MORE FREE GAMES"}},
+      {1, {"ESTATÍSTICAS", "REALIZAÇÕES", "CRÉDITOS E MAIS", "YOUTUBE", "MAIS JOGOS GRÁTIS"}},
+  };
+  for (const auto& c : cases) {
+    FreshRun();
+    LaunchOptions::language = c.language;
+    ASSERT_TRUE(engine->LoadSceneNow("bikes"));
+    Frames(2);
+    std::vector<std::string> shown;
+    for (const char* button :
+         {"btStatsMenu", "btAchievMenu", "btCreditsMenu", "btYoutubeMenu", "btSiteMenu"}) {
+      const GameObject* at = At(button);
+      ASSERT_TRUE(at) << button;
+      std::vector<Label*> labels;
+      const_cast<GameObject*>(at)->GetComponentsInChildren<Label>(labels);
+      ASSERT_FALSE(labels.empty()) << button;
+      shown.push_back(labels.front()->text);
+    }
+    EXPECT_EQ(shown, c.texts) << "language " << c.language;
+  }
+  EXPECT_EQ(Translate::UpperCase("àé ãõ ç ÷ ÿ abc 9"), "ÀÉ ÃÕ Ç ÷ ÿ ABC 9");
 }
 
 TEST_F(ScreenOverlapTest, TheAchievementNoticeSitsBetweenTheRaceClockAndTheWheeliePoints) {
