@@ -50,6 +50,26 @@ class EngineTest : public testing::Test {
     Frames(static_cast<int>(std::lround(seconds / static_cast<double>(dt))), dt);
   }
 
+  // Loads the scene at once and runs `frames` frames of it.
+  void Open(const std::string& scene, int frames = 1) {
+    ASSERT_TRUE(engine->LoadSceneNow(scene)) << scene;
+    Frames(frames);
+  }
+  // Frames until the named scene runs (a scene change may take a frame or two), then
+  // `framesAfter` more, in which its objects have started.
+  void UntilScene(const std::string& scene, int framesAfter = 1) {
+    for (int i = 0; i < 10 && engine->activeSceneName() != scene; ++i) Frames(1);
+    ASSERT_EQ(engine->activeSceneName(), scene);
+    Frames(framesAfter);
+  }
+  // A key pressed for a frame, then released for one.
+  void Key(enum Key key) {
+    engine->service<InputState>().SetKey(key, true);
+    Frames(1);
+    engine->service<InputState>().SetKey(key, false);
+    Frames(1);
+  }
+
   // The active element at `path`: a name ("btGo"), or a name and a path under the first
   // active object of that name ("btBike1/btBuy"); null when there is none.
   GameObject* At(const std::string& path) const {

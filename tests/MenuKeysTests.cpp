@@ -44,21 +44,9 @@ class MenuKeysTest : public EngineTest {
  protected:
   MenuKeysTest() : EngineTest(MOTOVIA_SCENES_DIR) { LaunchOptions::language = 0; }
 
-  void Open(const std::string& scene) {
-    ASSERT_TRUE(engine->LoadSceneNow(scene));
-    Frames(2);
-  }
-  void UntilScene(const std::string& scene) {
-    for (int i = 0; i < 10 && engine->activeSceneName() != scene; ++i) Frames(1);
-    ASSERT_EQ(engine->activeSceneName(), scene);
-    Frames(2);
-  }
-  void Key(enum Key key) {
-    engine->service<InputState>().SetKey(key, true);
-    Frames(1);
-    engine->service<InputState>().SetKey(key, false);
-    Frames(1);
-  }
+  // The menus' keys act from a scene's second frame, once its screen has laid out.
+  void Open(const std::string& scene) { EngineTest::Open(scene, 2); }
+  void UntilScene(const std::string& scene) { EngineTest::UntilScene(scene, 2); }
   UiSystem& Ui() const { return engine->service<UiSystem>(); }
   // The focused element's name, or "" without a shown focus.
   std::string Focused() const {

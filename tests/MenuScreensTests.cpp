@@ -34,17 +34,6 @@ class MenuScreensTest : public EngineTest {
  protected:
   MenuScreensTest() : EngineTest(MOTOVIA_SCENES_DIR) { LaunchOptions::language = 0; }
 
-  void Open(const std::string& scene) {
-    ASSERT_TRUE(engine->LoadSceneNow(scene));
-    Frames(1);
-  }
-  // Frames until the named scene runs (a scene change may take a frame or two), then one
-  // more, in which its objects have started.
-  void UntilScene(const std::string& scene) {
-    for (int i = 0; i < 10 && engine->activeSceneName() != scene; ++i) Frames(1);
-    ASSERT_EQ(engine->activeSceneName(), scene);
-    Frames(1);
-  }
   // A finger drag from the middle of the screen, in steps, then lifted.
   void Drag(float dx) {
     const Vector2 from(640, 360);
@@ -55,12 +44,6 @@ class MenuScreensTest : public EngineTest {
       Frames(1);
     }
     engine->service<InputState>().PushPointer({7, PointerAction::Up, from + Vector2(dx, 0)});
-    Frames(1);
-  }
-  void Key(enum Key key) {
-    engine->service<InputState>().SetKey(key, true);
-    Frames(1);
-    engine->service<InputState>().SetKey(key, false);
     Frames(1);
   }
   template <class T>

@@ -27,16 +27,6 @@ class PopupScreenTest : public EngineTest {
  protected:
   PopupScreenTest() : EngineTest(MOTOVIA_SCENES_DIR) { LaunchOptions::language = 0; }
 
-  void Open(const std::string& scene) {
-    ASSERT_TRUE(engine->LoadSceneNow(scene));
-    Frames(1);
-  }
-  void Key(enum Key key) {
-    engine->service<InputState>().SetKey(key, true);
-    Frames(1);
-    engine->service<InputState>().SetKey(key, false);
-    Frames(1);
-  }
   UiSystem& Ui() const { return engine->service<UiSystem>(); }
   // The live popup of that name under the scene's canvas, or null.
   GameObject* Popup(const std::string& name) const {
