@@ -308,6 +308,16 @@ Picture Portrait(const Model& m) {
   const float ex = m.kind == Kind::kCruiser ? 120 : 126;
   const float ey = m.kind == Kind::kTrail ? wy - 6 : m.kind == Kind::kCruiser ? wy - 12 : wy - 10;
 
+  // The rear shock behind the engine, and the side cover under the seat, on the bikes that
+  // show their middle (the cruisers and the retro hang theirs beside the wheel).
+  if (m.kind == Kind::kStreet || m.kind == Kind::kNaked || m.kind == Kind::kTrail) {
+    const float top = m.kind == Kind::kTrail ? wy + 58 : wy + 46;
+    p.Line(100, wy + 8, 92, top, 6, {0.85f, 0.3f, 0.15f, 1});
+    p.Line(100, wy + 8, 92, top, 2.5f, black);
+    poly({{76, top - 14}, {108, top - 18}, {110, top}, {72, top + 4}},
+         m.kind == Kind::kNaked ? frameDark : Shade(paint, 0.8f));
+  }
+
   switch (m.kind) {
     case Kind::kScooter: {
       // Step-through: the rear body over the engine, the floorboard, the leg shield.
@@ -370,17 +380,17 @@ Picture Portrait(const Model& m) {
         p.RoundRect(rearX - 28, wy + 12, rearX + 26, wy + 52, 5, Shade(frameDark, 1.4f));
         p.RoundRect(rearX - 24, wy + 16, rearX + 22, wy + 48, 4, {0.34f, 0.35f, 0.38f, 1});
         p.Line(rearX - 24, wy + 32, rearX + 22, wy + 32, 2, frameDark);
-        poly({{forkTopX - 12, forkTopY - 2},
-              {forkTopX + 4, forkTopY - 4},
-              {forkTopX + 2, forkTopY + 26},
-              {forkTopX - 8, forkTopY + 24}},
+        poly({{forkTopX + 2, forkTopY - 18},
+              {forkTopX + 16, forkTopY - 20},
+              {forkTopX + 4, forkTopY + 16},
+              {forkTopX - 6, forkTopY + 12}},
              glass);
         poly({{forkTopX - 4, wy + 50},
               {frontX + 18, wy + r + 12},
               {frontX + 12, wy + r + 18},
               {forkTopX + 2, wy + 62}},
              paint);  // the beak
-        p.Circle(forkTopX + 4, forkTopY - 10, 6, lamp);
+        p.Circle(forkTopX + 10, forkTopY - 20, 6, lamp);
       } else {
         // The high mudguard and a number board over the lamp.
         poly({{frontX - 30, wy + r + 8},
@@ -442,6 +452,8 @@ Picture Portrait(const Model& m) {
     case Kind::kSport:
     case Kind::kSupersport: {
       const bool super = m.kind == Kind::kSupersport;
+      // The biggest sport bikes are built to travel: a tall screen, higher bars, hard cases.
+      const bool tourer = !super && m.cc >= 1100;
       p.Line(forkTopX, forkTopY - 6, 106, wy + 14, 8, steel);  // the beam frame
       const Pt gather = Engine(p, ex, ey, size, m.cylinders, false, engine, chrome);
       // Big sport bikes carry the silencer short and high, the smaller ones long and low.
@@ -467,8 +479,16 @@ Picture Portrait(const Model& m) {
       poly({{54, wy + 58}, {108, wy + 50}, {110, wy + 60}, {62, wy + 68}}, seat);
       poly({{26, wy + (super ? 80 : 72)}, {64, wy + 56}, {104, wy + 52}, {60, wy + 70}}, paint);
       p.Line(34, wy + (super ? 76 : 68), 80, wy + 58, 2.5f, accent);
-      poly({{166, wy + 66}, {190, wy + 62}, {178, wy + (super ? 90 : 84)}}, glass);
-      p.Line(170, wy + 60, 150, wy + 66, 4, black);  // the clip-on bars
+      if (tourer) {
+        poly({{164, wy + 66}, {190, wy + 62}, {174, wy + 104}, {162, wy + 100}}, glass);
+        p.Line(160, wy + 62, 146, wy + 76, 4, black);  // raised bars
+        p.RoundRect(rearX - 30, wy + 20, rearX + 24, wy + 58, 8, Shade(paint, 0.7f));
+        p.RoundRect(rearX - 26, wy + 24, rearX + 20, wy + 54, 6, paint);
+        p.Line(rearX - 26, wy + 40, rearX + 20, wy + 40, 2, Shade(paint, 0.45f));
+      } else {
+        poly({{166, wy + 66}, {190, wy + 62}, {178, wy + (super ? 90 : 84)}}, glass);
+        p.Line(170, wy + 60, 150, wy + 66, 4, black);  // the clip-on bars
+      }
       p.Cover(
           [=](float x, float y) { return 5 - std::hypot((x - 182) * 0.7f, y - wy - 50) + 0.5f; },
           lamp, 170, wy + 40, 194, wy + 60);
@@ -499,7 +519,7 @@ Picture Portrait(const Model& m) {
       } else if (m.cc >= 250) {
         Silencer(p, gather, {rearX - 10, wy + 30}, 8, chrome);  // swept up beside the tail
       } else {
-        Silencer(p, gather, {rearX - 22, wy + 2}, 7, chrome);  // long and low
+        Silencer(p, gather, {rearX - 20, wy - 4}, 5, chrome);  // long and low
       }
       const float tankTop = wy + 62 + 10 * size;
       if (retro) {
