@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "content/Painter.h"
+#include "platform/core/Math.h"
 
 namespace motovia {
 
@@ -54,12 +55,7 @@ constexpr Known kKnown[] = {
 uint32_t NameHash(std::string_view name) {
   uint32_t h = 2166136261u;
   for (char ch : name) h = (h ^ static_cast<uint8_t>(ch)) * 16777619u;
-  h ^= h >> 16;
-  h *= 0x7feb352du;
-  h ^= h >> 15;
-  h *= 0x846ca68bu;
-  h ^= h >> 16;
-  return h;
+  return HashBits(h);
 }
 
 Model ModelOf(std::string_view image) {
