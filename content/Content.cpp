@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "content/BikePortraits.h"
 #include "content/HouseAds.h"
 
 namespace motovia {
@@ -13,6 +14,7 @@ void RegisterContent() {
     RegisterPictures();
     RegisterAchievementIcons();
     RegisterMenuPictures();
+    RegisterBikePortraits();
     RegisterSounds();
     RegisterHouseAdPictures();
   });

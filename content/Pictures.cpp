@@ -455,66 +455,6 @@ Picture HitFlash() {
   return p.Finish(false);
 }
 
-// --- the garage's bike pictures ---
-
-// The side view a bike picture is drawn from: where the wheels are and how big, and
-// the lines of the frame, tank, seat and fairing. Units are the picture's pixels.
-enum class BikeShape { kScooter, kStreet, kTrail, kNaked, kSport, kSupersport, kCruiser, kRetro };
-
-BikeShape ShapeOfBike(std::string_view image) {
-  // The longest class names first, so "supersport" is not taken for "sport".
-  struct Prefix {
-    const char* name;
-    BikeShape shape;
-  };
-  static const Prefix kPrefixes[] = {
-      {"supersport", BikeShape::kSupersport}, {"scooter", BikeShape::kScooter},
-      {"cruiser", BikeShape::kCruiser},       {"street", BikeShape::kStreet},
-      {"trail", BikeShape::kTrail},           {"naked", BikeShape::kNaked},
-      {"sport", BikeShape::kSport},           {"retro", BikeShape::kRetro}};
-  for (const Prefix& prefix : kPrefixes)
-    if (image.starts_with(prefix.name)) return prefix.shape;
-  return BikeShape::kStreet;
-}
-
-// A bold paint colour from the picture's name, the same on every run.
-Rgba PaintOf(std::string_view image) {
-  uint32_t h = 2166136261u;
-  for (char ch : image) h = (h ^ static_cast<uint8_t>(ch)) * 16777619u;
-  h = HashBits(h);
-  const float hue = static_cast<float>(h % 360) / 60.0f;
-  const float f = hue - std::floor(hue);
-  const float v = 0.85f, s = 0.75f;
-  const float pch = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-  switch (static_cast<int>(hue)) {
-    case 0:
-      return {v, t, pch, 1};
-    case 1:
-      return {q, v, pch, 1};
-    case 2:
-      return {pch, v, t, 1};
-    case 3:
-      return {pch, q, v, 1};
-    case 4:
-      return {t, pch, v, 1};
-    default:
-      return {v, pch, q, 1};
-  }
-}
-
-void Wheel(Painter& p, float cx, float cy, float r, bool spokes, Rgba rim) {
-  p.Circle(cx, cy, r, {0.1f, 0.1f, 0.11f, 1});
-  p.Circle(cx, cy, r * 0.72f, {0.82f, 0.84f, 0.87f, 1});
-  p.Circle(cx, cy, r * 0.64f, {0.93f, 0.94f, 0.95f, 1});
-  const int n = spokes ? 16 : 5;
-  for (int i = 0; i < n; ++i) {
-    const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
-    p.Line(cx, cy, cx + std::cos(a) * r * 0.66f, cy + std::sin(a) * r * 0.66f,
-           spokes ? 1.2f : r * 0.12f, spokes ? Rgba{0.6f, 0.62f, 0.65f, 1} : rim);
-  }
-  p.Circle(cx, cy, r * 0.16f, {0.3f, 0.3f, 0.32f, 1});
-}
-
 // A filled convex outline.
 void Shape(Painter& p, std::vector<Vector2> points, Rgba c) {
   float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -537,144 +477,6 @@ void Shape(Painter& p, std::vector<Vector2> points, Rgba c) {
         return inside + 0.5f;
       },
       c, x0, y0, x1, y1);
-}
-
-Picture BikePicture(std::string_view image) {
-  const int w = 256, h = 160;
-  Painter p(w, h, kClear);
-  const BikeShape shape = ShapeOfBike(image);
-  const Rgba paint = PaintOf(image);
-  const Rgba dark{0.14f, 0.14f, 0.16f, 1}, metal{0.62f, 0.64f, 0.68f, 1};
-  const Rgba seat{0.1f, 0.1f, 0.1f, 1}, light{1, 0.95f, 0.7f, 1};
-  // A shadow on the ground first.
-  p.Cover(
-      [](float x, float y) {
-        const float dx = (x - 128) / 112, dy = (y - 12) / 6;
-        return (1 - (dx * dx + dy * dy)) * 3;
-      },
-      {0, 0, 0, 0.25f}, 10, 0, 246, 24);
-  // Facing right: rear wheel on the left.
-  float rearX = 66, frontX = 192, r = 36;
-  switch (shape) {
-    case BikeShape::kScooter:
-      rearX = 74, frontX = 184, r = 24;
-      break;
-    case BikeShape::kTrail:
-      rearX = 62, frontX = 198, r = 40;
-      break;
-    case BikeShape::kCruiser:
-      rearX = 56, frontX = 204, r = 34;
-      break;
-    default:
-      break;
-  }
-  const float wy = 12 + r;
-  auto poly = [&](std::initializer_list<Vector2> pts, Rgba c) { Shape(p, pts, c); };
-  // Swingarm and fork, under everything else.
-  p.Line(rearX, wy, 120, wy + 14, 7, dark);
-  const float forkTopX = shape == BikeShape::kCruiser ? frontX - 40 : frontX - 24;
-  const float forkTopY = shape == BikeShape::kTrail ? wy + 82 : wy + 66;
-  p.Line(frontX, wy, forkTopX, forkTopY, 6, metal);
-  Wheel(p, rearX, wy, r, shape == BikeShape::kRetro || shape == BikeShape::kTrail, dark);
-  Wheel(p, frontX, wy, r, shape == BikeShape::kRetro || shape == BikeShape::kTrail, dark);
-  switch (shape) {
-    case BikeShape::kScooter:
-      poly({{rearX - 30, wy + 10},
-            {rearX + 40, wy + 8},
-            {rearX + 46, wy + 46},
-            {rearX - 20, wy + 46}},
-           paint);
-      poly({{rearX + 36, wy + 6},
-            {frontX - 20, wy + 6},
-            {frontX - 24, wy + 16},
-            {rearX + 40, wy + 16}},
-           paint);
-      poly({{frontX - 34, wy + 8},
-            {frontX - 14, wy + 10},
-            {frontX - 6, wy + 76},
-            {frontX - 26, wy + 72}},
-           paint);
-      poly({{rearX - 18, wy + 46},
-            {rearX + 46, wy + 46},
-            {rearX + 40, wy + 56},
-            {rearX - 12, wy + 56}},
-           seat);
-      p.Line(frontX - 18, wy + 76, frontX - 34, wy + 88, 5, dark);
-      p.Circle(frontX - 8, wy + 62, 6, light);
-      break;
-    case BikeShape::kTrail:
-      p.Rect(106, wy + 6, 146, wy + 34, dark);  // the engine, high off the ground
-      poly({{100, wy + 44}, {150, wy + 44}, {172, wy + 64}, {112, wy + 74}}, paint);
-      poly({{40, wy + 58}, {118, wy + 60}, {118, wy + 70}, {52, wy + 70}}, seat);
-      poly({{26, wy + 54}, {60, wy + 56}, {60, wy + 62}, {20, wy + 62}}, paint);  // tail
-      poly({{frontX - 30, wy + r + 6},
-            {frontX + 12, wy + r + 2},
-            {frontX + 12, wy + r + 8},
-            {frontX - 26, wy + r + 12}},
-           paint);  // high front mudguard
-      p.Line(forkTopX - 6, forkTopY + 4, forkTopX - 26, forkTopY + 10, 5, dark);
-      p.Circle(forkTopX + 4, forkTopY - 6, 7, light);
-      break;
-    case BikeShape::kCruiser:
-      p.Rect(94, wy - 4, 150, wy + 30, metal);   // a big twin
-      p.Line(94, wy + 4, 30, wy - 6, 6, metal);  // long pipes
-      poly({{96, wy + 40}, {158, wy + 42}, {168, wy + 58}, {112, wy + 62}}, paint);
-      poly({{48, wy + 34}, {100, wy + 32}, {104, wy + 46}, {60, wy + 48}}, seat);
-      poly({{rearX - 40, wy + 18},
-            {rearX + 4, wy + r + 6},
-            {rearX + 24, wy + 28},
-            {rearX - 32, wy + 12}},
-           paint);  // wide rear mudguard
-      p.Line(forkTopX, forkTopY, forkTopX - 14, forkTopY + 20, 5, metal);
-      p.Circle(forkTopX + 10, forkTopY - 8, 9, light);
-      break;
-    case BikeShape::kSport:
-    case BikeShape::kSupersport: {
-      const bool super = shape == BikeShape::kSupersport;
-      p.Rect(100, wy - 2, 150, wy + 28, dark);
-      // The fairing wraps the engine; the supersport's goes lower and further forward.
-      poly({{112, super ? wy - 4 : wy + 4},
-            {176, wy + 26},
-            {186, wy + 68},
-            {150, wy + 64},
-            {104, wy + 30}},
-           paint);
-      poly({{100, wy + 42}, {150, wy + 42}, {160, wy + 64}, {112, wy + 66}}, paint);
-      poly({{52, wy + 56}, {106, wy + 48}, {108, wy + 58}, {60, wy + 66}}, seat);
-      poly({{30, wy + (super ? 78 : 70)}, {64, wy + 54}, {104, wy + 50}, {60, wy + 68}}, paint);
-      poly({{170, wy + 64}, {188, wy + 68}, {176, wy + (super ? 88 : 82)}},
-           {0.45f, 0.55f, 0.65f, 0.8f});
-      p.Circle(182, wy + 52, 5, light);
-      if (super) p.Line(118, wy + 20, 168, wy + 40, 3, {1, 1, 1, 0.9f});
-      break;
-    }
-    case BikeShape::kNaked:
-    case BikeShape::kStreet:
-    case BikeShape::kRetro: {
-      const bool naked = shape == BikeShape::kNaked, retro = shape == BikeShape::kRetro;
-      p.Rect(100, wy - 2, 148, wy + 30, naked ? metal : dark);
-      if (naked)
-        for (float y = wy + 2; y < wy + 28; y += 6) p.Rect(100, y, 148, y + 2, dark);
-      p.Line(104, wy + 2, 40, wy - 8, 6, metal);    // exhaust
-      p.Line(100, wy + 30, 160, wy + 54, 6, dark);  // frame rail
-      if (retro) {
-        poly({{102, wy + 42}, {124, wy + 62}, {156, wy + 60}, {166, wy + 44}, {130, wy + 36}},
-             paint);
-        poly({{46, wy + 44}, {104, wy + 44}, {104, wy + 52}, {46, wy + 52}}, seat);
-        p.Circle(forkTopX + 14, forkTopY - 8, 9, light);
-        p.Ring(forkTopX + 14, forkTopY - 8, 9, 3, metal);
-      } else {
-        poly({{100, wy + 42}, {156, wy + 44}, {166, wy + 62}, {112, wy + (naked ? 70 : 66)}},
-             paint);
-        poly({{50, wy + 50}, {106, wy + 46}, {108, wy + 56}, {56, wy + 60}}, seat);
-        poly({{34, wy + 58}, {62, wy + 50}, {64, wy + 58}, {40, wy + 64}}, paint);
-        p.Circle(forkTopX + 10, forkTopY - 8, naked ? 8 : 6, light);
-      }
-      p.Line(forkTopX - 4, forkTopY + 2, forkTopX - 22, forkTopY + 8, 5, dark);
-      break;
-    }
-  }
-  return p.Finish(false);
 }
 
 // --- the upgrade pictures ---
@@ -894,14 +696,6 @@ Picture CristalIcon() {
   return p.Finish(false);
 }
 
-// The garage's bike pictures by the catalogue's image names.
-constexpr const char* kBikeImages[] = {
-    "street250",   "naked600",       "trail660",  "street110", "scooter150", "cruiser883",
-    "trail300",    "street160",      "trail1200", "naked1000", "street125",  "sport400",
-    "naked1250",   "naked600b",      "trail800",  "sport1000", "trail160",   "retro1000",
-    "trail1250",   "supersport1000", "street150", "sport1100", "naked300",   "street300",
-    "cruiser2500", "sport600"};
-
 const std::map<std::string, PictureMaker, std::less<>>& Makers() {
   static const std::map<std::string, PictureMaker, std::less<>> makers = [] {
     std::map<std::string, PictureMaker, std::less<>> all = {
@@ -957,8 +751,6 @@ const std::map<std::string, PictureMaker, std::less<>>& Makers() {
         {"levelBacklands", [] { return LevelPicture(Landscape::kBacklands); }},
         {"levelBridge", [] { return LevelPicture(Landscape::kBridge); }},
     };
-    for (const char* image : kBikeImages)
-      all.emplace(image, [name = std::string(image)] { return BikePicture(name); });
     return all;
   }();
   return makers;

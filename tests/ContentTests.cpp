@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "EngineFixture.h"
 #include "OffscreenFixture.h"
 #include "Scripts/BikesManager.h"
+#include "content/BikePortraits.h"
 #include "Scripts/Car.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
@@ -23,6 +25,7 @@
 #include "platform/render/GlRenderer.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/PictureLibrary.h"
+#include "platform/render/PngFile.h"
 
 namespace motovia {
 namespace {
@@ -80,6 +83,55 @@ TEST(ContentPictures, EachBikeHasItsOwnPictureAndSameNamesPaintTheSame) {
     if (name.starts_with("level")) {
       EXPECT_TRUE(levels.insert(BuiltInPicture(name).rgba).second) << name;
     }
+}
+
+// The garage's portraits: one per bike, drawn for the bike the showroom lists under that
+// name (its cylinders), each its own shape and not only its own paint, the same pixels on
+// every build. With MOTOVIA_RENDER_SHOTS set, a contact sheet of all of them is kept.
+TEST(ContentPictures, BikePortraitsAreTheirOwnBikesDrawnTheSameEveryTime) {
+  ASSERT_EQ(std::size(kBikePortraitNames), BikesManager::kCatalogue.size());
+  std::set<std::vector<uint8_t>> shapes;
+  for (std::size_t i = 0; i < BikesManager::kCatalogue.size(); ++i) {
+    const BikeEntry& bike = BikesManager::kCatalogue[i];
+    SCOPED_TRACE(bike.image);
+    EXPECT_STREQ(kBikePortraitNames[i], bike.image);
+    EXPECT_EQ(std::to_string(PortraitCylinders(bike.image)), bike.cylinders);
+    const Picture& library = BuiltInPicture(bike.image);
+    const Picture again = BikePortrait(bike.image);
+    EXPECT_EQ(again.rgba, library.rgba) << "a portrait is painted the same every time";
+    EXPECT_EQ(again.width, library.width);
+    // The silhouette alone (which pixels are covered) tells every bike from every other.
+    std::vector<uint8_t> shape;
+    for (std::size_t k = 3; k < library.rgba.size(); k += 4) shape.push_back(library.rgba[k] > 127);
+    EXPECT_TRUE(shapes.insert(shape).second) << "the same outline as another bike";
+  }
+  EXPECT_EQ(PortraitCylinders("no such bike"), 0);
+  const Picture unknown = BikePortrait("no such bike");
+  EXPECT_EQ(unknown.rgba.size(), BuiltInPicture("street250").rgba.size());
+
+  const char* dir = std::getenv("MOTOVIA_RENDER_SHOTS");
+  if (!dir || !*dir) return;
+  const Picture& first = BuiltInPicture(kBikePortraitNames[0]);
+  const int columns = 7, rows = 4, w = first.width, h = first.height;
+  RgbaImage sheet{columns * w, rows * h, {}};
+  sheet.rgba.assign(static_cast<std::size_t>(sheet.width) * sheet.height * 4, 255);
+  for (int n = 0; n < columns * rows; ++n) {
+    const bool empty = n >= static_cast<int>(std::size(kBikePortraitNames));
+    const Picture& p = BuiltInPicture(empty ? "no such picture" : kBikePortraitNames[n]);
+    const int ox = (n % columns) * w, oy = (rows - 1 - n / columns) * h;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::size_t from = (static_cast<std::size_t>(y) * w + x) * 4;
+        const std::size_t to = (static_cast<std::size_t>(oy + y) * sheet.width + ox + x) * 4;
+        const float a = empty ? 0 : p.rgba[from + 3] / 255.0f;
+        const float back = ((x / 16 + y / 16) % 2 ? 52.0f : 40.0f) + (n % 2) * 10;
+        for (int c = 0; c < 3; ++c)
+          sheet.rgba[to + c] = static_cast<uint8_t>(
+              std::lround((empty ? 0 : p.rgba[from + c]) * a + back * (1 - a)));
+      }
+  }
+  std::string error;
+  EXPECT_TRUE(WritePng(fs::path(dir) / "bikePortraits.png", sheet, &error)) << error;
 }
 
 // The road's surfaces tile without a seam along the road and the blurred ones, shown at

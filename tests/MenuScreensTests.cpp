@@ -3,7 +3,9 @@
 // bike and an upgrade, the mode buttons, and the walk from the intro to a race and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "Scripts/BikesManager.h"
@@ -77,6 +79,38 @@ class MenuScreensTest : public EngineTest {
 };
 
 // ---------------------------------------------------------------- the garage
+
+// Every page of the garage shows its own bike's portrait, and a bike not yet bought wears
+// the padlock's dark veil over it; buying it lifts the veil off the same portrait.
+TEST_F(MenuScreensTest, EachGaragePageShowsItsOwnBikeDarkenedUntilBought) {
+  Open("bikes");
+  Frames(2);
+  std::set<std::string> shown;
+  for (int position = 1; position <= BikesManager::kBikes; ++position) {
+    const std::string entry = "btBike" + std::to_string(position);
+    SCOPED_TRACE(entry);
+    const int bike = BikesManager::kGarageOrder[static_cast<std::size_t>(position - 1)];
+    const Image* sprite = On<Image>(entry + "/bikeSprite");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->picture, BikesManager::Entry(bike).image);
+    shown.insert(sprite->picture);
+    const Image* lock = On<Image>(entry + "/imgLock");
+    ASSERT_TRUE(lock) << "a fresh garage has every bike locked";
+    EXPECT_EQ(lock->picture, "lock");
+    const auto& siblings = At(entry)->transform().children();
+    const auto index = [&](const Image* image) {
+      return std::find(siblings.begin(), siblings.end(), &image->transform()) - siblings.begin();
+    };
+    EXPECT_GT(index(lock), index(sprite)) << "the veil is drawn over the portrait";
+  }
+  EXPECT_EQ(shown.size(), static_cast<std::size_t>(BikesManager::kBikes));
+  Tap("btBike1/btBuy");
+  Frames(1);
+  EXPECT_FALSE(At("btBike1/imgLock"));
+  ASSERT_TRUE(On<Image>("btBike1/bikeSprite"));
+  EXPECT_EQ(On<Image>("btBike1/bikeSprite")->picture, "street110");
+  EXPECT_TRUE(At("btBike2/imgLock"));
+}
 
 TEST_F(MenuScreensTest, AFreshGarageSellsTheFirstAffordableBikeAndItsUpgrades) {
   Open("bikes");
