@@ -13,6 +13,7 @@ void RegisterContent() {
     RegisterPictures();
     RegisterAchievementIcons();
     RegisterMenuPictures();
+    RegisterLevelThumbnails();
     RegisterSounds();
     RegisterHouseAdPictures();
   });

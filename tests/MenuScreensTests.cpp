@@ -51,7 +51,8 @@ class MenuScreensTest : public EngineTest {
     engine->service<InputState>().PushPointer({7, PointerAction::Down, from});
     Frames(1);
     for (int i = 1; i <= 4; ++i) {
-      engine->service<InputState>().PushPointer({7, PointerAction::Move, from + Vector2(dx * i / 4.0f, 0)});
+      engine->service<InputState>().PushPointer(
+          {7, PointerAction::Move, from + Vector2(dx * i / 4.0f, 0)});
       Frames(1);
     }
     engine->service<InputState>().PushPointer({7, PointerAction::Up, from + Vector2(dx, 0)});
@@ -86,7 +87,8 @@ class MenuScreensTest : public EngineTest {
     return false;
   }
   void WinLevels(int mode, int count) {
-    for (int n = 1; n <= count; ++n) DataManager::dicLevels[LevelManager::ScoreKey(n, mode)] = "100";
+    for (int n = 1; n <= count; ++n)
+      DataManager::dicLevels[LevelManager::ScoreKey(n, mode)] = "100";
     DataManager::gameLoaded = true;
   }
 
@@ -267,6 +269,39 @@ TEST_F(MenuScreensTest, LevelButtonsShowTheirScoreLockLandscapeAndRoad) {
   EXPECT_EQ(LevelManager::level, 8);
 }
 
+// Every button shows its own landscape, by the road's tens of levels, and its race's length,
+// locked or not; a travel-mode race is ten times as long.
+TEST_F(MenuScreensTest, LevelButtonsShowTheirLandscapeAndDistance) {
+  WinLevels(1, 3);
+  struct Case {
+    int level;
+    const char* picture;
+    const char* distance;
+  };
+  const Case cases[] = {
+      {1, "btLevel", "500 m"},    {2, "btLevel", "600 m"},    {10, "btLevel", "1400 m"},
+      {11, "btLevel2", "1500 m"}, {25, "btLevel3", "2900 m"}, {31, "btLevel4", "3500 m"},
+      {45, "btLevel5", "4900 m"}, {46, "btLevel5", "5000 m"}, {60, "btLevel6", "5000 m"},
+      {61, "btLevel7", "5000 m"}, {70, "btLevel7", "5000 m"}};
+  Open("levels");
+  Frames(2);
+  for (const Case& c : cases) {
+    const std::string button = "btLevel" + std::to_string(c.level);
+    SCOPED_TRACE(button);
+    EXPECT_EQ(On<Image>(button + "/levelSprite")->picture, c.picture);
+    EXPECT_EQ(TextOf(button + "/txtDistance"), c.distance);
+  }
+  // The marks stay: the score of a won level and the lock of a far one.
+  EXPECT_NE(TextOf("btLevel1/txtScore"), "0");
+  EXPECT_TRUE(At("btLevel70/imgLock"));
+
+  LevelManager::gameMode = 3;
+  Open("levels");
+  Frames(2);
+  EXPECT_EQ(TextOf("btLevel1/txtDistance"), "5000 m");
+  EXPECT_EQ(TextOf("btLevel70/txtDistance"), "50000 m");
+}
+
 TEST_F(MenuScreensTest, ALockedModeReloadsTheScreenWithEveryLevelLocked) {
   WinLevels(1, 7);
   Open("levels");
@@ -275,8 +310,7 @@ TEST_F(MenuScreensTest, ALockedModeReloadsTheScreenWithEveryLevelLocked) {
   Frames(2);
   EXPECT_EQ(LevelManager::gameMode, 2);
   EXPECT_EQ(LevelManager::level, 1);
-  for (int n : {1, 2, 10})
-    EXPECT_TRUE(At("btLevel" + std::to_string(n) + "/imgLock")) << n;
+  for (int n : {1, 2, 10}) EXPECT_TRUE(At("btLevel" + std::to_string(n) + "/imgLock")) << n;
   EXPECT_EQ(TextOf("txtModeDescr").find("{completed}"), std::string::npos);
   ASSERT_TRUE(TxtAnimate::flashObj);
   EXPECT_EQ(TxtAnimate::flashObj->name(), "txtModeDescr") << "the locked description flashes";
