@@ -35,20 +35,13 @@ void BtLevel::Describe(TypeBuilder<BtLevel>& b) {
 
 const std::string& BtLevel::ThemeSprite(int theme) const {
   switch (theme) {
-    case 2:
-      return theme2Sprite;
-    case 3:
-      return theme3Sprite;
-    case 4:
-      return theme4Sprite;
-    case 5:
-      return theme5Sprite;
-    case 6:
-      return theme6Sprite;
-    case 7:
-      return theme7Sprite;
-    default:
-      return theme1Sprite;
+    case 2: return theme2Sprite;
+    case 3: return theme3Sprite;
+    case 4: return theme4Sprite;
+    case 5: return theme5Sprite;
+    case 6: return theme6Sprite;
+    case 7: return theme7Sprite;
+    default: return theme1Sprite;
   }
 }
 

@@ -21,7 +21,7 @@ class BtLevel : public Behaviour {
   int level = 0;  // set by the screen when it makes the button
   Ref<Label> txtLevel;
   Ref<Label> txtScore;
-  Ref<Label> txtDistance;  // optional: the level's length, as "600 m"
+  Ref<Label> txtDistance;  // optional: the race's length, as "600 m"
   Ref<GameObject> ico1way;
   Ref<GameObject> ico2way;
   int savedScore = 0;
@@ -29,8 +29,8 @@ class BtLevel : public Behaviour {
   Ref<Image> imgLock;  // optional
   Ref<Image> levelSprite;
   // The landscape pictures by tens of levels, by their resource names.
-  std::string theme1Sprite, theme2Sprite, theme3Sprite, theme4Sprite, theme5Sprite, theme6Sprite,
-      theme7Sprite;
+  std::string theme1Sprite, theme2Sprite, theme3Sprite, theme4Sprite, theme5Sprite,
+      theme6Sprite, theme7Sprite;
 
   void Start() override;
   void ChooseLevel();

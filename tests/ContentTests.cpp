@@ -227,9 +227,12 @@ TEST_F(ShowroomTest, BothSignsOfAPairShowTheLimitToTheRoad) {
     ASSERT_TRUE(engine->LoadSceneNow(scene));
     Frames(1);
     const Frame frame = Draw();
-    const size_t white = frame.Count([](int r, int g, int b) { return std::min({r, g, b}) > 200; });
+    const size_t white = frame.Count([](int r, int g, int b) {
+      return std::min({r, g, b}) > 200;
+    });
     const size_t black = frame.Count([](int r, int g, int b) { return std::max({r, g, b}) < 50; });
-    const size_t red = frame.Count([](int r, int g, int b) { return r > 120 && g < 60 && b < 60; });
+    const size_t red =
+        frame.Count([](int r, int g, int b) { return r > 120 && g < 60 && b < 60; });
     EXPECT_GT(white, 100u);
     EXPECT_GT(black, 30u);
     EXPECT_GT(red, 50u);

@@ -51,8 +51,7 @@ class MenuScreensTest : public EngineTest {
     engine->service<InputState>().PushPointer({7, PointerAction::Down, from});
     Frames(1);
     for (int i = 1; i <= 4; ++i) {
-      engine->service<InputState>().PushPointer(
-          {7, PointerAction::Move, from + Vector2(dx * i / 4.0f, 0)});
+      engine->service<InputState>().PushPointer({7, PointerAction::Move, from + Vector2(dx * i / 4.0f, 0)});
       Frames(1);
     }
     engine->service<InputState>().PushPointer({7, PointerAction::Up, from + Vector2(dx, 0)});
@@ -87,8 +86,7 @@ class MenuScreensTest : public EngineTest {
     return false;
   }
   void WinLevels(int mode, int count) {
-    for (int n = 1; n <= count; ++n)
-      DataManager::dicLevels[LevelManager::ScoreKey(n, mode)] = "100";
+    for (int n = 1; n <= count; ++n) DataManager::dicLevels[LevelManager::ScoreKey(n, mode)] = "100";
     DataManager::gameLoaded = true;
   }
 
@@ -310,7 +308,8 @@ TEST_F(MenuScreensTest, ALockedModeReloadsTheScreenWithEveryLevelLocked) {
   Frames(2);
   EXPECT_EQ(LevelManager::gameMode, 2);
   EXPECT_EQ(LevelManager::level, 1);
-  for (int n : {1, 2, 10}) EXPECT_TRUE(At("btLevel" + std::to_string(n) + "/imgLock")) << n;
+  for (int n : {1, 2, 10})
+    EXPECT_TRUE(At("btLevel" + std::to_string(n) + "/imgLock")) << n;
   EXPECT_EQ(TextOf("txtModeDescr").find("{completed}"), std::string::npos);
   ASSERT_TRUE(TxtAnimate::flashObj);
   EXPECT_EQ(TxtAnimate::flashObj->name(), "txtModeDescr") << "the locked description flashes";
