@@ -103,9 +103,9 @@ TEST(ContentPictures, EachLandscapeHasItsOwnLevelThumbnail) {
     for (int y = 0; y < band; ++y)
       for (int x = 0; x < p.width; ++x)
         for (int c = 0; c < 3; ++c) {
-          // Rows run from the top of the picture down.
-          look.sky[c] += p.rgba[(static_cast<size_t>(y) * p.width + x) * 4 + c] / 255.0f;
-          look.ground[c] +=
+          // Rows run from the foot of the picture up.
+          look.ground[c] += p.rgba[(static_cast<size_t>(y) * p.width + x) * 4 + c] / 255.0f;
+          look.sky[c] +=
               p.rgba[(static_cast<size_t>(p.height - 1 - y) * p.width + x) * 4 + c] / 255.0f;
         }
     for (int c = 0; c < 3; ++c) {
