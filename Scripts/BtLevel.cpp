@@ -1,5 +1,7 @@
 #include "Scripts/BtLevel.h"
 
+#include <cmath>
+
 #include "Scripts/LevelManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
@@ -14,6 +16,7 @@ void BtLevel::Describe(TypeBuilder<BtLevel>& b) {
   b.Field("level", &BtLevel::level)
       .Field("txtLevel", &BtLevel::txtLevel)
       .Field("txtScore", &BtLevel::txtScore)
+      .Field("txtDistance", &BtLevel::txtDistance)
       .Field("ico1way", &BtLevel::ico1way)
       .Field("ico2way", &BtLevel::ico2way)
       .Field("savedScore", &BtLevel::savedScore)
@@ -50,6 +53,7 @@ void BtLevel::Start() {
   SetLevelSprite();
   SetLevelNumber();
   SetIconWays();
+  SetDistance();
 }
 
 void BtLevel::UpdateLockedUnlocked() {
@@ -80,6 +84,21 @@ void BtLevel::SetIconWays() {
   const bool twoWay = level >= 1 && static_cast<std::size_t>(level) <= ways.size() &&
                       ways[static_cast<std::size_t>(level - 1)] == 2;
   if (GameObject* gone = twoWay ? ico1way.Get() : ico2way.Get()) Destroy(*gone);
+}
+
+void BtLevel::SetDistance() {
+  // Shown on locked levels too: the length tells what is ahead before it is reached.
+  Label* label = txtDistance.Get();
+  if (!label) return;
+  const auto& distances = LevelManager::levelsDistance;
+  if (level < 1 || static_cast<std::size_t>(level) > distances.size()) {
+    label->text.clear();
+    return;
+  }
+  // A travel-mode race is ten times the level's length, as the race itself reckons it.
+  float metres = distances[static_cast<std::size_t>(level - 1)];
+  if (LevelManager::gameMode == 3) metres *= 10;
+  label->text = std::to_string(static_cast<long>(std::lround(metres))) + " m";
 }
 
 void BtLevel::ChooseLevel() {

@@ -21,6 +21,7 @@ class BtLevel : public Behaviour {
   int level = 0;  // set by the screen when it makes the button
   Ref<Label> txtLevel;
   Ref<Label> txtScore;
+  Ref<Label> txtDistance;  // optional: the race's length, as "600 m"
   Ref<GameObject> ico1way;
   Ref<GameObject> ico2way;
   int savedScore = 0;
@@ -37,6 +38,7 @@ class BtLevel : public Behaviour {
   void SetLevelSprite();
   void SetLevelNumber();
   void SetIconWays();
+  void SetDistance();
 
  private:
   const std::string& ThemeSprite(int theme) const;

@@ -15,6 +15,7 @@ void RegisterContent() {
     RegisterAchievementIcons();
     RegisterMenuPictures();
     RegisterBikePortraits();
+    RegisterLevelThumbnails();
     RegisterSounds();
     RegisterHouseAdPictures();
   });

@@ -14,5 +14,6 @@ void RegisterPictures();
 void RegisterAchievementIcons();  // content/AchievementIcons
 void RegisterSounds();
 void RegisterMenuPictures();
+void RegisterLevelThumbnails();  // content/LevelThumbnails: after the menu pictures, over their btLevel names
 
 }  // namespace motovia

@@ -165,14 +165,6 @@ void RegisterMenuPictures() {
                   [] { return Backdrop({0.16f, 0.2f, 0.26f}, {0.05f, 0.06f, 0.08f}, true); });
   RegisterPicture("menuBackdrop",
                   [] { return Backdrop({0.12f, 0.19f, 0.27f}, {0.04f, 0.06f, 0.09f}, false); });
-  // The level buttons ask for their landscapes by tens of levels.
-  static const char* const kLandscapes[] = {"levelLake",      "levelExpress",  "levelDesert",
-                                            "levelMountains", "levelTown",     "levelBacklands",
-                                            "levelBridge"};
-  for (int i = 0; i < 7; ++i) {
-    const std::string name = i == 0 ? "btLevel" : "btLevel" + std::to_string(i + 1);
-    RegisterPicture(name, [source = std::string(kLandscapes[i])] { return BuiltInPicture(source); });
-  }
 }
 
 }  // namespace motovia

@@ -134,6 +134,50 @@ TEST(ContentPictures, BikePortraitsAreTheirOwnBikesDrawnTheSameEveryTime) {
   EXPECT_TRUE(WritePng(fs::path(dir) / "bikePortraits.png", sheet, &error)) << error;
 }
 
+// The level buttons' thumbnails, one per landscape, are told apart by more than a few
+// pixels: each one's average colour of sky (top quarter) and ground (bottom quarter) lies
+// well away from every other's.
+TEST(ContentPictures, EachLandscapeHasItsOwnLevelThumbnail) {
+  struct Look {
+    std::string name;
+    float sky[3], ground[3];
+  };
+  std::vector<Look> looks;
+  std::set<std::vector<uint8_t>> hashes;
+  for (int theme = 1; theme <= 7; ++theme) {
+    Look look{theme == 1 ? "btLevel" : "btLevel" + std::to_string(theme), {}, {}};
+    SCOPED_TRACE(look.name);
+    const Picture& p = BuiltInPicture(look.name);
+    ASSERT_EQ(p.rgba.size(), static_cast<size_t>(p.width * p.height * 4));
+    EXPECT_GT(DistinctColours(p), 64u);
+    EXPECT_TRUE(hashes.insert(p.rgba).second);
+    const int band = p.height / 4;
+    for (int y = 0; y < band; ++y)
+      for (int x = 0; x < p.width; ++x)
+        for (int c = 0; c < 3; ++c) {
+          // Rows run from the foot of the picture up.
+          look.ground[c] += p.rgba[(static_cast<size_t>(y) * p.width + x) * 4 + c] / 255.0f;
+          look.sky[c] +=
+              p.rgba[(static_cast<size_t>(p.height - 1 - y) * p.width + x) * 4 + c] / 255.0f;
+        }
+    for (int c = 0; c < 3; ++c) {
+      look.sky[c] /= static_cast<float>(band * p.width);
+      look.ground[c] /= static_cast<float>(band * p.width);
+    }
+    looks.push_back(look);
+  }
+  for (size_t a = 0; a < looks.size(); ++a)
+    for (size_t b = a + 1; b < looks.size(); ++b) {
+      float d = 0;
+      for (int c = 0; c < 3; ++c)
+        d += std::abs(looks[a].sky[c] - looks[b].sky[c]) +
+             std::abs(looks[a].ground[c] - looks[b].ground[c]);
+      EXPECT_GT(d, 0.05f) << looks[a].name << " and " << looks[b].name << " look alike";
+    }
+  // The garage's landscape pictures stay as they were, apart from the buttons'.
+  EXPECT_NE(BuiltInPicture("btLevel").rgba, BuiltInPicture("levelLake").rgba);
+}
+
 // The road's surfaces tile without a seam along the road and the blurred ones, shown at
 // speed, are as bright as the sharp ones they replace: the picture's last row runs on
 // into its first as smoothly as any two rows inside it.

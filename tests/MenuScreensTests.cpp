@@ -284,6 +284,39 @@ TEST_F(MenuScreensTest, LevelButtonsShowTheirScoreLockLandscapeAndRoad) {
   EXPECT_EQ(LevelManager::level, 8);
 }
 
+// Every button shows its own landscape, by the road's tens of levels, and its race's length,
+// locked or not; a travel-mode race is ten times as long.
+TEST_F(MenuScreensTest, LevelButtonsShowTheirLandscapeAndDistance) {
+  WinLevels(1, 3);
+  struct Case {
+    int level;
+    const char* picture;
+    const char* distance;
+  };
+  const Case cases[] = {
+      {1, "btLevel", "500 m"},    {2, "btLevel", "600 m"},    {10, "btLevel", "1400 m"},
+      {11, "btLevel2", "1500 m"}, {25, "btLevel3", "2900 m"}, {31, "btLevel4", "3500 m"},
+      {45, "btLevel5", "4900 m"}, {46, "btLevel5", "5000 m"}, {60, "btLevel6", "5000 m"},
+      {61, "btLevel7", "5000 m"}, {70, "btLevel7", "5000 m"}};
+  Open("levels");
+  Frames(2);
+  for (const Case& c : cases) {
+    const std::string button = "btLevel" + std::to_string(c.level);
+    SCOPED_TRACE(button);
+    EXPECT_EQ(On<Image>(button + "/levelSprite")->picture, c.picture);
+    EXPECT_EQ(TextOf(button + "/txtDistance"), c.distance);
+  }
+  // The marks stay: the score of a won level and the lock of a far one.
+  EXPECT_NE(TextOf("btLevel1/txtScore"), "0");
+  EXPECT_TRUE(At("btLevel70/imgLock"));
+
+  LevelManager::gameMode = 3;
+  Open("levels");
+  Frames(2);
+  EXPECT_EQ(TextOf("btLevel1/txtDistance"), "5000 m");
+  EXPECT_EQ(TextOf("btLevel70/txtDistance"), "50000 m");
+}
+
 TEST_F(MenuScreensTest, ALockedModeReloadsTheScreenWithEveryLevelLocked) {
   WinLevels(1, 7);
   Open("levels");

@@ -471,5 +471,42 @@ TEST_F(RaceLookTest, TheWorldBehindTheCockpitIsLeftUnshadedForTheSamePicture) {
   Quality::Apply(QualityPreset::High);
 }
 
+// Inside a tunnel nothing shows down the middle of the picture: the column at the centre
+// of the screen, under the vault's crown, is as dark as its neighbours; neither the sky nor
+// the hill laid on the tunnel shows through there.
+TEST_F(RaceLookTest, InsideATunnelNoLineShowsDownTheMiddle) {
+  for (const int level : {1, 11, 21, 31, 41}) {
+    SCOPED_TRACE(level);
+    StartRace(level);
+    bike().HideBike();
+    engine->service<InputState>().SetKey(Key::W, true);
+    // Out of the start's tunnel, if any, then well into the next one.
+    int inside = 0;
+    bool outside = false;
+    for (int i = 0; i < 60 * 90 && inside < 25; ++i) {
+      Frames(1);
+      outside = outside || !bike().inTunnel;
+      inside = outside && bike().inTunnel ? inside + 1 : 0;
+    }
+    ASSERT_GE(inside, 25) << "no tunnel reached";
+    Camera* camera = engine->FindComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    camera->backgroundColor = Color{1, 0, 1, 1};
+    const Frame f = DrawWorld();
+    Keep(f, "tunnel_level" + std::to_string(level));
+    EXPECT_EQ(f.Count([](int r, int g, int b) { return r > 240 && g < 16 && b > 240; }), 0u);
+    // Above the horizon only: on the road the centre line is meant to be there.
+    int odd = 0;
+    for (const int cx : {kWidth / 2 - 1, kWidth / 2})
+      for (int y = kHeight * 6 / 10; y < kHeight; ++y) {
+        const glm::ivec3 c = f.At(cx, y), l = f.At(cx - 2, y), r = f.At(cx + 2, y);
+        if (ColourDistance(c, l) > 40 && ColourDistance(c, r) > 40 &&
+            ColourDistance(l, r) < 20)
+          ++odd;
+      }
+    EXPECT_LT(odd, 3) << "pixels of the centre column unlike both neighbours";
+  }
+}
+
 }  // namespace
 }  // namespace motovia
