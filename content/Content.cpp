@@ -10,6 +10,7 @@ void RegisterContent() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterMeshes();
+    RegisterCockpitMeshes();
     RegisterPictures();
     RegisterAchievementIcons();
     RegisterMenuPictures();
