@@ -103,13 +103,13 @@ Style StyleOf(const std::string& kind) {
   Style s;
   if (kind == "naked") {
     s.riseY = 4.37f, s.barEnd = 0.46f, s.barRadius = 0.016f, s.barColour = kAlloy;
-    s.screenTop = 0.115f;  // a fly screen over the dials
+    s.screenTop = 0.15f;  // a fly screen over the dials
   } else if (kind == "trail") {
     s.gripY = 4.33f, s.riseY = 4.4f, s.barEnd = 0.5f, s.brace = true, s.guards = true;
-    s.screenTop = 0.13f, s.tankHalfWidth = 0.15f, s.barColour = kAlloy;
+    s.screenTop = 0.16f, s.tankHalfWidth = 0.15f, s.barColour = kAlloy;
   } else if (kind == "sport" || kind == "supersport") {
     s.gripY = 4.30f, s.clipOns = true, s.barEnd = 0.42f, s.fairing = true;
-    s.screenTop = kind == "sport" ? 0.13f : 0.145f;
+    s.screenTop = kind == "sport" ? 0.17f : 0.185f;
   } else if (kind == "cruiser") {
     s.riseY = 4.4f, s.barEnd = 0.48f, s.barRadius = 0.017f, s.barColour = kChrome;
     s.housingColour = kChrome, s.tankHalfWidth = 0.22f;
@@ -185,7 +185,7 @@ MeshData Frame(const Style& s) {
   TippedBox(b, housing, {0.2f, 0.11f, 0.03f}, 33);
   if (s.screenTop > 0) {
     b.color = kSmoke;
-    const float from = 0.095f;
+    const float from = 0.1f;  // from behind the housing's top edge
     const Vector3 screen = OnPanel(0, (from + s.screenTop) / 2, -0.045f);
     TippedBox(b, screen, {s.fairing ? 0.2f : 0.15f, (s.screenTop - from) / 2, 0.004f}, 38);
   }
