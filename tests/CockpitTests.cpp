@@ -162,5 +162,16 @@ TEST_F(CockpitTest, TheGearIndicatorShowsNeutralAtRestAndTheGearRiddenInBothGear
   }
 }
 
+TEST_F(CockpitTest, TheBikeUnderTheGlovesBlinksWithTheGaugesWhileTheBikeFlashes) {
+  Ride(12);
+  const char* parts[] = {"cockpitFront", "cockpitFrame", "cockpitPaint", "txtGear"};
+  bike().HideBike();
+  Frames(1);
+  for (const char* part : parts) EXPECT_FALSE(Part(part).gameObject().activeSelf()) << part;
+  bike().ShowBike();
+  Frames(1);
+  for (const char* part : parts) EXPECT_TRUE(Part(part).gameObject().activeSelf()) << part;
+}
+
 }  // namespace
 }  // namespace motovia
