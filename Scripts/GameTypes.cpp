@@ -15,6 +15,7 @@
 #include "Scripts/CameraController.h"
 #include "Scripts/Car.h"
 #include "Scripts/CarsManager.h"
+#include "Scripts/Cockpit.h"
 #include "Scripts/DailyReward.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/DesktopControls.h"
@@ -23,6 +24,7 @@
 #include "Scripts/LayoutManager.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
+#include "Scripts/MenuKeys.h"
 #include "Scripts/MixLevels.h"
 #include "Scripts/PageSwiper.h"
 #include "Scripts/PopupManager.h"
@@ -34,7 +36,6 @@
 #include "Scripts/SpeedView.h"
 #include "Scripts/TestScene.h"
 #include "Scripts/TiltChoice.h"
-#include "Scripts/MenuKeys.h"
 #include "Scripts/TouchButtons.h"
 #include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
@@ -56,6 +57,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<TiltChoice>("TiltChoice");
   r.Add<MenuKeys>("MenuKeys");
   r.Add<SpeedView>("SpeedView");
+  r.Add<Cockpit>("Cockpit");
   r.Add<SceneControl>("SceneControl");
   r.Add<LoadingManager>("LoadingManager");
   r.Add<BikeManager>("BikeManager");

@@ -273,14 +273,25 @@ BENCHMARK(BM_RaceFrameWithFullTraffic)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// Draws the bike under the rider's gloves, or leaves it out.
+void ShowCockpitBike(Engine& engine, bool shown) {
+  GameObject* bike = engine.FindObject("bike");
+  if (!bike) return;
+  for (const char* part : {"cockpitFront", "cockpitFrame", "cockpitPaint"})
+    if (Transform* t = bike->transform().Find(part))
+      if (auto* r = t->gameObject().GetComponent<MeshRenderer>()) r->enabled = shown;
+}
+
 // What one of the renderer's measures is worth in the race above, at high: frames with it
 // and without it in turns of four (two views of the mirrors each), so that a host whose
 // speed changes from minute to minute slows both alike. The argument picks the measure:
 // 0 hiding what is behind near solids, 1 sending only the sides of solids that can face
 // the eye, 2 leaving the world behind the cockpit unshaded, 3 the outlines of the HUD's
-// labels (a cost, not a saving). withoutOverWith above 1 is the part of the frame the
-// measure saves; below 1, the part it costs.
+// labels (a cost, not a saving), 4 the bike under the rider's gloves (its front, frame and
+// paint; a cost). withoutOverWith above 1 is the part of the frame the measure saves; below
+// 1, the part it costs.
 void BM_RaceFrameWithAndWithout(benchmark::State& state) {
+  static bool cockpitBike = true;
   struct Measure {
     const char* name;
     bool* on;
@@ -288,7 +299,8 @@ void BM_RaceFrameWithAndWithout(benchmark::State& state) {
   const Measure measures[] = {{"occlusion", &RenderSettings::occlusion},
                               {"facing sets", &RenderSettings::facingSets},
                               {"cover behind pictures", &RenderSettings::coverBehindPictures},
-                              {"label outlines", &RenderSettings::labelOutlines}};
+                              {"label outlines", &RenderSettings::labelOutlines},
+                              {"cockpit bike", &cockpitBike}};
   const Measure& measure = measures[state.range(0)];
   ResetProgramState();
   Engine engine({fs::path(MOTOVIA_SCENES_DIR)});
@@ -302,6 +314,7 @@ void BM_RaceFrameWithAndWithout(benchmark::State& state) {
   for (auto _ : state) {
     const bool on = (frame++ / 4) % 2 == 0;
     *measure.on = on;
+    if (measure.on == &cockpitBike) ShowCockpitBike(engine, on);
     const auto start = Clock::now();
     const double cpuStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     RaceFrame(engine, *cars);
@@ -310,6 +323,7 @@ void BM_RaceFrameWithAndWithout(benchmark::State& state) {
     cpuMs[on ? 1 : 0].push_back(CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart);
   }
   *measure.on = wasOn;
+  if (measure.on == &cockpitBike) ShowCockpitBike(engine, wasOn);
   const double with = Median(frameMs[1]), without = Median(frameMs[0]);
   state.counters["withMs"] = with;
   state.counters["withoutMs"] = without;
@@ -319,7 +333,7 @@ void BM_RaceFrameWithAndWithout(benchmark::State& state) {
   state.counters["withoutCpuMs"] = Median(cpuMs[0]);
 }
 BENCHMARK(BM_RaceFrameWithAndWithout)
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2)
     ->Repetitions(3)

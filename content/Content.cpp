@@ -11,6 +11,7 @@ void RegisterContent() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterMeshes();
+    RegisterCockpitMeshes();
     RegisterPictures();
     RegisterAchievementIcons();
     RegisterMenuPictures();

@@ -14,6 +14,7 @@ void RegisterPictures();
 void RegisterAchievementIcons();  // content/AchievementIcons
 void RegisterSounds();
 void RegisterMenuPictures();
-void RegisterLevelThumbnails();  // content/LevelThumbnails: after the menu pictures, over their btLevel names
+void RegisterLevelThumbnails();  // content/LevelThumbnails: the level buttons' btLevel pictures
+void RegisterCockpitMeshes();    // content/CockpitBike
 
 }  // namespace motovia

@@ -63,7 +63,7 @@ class EngineTest : public testing::Test {
     Frames(framesAfter);
   }
   // A key pressed for a frame, then released for one.
-  void Key(enum Key key) {
+  void PressKey(Key key) {
     engine->service<InputState>().SetKey(key, true);
     Frames(1);
     engine->service<InputState>().SetKey(key, false);

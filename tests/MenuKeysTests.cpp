@@ -98,48 +98,48 @@ TEST(ReadingOrder, RowsFromTheTopEachLeftToRight) {
 TEST_F(MenuKeysTest, EscapeAndReturnAloneWalkIntoARaceAndBackOut) {
   ScratchDataDir data;
   Open("intro");
-  Key(Key::Return);  // the language of the settings: English
+  PressKey(Key::Return);  // the language of the settings: English
   UntilScene("bikes");
-  Key(Key::Return);  // a new player's first bike, bought
+  PressKey(Key::Return);  // a new player's first bike, bought
   Seconds(1.5);      // the daily reward comes
   ASSERT_EQ(Top(), "popupDailyReward");
-  Key(Key::Escape);
+  PressKey(Key::Escape);
   EXPECT_EQ(Top(), "") << "Escape closes the popup first";
   EXPECT_EQ(engine->activeSceneName(), "bikes");
-  Key(Key::Return);  // the bike's go button
+  PressKey(Key::Return);  // the bike's go button
   UntilScene("levels");
-  Key(Key::Return);  // the current level
+  PressKey(Key::Return);  // the current level
   UntilScene("race");
   Seconds(0.6);
   ASSERT_EQ(Top(), "popupConfigControls");
-  Key(Key::Return);  // no tilt here: the buttons
+  PressKey(Key::Return);  // no tilt here: the buttons
   EXPECT_EQ(Top(), "");
   EXPECT_EQ(Settings::Live()->controls, 1);
   Seconds(3.2);
   ASSERT_TRUE(Game::raceStart);
-  Key(Key::Escape);
+  PressKey(Key::Escape);
   ASSERT_TRUE(Game::pause);
   Seconds(0.6);  // the pause popup's buttons come after its frame
-  Key(Key::Tab);
+  PressKey(Key::Tab);
   EXPECT_EQ(Focused(), "btResume");
   // Down to the level screen's button, in reading order.
-  for (int i = 0; i < 6 && Focused() != "btLevels"; ++i) Key(Key::Tab);
+  for (int i = 0; i < 6 && Focused() != "btLevels"; ++i) PressKey(Key::Tab);
   ASSERT_EQ(Focused(), "btLevels");
-  Key(Key::Return);
+  PressKey(Key::Return);
   UntilScene("levels");
   EXPECT_FALSE(Game::pause);
-  Key(Key::Escape);
+  PressKey(Key::Escape);
   UntilScene("bikes");
-  Key(Key::Escape);
+  PressKey(Key::Escape);
   UntilScene("intro");
-  Key(Key::Escape);
+  PressKey(Key::Escape);
   ASSERT_EQ(Top(), "popupQuit");
   EXPECT_EQ(TextOf("popupQuit/txt"), "QUIT THE GAME?");
-  Key(Key::Escape);
+  PressKey(Key::Escape);
   EXPECT_EQ(Top(), "") << "Escape answers no";
   EXPECT_FALSE(engine->quitRequested());
-  Key(Key::Escape);
-  Key(Key::Return);
+  PressKey(Key::Escape);
+  PressKey(Key::Return);
   EXPECT_TRUE(engine->quitRequested());
 }
 
@@ -150,27 +150,27 @@ TEST_F(MenuKeysTest, TheFocusMovesInReadingOrderAndThePagesFollowIt) {
   ScratchDataDir data;
   Open("bikes");
   EXPECT_EQ(Focused(), "") << "no ring before a key";
-  Key(Key::Up);  // shows the focus on the main button
+  PressKey(Key::Up);  // shows the focus on the main button
   ASSERT_EQ(FocusedPath(), "Canvas/levelHolder/page1/btBike1/btBuy");
   // Back up the screen to its top, then round to the bottom row's last.
   std::vector<std::string> seen;
   for (int i = 0; i < 6; ++i) {
-    Key(Key::Up);
+    PressKey(Key::Up);
     seen.push_back(Focused());
   }
   const std::vector<std::string> expected = {"btNext",   "btPrev", "moneyPanel",
                                              "btConfig", "btBack", "btSiteMenu"};
   EXPECT_EQ(seen, expected);
-  for (int i = 0; i < 6; ++i) Key(Key::PadDown);
+  for (int i = 0; i < 6; ++i) PressKey(Key::PadDown);
   ASSERT_EQ(FocusedPath(), "Canvas/levelHolder/page1/btBike1/btBuy");
   // The strip reads page by page: the next tile is the next page's.
-  Key(Key::Tab);
+  PressKey(Key::Tab);
   EXPECT_EQ(FocusedPath(), "Canvas/levelHolder/page2/btBike2/btBuy");
   EXPECT_EQ(PageSwiper::currentPage, 2) << "the page follows the focus";
-  Key(Key::PadUp);
+  PressKey(Key::PadUp);
   EXPECT_EQ(FocusedPath(), "Canvas/levelHolder/page1/btBike1/btBuy");
   EXPECT_EQ(PageSwiper::currentPage, 1);
-  Key(Key::Right);
+  PressKey(Key::Right);
   EXPECT_EQ(PageSwiper::currentPage, 2) << "Right still turns the page";
   EXPECT_EQ(FocusedPath(), "Canvas/levelHolder/page2/btBike2/btBuy") << "and takes the focus";
   // A pointer hides the ring; the next key shows it where it was.
@@ -178,22 +178,22 @@ TEST_F(MenuKeysTest, TheFocusMovesInReadingOrderAndThePagesFollowIt) {
   engine->service<InputState>().PushPointer({1, PointerAction::Up, {5, 5}});
   Frames(1);
   EXPECT_EQ(Focused(), "");
-  Key(Key::Tab);
+  PressKey(Key::Tab);
   EXPECT_EQ(FocusedPath(), "Canvas/levelHolder/page2/btBike2/btBuy");
 }
 
 TEST_F(MenuKeysTest, TheLevelScreensPagesFollowTheFocus) {
   ScratchDataDir data;
   Open("levels");
-  Key(Key::Tab);
+  PressKey(Key::Tab);
   EXPECT_EQ(Focused(), "btLevel" + std::to_string(LevelManager::level));
   const int page = PageSwiper::currentPage;
   // On through the shown page's tiles to the next page's first.
-  for (int i = 0; i < 40 && PageSwiper::currentPage == page; ++i) Key(Key::Tab);
+  for (int i = 0; i < 40 && PageSwiper::currentPage == page; ++i) PressKey(Key::Tab);
   EXPECT_EQ(PageSwiper::currentPage, page + 1);
   const std::string onNext = Focused();
   EXPECT_TRUE(onNext.starts_with("btLevel")) << onNext;
-  Key(Key::Left);
+  PressKey(Key::Left);
   EXPECT_EQ(PageSwiper::currentPage, page);
   EXPECT_TRUE(Focused().starts_with("btLevel"));
 }
@@ -206,14 +206,14 @@ TEST_F(MenuKeysTest, APopupTakesTheKeysAndEscapeClosesItFirst) {
   Tap("btConfig");
   ASSERT_EQ(Top(), "popupConfig");
   Seconds(0.6);
-  Key(Key::Right);
+  PressKey(Key::Right);
   EXPECT_EQ(PageSwiper::currentPage, 1) << "the pages under the popup stay";
   const std::string focused = FocusedPath();
   EXPECT_TRUE(focused.starts_with("Canvas/popupConfig/")) << focused;
   EXPECT_EQ(Focused(), "btOk") << "the popup's main button first";
-  Key(Key::Tab);
+  PressKey(Key::Tab);
   EXPECT_TRUE(FocusedPath().starts_with("Canvas/popupConfig/"));
-  Key(Key::Escape);
+  PressKey(Key::Escape);
   EXPECT_EQ(Top(), "");
   EXPECT_EQ(engine->activeSceneName(), "bikes");
   Frames(2);
@@ -227,26 +227,26 @@ TEST_F(MenuKeysTest, AGamepadAnswersTheRacesPopups) {
   LaunchOptions::level = 1;
   ASSERT_TRUE(engine->LoadSceneNow("race"));
   Seconds(0.6);
-  Key(Key::PadDown);
+  PressKey(Key::PadDown);
   EXPECT_EQ(Focused(), "btButtons");
-  Key(Key::PadA);
+  PressKey(Key::PadA);
   EXPECT_EQ(Top(), "");
   Seconds(3.2);
   ASSERT_TRUE(Game::raceStart);
-  Key(Key::PadStart);
+  PressKey(Key::PadStart);
   ASSERT_TRUE(Game::pause);
   Seconds(0.6);
-  Key(Key::PadRight);
+  PressKey(Key::PadRight);
   ASSERT_EQ(Focused(), "btResume");
-  for (int i = 0; i < 6 && Focused() != "btConfig"; ++i) Key(Key::PadRight);
+  for (int i = 0; i < 6 && Focused() != "btConfig"; ++i) PressKey(Key::PadRight);
   ASSERT_EQ(Focused(), "btConfig");
-  Key(Key::PadA);
+  PressKey(Key::PadA);
   EXPECT_EQ(Top(), "popupConfig");
   Seconds(0.6);
   EXPECT_EQ(Focused(), "btOk") << "the ring went into the popup the key opened";
-  Key(Key::PadA);
+  PressKey(Key::PadA);
   EXPECT_FALSE(Game::pause) << "OK resumes the race";
-  Key(Key::PadStart);
+  PressKey(Key::PadStart);
   ASSERT_TRUE(Game::pause);
   Bike* bike = engine->FindObject("bike")->GetComponent<Bike>();
   engine->service<InputState>().SetKey(Key::PadB, true);
@@ -347,11 +347,11 @@ TEST_F(MenuKeysTest, TiltIsOfferedOnlyWithSomethingToTilt) {
     EXPECT_EQ(engine->FindObject("btAccelerometer")->GetComponent<Button>()->interactable, c.tilt);
     const GameObject* reason = At("btAccelerometer/txtTiltReason");
     EXPECT_EQ(reason ? reason->GetComponent<Label>()->text : "", c.reason);
-    Key(Key::Tab);
+    PressKey(Key::Tab);
     EXPECT_EQ(Focused(), "btButtons") << "the buttons first, as a new player's default";
-    Key(Key::Left);
+    PressKey(Key::Left);
     EXPECT_EQ(Focused(), c.tilt ? "btAccelerometer" : "btButtons");
-    Key(Key::Return);
+    PressKey(Key::Return);
     EXPECT_EQ(Settings::Live()->controls, c.tilt ? 0 : 1);
     Seconds(3.2);
     engine->FindObject("Game")->GetComponent<ButtonsManager>()->PauseGame();

@@ -198,9 +198,9 @@ TEST_F(MenuScreensTest, TheGarageOpensOnTheCurrentBikesPage) {
   EXPECT_FLOAT_EQ(HolderX(), -25 * 1280.0f);
   EXPECT_FLOAT_EQ(OpacityOf("btNext"), 0.5f);
   EXPECT_FLOAT_EQ(OpacityOf("btPrev"), 1);
-  Key(Key::Right);
+  PressKey(Key::Right);
   EXPECT_EQ(PageSwiper::currentPage, 26) << "no page past the last";
-  Key(Key::Left);
+  PressKey(Key::Left);
   EXPECT_EQ(PageSwiper::currentPage, 25);
   EXPECT_FLOAT_EQ(OpacityOf("btNext"), 1);
 }
@@ -243,7 +243,7 @@ TEST_F(MenuScreensTest, PagesTurnByADragOfAFifthOfTheScreenByButtonsAndByKeys) {
   EXPECT_EQ(PageSwiper::currentPage, 1);
   EXPECT_FLOAT_EQ(HolderX(), 0);
 
-  Key(Key::Right);
+  PressKey(Key::Right);
   Frames(20);
   EXPECT_EQ(PageSwiper::currentPage, 2);
   EXPECT_FLOAT_EQ(HolderX(), -1280);

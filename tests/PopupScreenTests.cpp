@@ -86,7 +86,7 @@ TEST_F(PopupScreenTest, TheDailyRewardTakesEveryTapAndKeyFromTheGarageUntilClose
     EXPECT_EQ(Popup("popupDailyReward"), reward);
   }
   // The page keys and R (the race) do nothing under it either.
-  for (enum Key key : {Key::Right, Key::Left, Key::R}) Key(key);
+  for (enum Key key : {Key::Right, Key::Left, Key::R}) PressKey(key);
   Frames(3);
   EXPECT_EQ(engine->activeSceneName(), "bikes");
   EXPECT_EQ(PageSwiper::currentPage, page);
@@ -123,8 +123,8 @@ TEST_F(PopupScreenTest, TheRacesPopupsTakeThePointersAndKeysAsEachAllows) {
   Frames(1);
   EXPECT_FALSE(TheBike().accelerating) << "no revving from behind the choice";
   engine->service<InputState>().SetKey(Key::W, false);
-  Key(Key::Escape);
-  Key(Key::P);
+  PressKey(Key::Escape);
+  PressKey(Key::P);
   EXPECT_FALSE(Game::pause);
   Frames(30);  // its buttons show
   Tap("btButtons");
@@ -149,14 +149,14 @@ TEST_F(PopupScreenTest, TheRacesPopupsTakeThePointersAndKeysAsEachAllows) {
   EXPECT_EQ(Popup("popupConfig"), settings);
   EXPECT_TRUE(Game::pause);
   // Escape resumes the paused race, which closes the settings as their cancel would.
-  Key(Key::Escape);
+  PressKey(Key::Escape);
   EXPECT_FALSE(Game::pause);
   EXPECT_FALSE(Popup("popupConfig"));
   EXPECT_EQ(TopModal(), nullptr);
   // And the pause popup itself: P closes it by resuming; R under it restarts, below.
-  Key(Key::P);
+  PressKey(Key::P);
   ASSERT_TRUE(Popup("popupPause"));
-  Key(Key::P);
+  PressKey(Key::P);
   EXPECT_FALSE(Popup("popupPause"));
   EXPECT_FALSE(Game::pause);
 
@@ -167,7 +167,7 @@ TEST_F(PopupScreenTest, TheRacesPopupsTakeThePointersAndKeysAsEachAllows) {
   GameObject* offer = Popup("popupSmall");
   ASSERT_TRUE(offer);
   const GameObject* bike = engine->FindObject("bike");
-  for (enum Key key : {Key::Escape, Key::P, Key::R}) Key(key);
+  for (enum Key key : {Key::Escape, Key::P, Key::R}) PressKey(key);
   EXPECT_FALSE(Game::pause);
   EXPECT_FALSE(Popup("popupPause"));
   EXPECT_EQ(engine->FindObject("bike"), bike) << "not restarted";
@@ -181,7 +181,7 @@ TEST_F(PopupScreenTest, TheRacesPopupsTakeThePointersAndKeysAsEachAllows) {
   ASSERT_TRUE(result);
   EXPECT_EQ(TopModal(), LayerOf(result));
   Frames(30);
-  for (enum Key key : {Key::Escape, Key::R}) Key(key);
+  for (enum Key key : {Key::Escape, Key::R}) PressKey(key);
   Tap("btPause");
   EXPECT_FALSE(Game::pause);
   EXPECT_EQ(engine->FindObject("bike"), bike) << "R under the result restarts nothing";
@@ -216,7 +216,7 @@ TEST_F(PopupScreenTest, RUnderThePausePopupRestartsAndAnUnlockedNoticeBlocksNoth
 
   const GameObject* bike = engine->FindObject("bike");
   framesAfterTap = 3;
-  Key(Key::R);
+  PressKey(Key::R);
   Frames(2);
   EXPECT_NE(engine->FindObject("bike"), bike) << "R is the paused race's restart";
   EXPECT_FALSE(Game::pause);
