@@ -32,6 +32,7 @@
 #include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
 #include "Scripts/SpeedView.h"
+#include "Scripts/FallenBike.h"
 #include "Scripts/TestScene.h"
 #include "Scripts/TiltChoice.h"
 #include "Scripts/MenuKeys.h"
@@ -56,6 +57,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<TiltChoice>("TiltChoice");
   r.Add<MenuKeys>("MenuKeys");
   r.Add<SpeedView>("SpeedView");
+  r.Add<FallenBike>("FallenBike");
   r.Add<SceneControl>("SceneControl");
   r.Add<LoadingManager>("LoadingManager");
   r.Add<BikeManager>("BikeManager");

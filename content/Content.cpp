@@ -15,6 +15,7 @@ void RegisterContent() {
     RegisterMenuPictures();
     RegisterSounds();
     RegisterHouseAdPictures();
+    RegisterBikeChassis();
   });
 }
 

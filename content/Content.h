@@ -14,5 +14,6 @@ void RegisterPictures();
 void RegisterAchievementIcons();  // content/AchievementIcons
 void RegisterSounds();
 void RegisterMenuPictures();
+void RegisterBikeChassis();  // content/BikeChassis
 
 }  // namespace motovia
