@@ -22,11 +22,13 @@ namespace {
 
 constexpr const char* kObjectName = "fallenBike";
 // How much farther than the rider the bike slides before it rests: a heavier fall throws it
-// farther, but it stays in the tipped view's picture (some 1 to 9 units ahead of the eye once it has sunk to the road).
-constexpr float kSlideMin = 0.5f, kSlideMax = 2.5f;
+// farther, but it stays in the tipped view's picture (the tipped view sees the road from under 1 to some 9 units ahead of the eye once it has sunk, looking at 2.5; the bike's middle lies some 3.5 to 5 ahead, in the upper half).
+constexpr float kSlideMin = 0.3f, kSlideMax = 1.5f;
 // Units per second across the road the bike is thrown clear of what it hit, and how fast that
 // dies away.
 constexpr float kSideFriction = 6;
+constexpr float kThrowMax = 5.5f; // units across the road at most
+constexpr float kRestYaw = 75;  // degrees from along the road when it rests
 
 bool SoundOn() {
   const Settings* settings = Settings::Live();
@@ -57,7 +59,10 @@ GameObject* FallenBike::Spawn(Bike& rider, float contactSpeed, float obstacleX,
 
   // Lying on its right side, along the road; the front is the bike's own cockpit mesh.
   GameObject& body = engine.CreateObject("body", &object.transform());
-  body.transform().SetLocalPosition({0.9f, 0.4f, 0});
+  // Its middle over the object's place; a little under life size beside the cars, so that
+  // crosswise it fits the picture's width.
+  body.transform().SetLocalPosition({-1.1f, 0.32f, 0});
+  body.transform().SetLocalScale({0.8f, 0.8f, 0.8f});
   body.transform().SetLocalEulerAngles({0, 0, -80});
   auto* chassis = body.AddComponent<MeshRenderer>();
   chassis->mesh = "bikeChassis";
@@ -76,9 +81,12 @@ GameObject* FallenBike::Spawn(Bike& rider, float contactSpeed, float obstacleX,
   const float slide = kSlideMin + (kSlideMax - kSlideMin) * share;
   self->slipFriction = self->slip > 0 ? self->slip * self->slip / (2 * slide) : 1;
   self->speed = rider.speed + self->slip;
-  self->spin = (at.x >= obstacleX ? 1.0f : -1.0f) * (20 + 40 * share);
+  self->spin = at.x >= obstacleX ? 1.0f : -1.0f;
   // Thrown to the clear side of what was hit, far enough to lie beside it.
-  const float clearBy = obstacleHalfWidth > 0 ? obstacleHalfWidth + 2.5f - std::abs(at.x - obstacleX) : 0;
+  const float clearBy =
+      obstacleHalfWidth > 0
+          ? std::min(obstacleHalfWidth + 1 - std::abs(at.x - obstacleX), kThrowMax)
+          : 0;
   if (clearBy > 0) {
     const float side = at.x >= obstacleX ? 1.0f : -1.0f;
     self->sideSpeed = side * std::sqrt(2 * kSideFriction * clearBy);
@@ -124,7 +132,9 @@ void FallenBike::Update() {
   const float side = std::max(0.0f, std::abs(sideSpeed) - kSideFriction * dt);
   sideSpeed = std::copysign(side, sideSpeed);
   const float share = startSpeed_ > 0 ? std::clamp((rider->speed + slip) / startSpeed_, 0.0f, 1.0f) : 0;
-  yaw += spin * share * dt;
+  // It turns across the road as it slows: crosswise it fits the tipped view, whose picture
+  // is wide but sees little depth of road.
+  yaw = spin * kRestYaw * (1 - share);
   speed = std::max(rider->speed, 0.0f) + slip;
   Vector3 p = transform().position();
   p.x += sideSpeed * dt;

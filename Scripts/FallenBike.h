@@ -27,7 +27,7 @@ class FallenBike : public Behaviour {
   // Removes the fallen bike, when the rider is back on it.
   static void Clear();
 
-  static constexpr float kGap = 6;              // units ahead of the rider at the contact
+  static constexpr float kGap = 5.8f;             // units ahead of the rider at the contact
   static constexpr float kJoltSeconds = 0.3f;   // how long the picture jolts
   static constexpr float kJoltSize = 0.12f;     // units the view moves at most
   static constexpr float kLoudAt = 180;         // km/h at which the crash is at full volume
@@ -37,7 +37,7 @@ class FallenBike : public Behaviour {
   float slipFriction = 0;
   float gap = kGap;     // how far ahead of the rider it lies
   float sideSpeed = 0;  // units per second across the road, towards the clear side
-  float spin = 0;       // degrees per second about the vertical, dying with the slide
+  float spin = 0;       // the way it turns: 1 to the right, -1 to the left
   float yaw = 0;
   float joltLeft = 0;   // seconds of jolt still to show
   bool resting = false;

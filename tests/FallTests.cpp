@@ -52,8 +52,8 @@ TEST_F(FallTest, TheFallenBikeLiesAheadOfTheViewSlidesSlowerAndSlowerAndRests) {
     const float ahead = at.z - cam.z;
     // On the road, ahead of the eye and inside the tipped view's picture.
     EXPECT_EQ(at.y, 0);
-    EXPECT_GT(ahead, 3) << "frame " << frames;
-    EXPECT_LT(ahead, 9) << "frame " << frames;
+    EXPECT_GT(ahead, 1) << "frame " << frames;
+    EXPECT_LT(ahead, 6) << "frame " << frames;
     // Slower every frame until it stops; then only the last of its sideways slide.
     if (last > 0) {
       EXPECT_LT(slide->speed, last) << "frame " << frames;
