@@ -22,13 +22,15 @@ namespace {
 
 constexpr const char* kObjectName = "fallenBike";
 // How much farther than the rider the bike slides before it rests: a heavier fall throws it
-// farther, but it stays in the tipped view's picture (the tipped view sees the road from under 1 to some 9 units ahead of the eye once it has sunk, looking at 2.5; the bike's middle lies some 3.5 to 5 ahead, in the upper half).
+// farther, but it stays in the tipped view's picture (the tipped view sees the road from under 1 to
+// some 9 units ahead of the eye once it has sunk, looking at 2.5; the bike's middle lies some 3.5
+// to 5 ahead, in the upper half).
 constexpr float kSlideMin = 0.3f, kSlideMax = 1.5f;
 // Units per second across the road the bike is thrown clear of what it hit, and how fast that
 // dies away.
 constexpr float kSideFriction = 6;
-constexpr float kThrowMax = 5.5f; // units across the road at most
-constexpr float kRestYaw = 75;  // degrees from along the road when it rests
+constexpr float kThrowMax = 5.5f;  // units across the road at most
+constexpr float kRestYaw = 75;     // degrees from along the road when it rests
 
 bool SoundOn() {
   const Settings* settings = Settings::Live();
@@ -131,7 +133,8 @@ void FallenBike::Update() {
   gap += slip * dt;
   const float side = std::max(0.0f, std::abs(sideSpeed) - kSideFriction * dt);
   sideSpeed = std::copysign(side, sideSpeed);
-  const float share = startSpeed_ > 0 ? std::clamp((rider->speed + slip) / startSpeed_, 0.0f, 1.0f) : 0;
+  const float share =
+      startSpeed_ > 0 ? std::clamp((rider->speed + slip) / startSpeed_, 0.0f, 1.0f) : 0;
   // It turns across the road as it slows: crosswise it fits the tipped view, whose picture
   // is wide but sees little depth of road.
   yaw = spin * kRestYaw * (1 - share);

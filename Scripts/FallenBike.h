@@ -23,23 +23,24 @@ class FallenBike : public Behaviour {
   // The fallen bike's object for the rider's bike, placed ahead of the view; contactSpeed is
   // the speed before the contact, obstacleX the middle of what was hit (the bike slides clear
   // of it), or the rider's own x when nothing was hit. Replaces an earlier one.
-  static GameObject* Spawn(Bike& rider, float contactSpeed, float obstacleX, float obstacleHalfWidth);
+  static GameObject* Spawn(Bike& rider, float contactSpeed, float obstacleX,
+                           float obstacleHalfWidth);
   // Removes the fallen bike, when the rider is back on it.
   static void Clear();
 
-  static constexpr float kGap = 5.8f;             // units ahead of the rider at the contact
-  static constexpr float kJoltSeconds = 0.3f;   // how long the picture jolts
-  static constexpr float kJoltSize = 0.12f;     // units the view moves at most
-  static constexpr float kLoudAt = 180;         // km/h at which the crash is at full volume
+  static constexpr float kGap = 5.8f;          // units ahead of the rider at the contact
+  static constexpr float kJoltSeconds = 0.3f;  // how long the picture jolts
+  static constexpr float kJoltSize = 0.12f;    // units the view moves at most
+  static constexpr float kLoudAt = 180;        // km/h at which the crash is at full volume
 
-  float speed = 0;      // the fallen bike's own speed along the road, units per second
-  float slip = 0;       // how much faster than the rider it slides
+  float speed = 0;  // the fallen bike's own speed along the road, units per second
+  float slip = 0;   // how much faster than the rider it slides
   float slipFriction = 0;
   float gap = kGap;     // how far ahead of the rider it lies
   float sideSpeed = 0;  // units per second across the road, towards the clear side
   float spin = 0;       // the way it turns: 1 to the right, -1 to the left
   float yaw = 0;
-  float joltLeft = 0;   // seconds of jolt still to show
+  float joltLeft = 0;  // seconds of jolt still to show
   bool resting = false;
   float crashVolume = 0;
 

@@ -36,9 +36,9 @@ MeshData BikeChassis() {
   Wheel(b, r, -2.1f, r, 0.38f);  // rear
   // Frame and fork, dark.
   b.color = Color{0.16f, 0.16f, 0.18f, 1};
-  b.Extrude({{-2.1f, 0.85f}, {-0.4f, 1.2f}, {1.3f, 2.3f}, {0.9f, 2.45f}, {-0.8f, 1.75f},
-             {-2.1f, 1.15f}},
-            -0.16f, 0.16f);
+  b.Extrude(
+      {{-2.1f, 0.85f}, {-0.4f, 1.2f}, {1.3f, 2.3f}, {0.9f, 2.45f}, {-0.8f, 1.75f}, {-2.1f, 1.15f}},
+      -0.16f, 0.16f);
   b.Box({-0.12f, 1.0f, 1.5f}, {0.12f, 2.5f, 2.2f});
   // Engine block and cylinders.
   b.color = Color{0.38f, 0.39f, 0.42f, 1};

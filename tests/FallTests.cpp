@@ -104,7 +104,8 @@ TEST_F(FallTest, TheCrashIsLouderTheFasterTheFallAndKeepsToTheSoundSwitch) {
     ASSERT_NE(slide, nullptr);
     AudioSource* crash = nullptr;
     for (const auto& component : Fallen()->components())
-      if (auto* source = dynamic_cast<AudioSource*>(component.get()); source && source->clip == "crash")
+      if (auto* source = dynamic_cast<AudioSource*>(component.get());
+          source && source->clip == "crash")
         crash = source;
     ASSERT_NE(crash, nullptr);
     EXPECT_NEAR(crash->volume, FallenBike::CrashVolume(c.kmh), 0.01f);
