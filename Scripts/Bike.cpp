@@ -9,6 +9,7 @@
 #include "Scripts/BikeSound.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/DataManager.h"
+#include "Scripts/FallenBike.h"
 #include "Scripts/Functions.h"
 #include "Scripts/Game.h"
 #include "Scripts/PopupManager.h"
@@ -612,9 +613,15 @@ void Bike::OnTriggerEnter(GameObject& other) {
   if (item) GetItem(other);
   if (tunnel || item || IsTrackCollider(name)) return;
   if (debug || flashCountdown != 0) return;
+  const float contactSpeed = speed;
   speed *= 0.75f;
   turning *= 0.2f;
+  if (fell) return;
   Fall();
+  float halfWidth = 0;
+  if (const BoxCollider* box = other.GetComponent<BoxCollider>())
+    halfWidth = std::abs(box->size.x * other.transform().lossyScale().x) * 0.5f;
+  FallenBike::Spawn(*this, contactSpeed, other.transform().position().x, halfWidth);
 }
 
 void Bike::SetIsInTunnel(const std::string& name) {
@@ -689,6 +696,7 @@ void Bike::HideHit() {
 }
 
 void Bike::GetUp() {
+  FallenBike::Clear();
   ShowBike();
   SetAngles({0, 0, 0});
   transform().SetPosition({0, 0, transform().position().z});

@@ -20,6 +20,7 @@
 #include "Scripts/DataManager.h"
 #include "Scripts/DesktopControls.h"
 #include "Scripts/DragAndDrop.h"
+#include "Scripts/FallenBike.h"
 #include "Scripts/Game.h"
 #include "Scripts/LayoutManager.h"
 #include "Scripts/LevelManager.h"
@@ -58,6 +59,7 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<MenuKeys>("MenuKeys");
   r.Add<SpeedView>("SpeedView");
   r.Add<Cockpit>("Cockpit");
+  r.Add<FallenBike>("FallenBike");
   r.Add<SceneControl>("SceneControl");
   r.Add<LoadingManager>("LoadingManager");
   r.Add<BikeManager>("BikeManager");

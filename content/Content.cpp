@@ -19,6 +19,7 @@ void RegisterContent() {
     RegisterLevelThumbnails();
     RegisterSounds();
     RegisterHouseAdPictures();
+    RegisterBikeChassis();
   });
 }
 

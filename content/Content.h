@@ -16,5 +16,6 @@ void RegisterSounds();
 void RegisterMenuPictures();
 void RegisterLevelThumbnails();  // content/LevelThumbnails: the level buttons' btLevel pictures
 void RegisterCockpitMeshes();    // content/CockpitBike
+void RegisterBikeChassis();      // content/BikeChassis
 
 }  // namespace motovia

@@ -83,6 +83,38 @@ ClipSamples Music(uint32_t seed, bool bright) {
   return clip;
 }
 
+// A fall on the road: a hard thump under a burst of noise that rings off quickly ("crash"),
+// or the grinding hiss of metal on asphalt, a loop with no seam ("scrape"). The noise is a
+// fixed-seed generator, so the clips are the same on every run.
+ClipSamples Noise(uint32_t seed, bool loop) {
+  ClipSamples clip;
+  clip.loops = loop;
+  const int n = loop ? clip.sampleRate : clip.sampleRate * 7 / 10;
+  clip.samples.resize(static_cast<size_t>(n));
+  uint32_t state = seed | 1u;
+  double low = 0;
+  for (int i = 0; i < n; ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    const double white = static_cast<double>(state) / 4294967295.0 * 2 - 1;
+    const double t = static_cast<double>(i) / clip.sampleRate;
+    double v;
+    if (loop) {
+      // Grinding: noise that swells and fades 9 times a second, whole cycles only.
+      low += (white - low) * 0.35;
+      v = (0.55 * white + 0.45 * low) * (0.7 + 0.3 * std::sin(kTau * 9 * t));
+    } else {
+      low += (white - low) * 0.08;
+      const double thump = std::sin(kTau * 55 * t) * std::exp(-t * 18);
+      v = (0.6 * white * std::exp(-t * 7) + 0.9 * low * std::exp(-t * 4)) * std::min(1.0, t * 400) +
+          0.8 * thump;
+    }
+    clip.samples[static_cast<size_t>(i)] = ToSample(v * 0.8);
+  }
+  return clip;
+}
+
 }  // namespace
 
 ClipSamples SynthesizeClip(std::string_view name) {
@@ -91,6 +123,8 @@ ClipSamples SynthesizeClip(std::string_view name) {
   // "corte", the ignition cut, is the rev limiter's name in the bike's sound set.
   if (has("limit") || has("Limit") || has("corte")) return Engine(seed, true);
   if (has("engine") || has("Engine")) return Engine(seed, false);
+  if (name == "crash") return Noise(seed, false);
+  if (name == "scrape") return Noise(seed, true);
   if (has("music") || has("Music") || has("menu") || has("victory"))
     return Music(seed, has("victory"));
   return Beep(seed);

@@ -10,7 +10,7 @@
 namespace motovia {
 
 // Clip names containing "limit" or "corte" give the rev limiter, "engine" an engine loop, "music",
-// "menu" or "victory" a music loop; anything else a short beep whose pitch follows the name.
+// "menu" or "victory" a music loop; "crash" and "scrape" the noise of a fall; anything else a short beep whose pitch follows the name.
 ClipSamples SynthesizeClip(std::string_view name);
 
 // The engine's fundamental at pitch 1, in hertz: what a test listens for.

@@ -1182,7 +1182,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
 
   if (camera && camera->isActiveAndEnabled()) {
     const Transform& ct = camera->transform();
-    const Vector3 eye = ct.position();
+    const Vector3 eye = ct.position() + ct.rotation() * camera->viewOffset;
     const glm::vec2 target(scaled ? sceneWidth : width, viewHeight);
     // Far to near along the view, so nearer pictures blend over farther ones: by depth
     // rather than distance, so a needle off to the side of its panel's middle is still

@@ -80,6 +80,9 @@ class Camera : public Component {
   float fitAspect = 0;
   float nearClip = 0.3f;
   float farClip = 2000;
+  // Added to the eye, in the camera's own axes, where the world is drawn only: a jolt of the
+  // picture that leaves the camera's placement as it is. Not saved with scenes.
+  Vector3 viewOffset{0, 0, 0};
   // Width over height of what the camera shows; follows the screen.
   float aspect() const;
   // The vertical field of view, in degrees, that a view of this shape is drawn with.
