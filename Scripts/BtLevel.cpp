@@ -1,10 +1,9 @@
 #include "Scripts/BtLevel.h"
 
-#include <cmath>
-
 #include "Scripts/LevelManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Numbers.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -90,15 +89,9 @@ void BtLevel::SetDistance() {
   // Shown on locked levels too: the length tells what is ahead before it is reached.
   Label* label = txtDistance.Get();
   if (!label) return;
-  const auto& distances = LevelManager::levelsDistance;
-  if (level < 1 || static_cast<std::size_t>(level) > distances.size()) {
-    label->text.clear();
-    return;
-  }
-  // A travel-mode race is ten times the level's length, as the race itself reckons it.
-  float metres = distances[static_cast<std::size_t>(level - 1)];
-  if (LevelManager::gameMode == 3) metres *= 10;
-  label->text = std::to_string(static_cast<long>(std::lround(metres))) + " m";
+  // The length of the race the tile starts, as the race itself reckons it.
+  const float metres = LevelManager::RaceDistance(level, LevelManager::gameMode);
+  label->text = metres > 0 ? FloatToText(metres) + " m" : std::string();
 }
 
 void BtLevel::ChooseLevel() {

@@ -128,8 +128,13 @@ void LevelManager::SetLevelDistance() {
     Debug::Log("SetLevelDistance: level " + std::to_string(level) + " is out of range; using " +
                std::to_string(index));
   }
-  levelDistance = levelsDistance[index - 1];
-  if (gameMode == 3) levelDistance *= 10;  // travel mode: ten times as long
+  levelDistance = RaceDistance(index, gameMode);
+}
+
+float LevelManager::RaceDistance(int lvl, int mode) {
+  if (lvl < 1 || static_cast<std::size_t>(lvl) > levelsDistance.size()) return 0;
+  const float distance = levelsDistance[static_cast<std::size_t>(lvl - 1)];
+  return mode == 3 ? distance * 10 : distance;  // travel mode: ten times as long
 }
 
 // ---------------------------------------------------------------- scores

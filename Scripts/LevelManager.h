@@ -74,6 +74,9 @@ class LevelManager : public Behaviour {
   static void SetLevelsTraffic();
   static void SetLevelsItems();
   static void SetLevelDistance();
+  // The length in metres of a race of that level in that mode (travel mode runs ten times
+  // the level's length); 0 for a level the tables do not hold. Changes nothing.
+  static float RaceDistance(int lvl, int mode);
   static int GetSavedScore(int level, int mode);
   static void SaveLevel(int level);
   static bool IsModeUnlocked(int mode);
