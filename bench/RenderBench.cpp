@@ -4,7 +4,6 @@
 // level 20 with its full traffic, ridden flat out. Each iteration waits for the frame to
 // be finished, so the time is the whole frame's.
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +24,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/desktop/OffscreenContext.h"
 #include "platform/input/Input.h"
+#include "platform/render/GlApi.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"

@@ -3,7 +3,6 @@
 // in each test material, so the growth of the cost with the work can be read off. The median
 // of the frames is the figure; meshes drawn and draw calls go beside it.
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/desktop/OffscreenContext.h"
+#include "platform/render/GlApi.h"
 #include "platform/render/GlRenderer.h"
 
 namespace motovia {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <dlfcn.h>
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/desktop/OffscreenContext.h"
+#include "platform/render/GlApi.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/PngFile.h"
 #include "tests/EngineFixture.h"

@@ -5,7 +5,6 @@
 // runs the game binary in a virtual X display and checks its --screenshot.
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <tuple>
 
@@ -29,6 +28,7 @@
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/OffscreenContext.h"
 #include "platform/input/Input.h"
+#include "platform/render/GlApi.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshLibrary.h"
@@ -614,8 +614,8 @@ TEST_F(RenderFrameTest, APictureShowsAllItsVisiblePartWhereItLies) {
   // 256 pixels square in the middle of the view, facing the eye, 10 units off.
   const Transform& eye = camera->transform();
   constexpr float kAway = 10, kPixels = 256;
-  const float side = kPixels * kAway *
-                     std::tan(glm::radians(camera->fieldOfView) * 0.5f) / (kHeight * 0.5f);
+  const float side =
+      kPixels * kAway * std::tan(glm::radians(camera->fieldOfView) * 0.5f) / (kHeight * 0.5f);
   GameObject& picture = engine->CreateObject("picture");
   picture.transform().SetLocalPosition(eye.position() + eye.forward() * kAway);
   picture.transform().SetLocalRotation(eye.rotation());

@@ -1,7 +1,5 @@
 #include "platform/render/GlRenderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include <tuple>
 
 #include "platform/core/Engine.h"
+#include "platform/render/GlApi.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/Occlusion.h"
@@ -21,13 +20,13 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/UiDrawOrder.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/RectLayout.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/UiDrawOrder.h"
 #include "platform/ui/UiSystem.h"
 
 namespace motovia {
@@ -291,8 +290,8 @@ struct GlRenderer::Impl {
     Vector3 boundsMin, boundsMax;
     const GpuMesh* far = nullptr;  // the plainer stand-in drawn when small on the screen
     float farPixels = 0;
-    int solid = 0;  // a solid's winding (see SolidWinding): its back faces need no drawing
-    float worldUv = 0;  // see WorldUvMetres
+    int solid = 0;         // a solid's winding (see SolidWinding): its back faces need no drawing
+    float worldUv = 0;     // see WorldUvMetres
     float partRadius = 0;  // see MeshData::partRadius
     bool hides = false;    // see MeshData::occluderMin
     Vector3 occluderMin, occluderMax;
@@ -344,8 +343,8 @@ struct GlRenderer::Impl {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     glGenTextures(1, &rearColour);
     glBindTexture(GL_TEXTURE_2D, rearColour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kRearWidth, kRearHeight, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kRearWidth, kRearHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -715,8 +714,7 @@ void Collect(const GameObject& object, const glm::mat4& parentWorld, SceneLists&
     } else if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get())) {
       out.sprites.push_back({s, world, rear});
       out.rearViews += rear ? 1 : 0;
-    }
-    else if (auto* l = dynamic_cast<const Label*>(c.get()); l && l->world)
+    } else if (auto* l = dynamic_cast<const Label*>(c.get()); l && l->world)
       out.texts.push_back({l, world});
   }
   for (const Transform* child : t.children()) Collect(child->gameObject(), world, out);
@@ -745,8 +743,7 @@ bool SphereVisible(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, flo
 // What a view clears. The stencil is unused but cleared with the depth: where the two share
 // a buffer, llvmpipe fills both in one sweep, but keeps each pixel's stencil by reading it
 // back when only the depth is cleared (its drawing threads' hottest loop in the race).
-constexpr GLbitfield kClearAll =
-    GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+constexpr GLbitfield kClearAll = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
 
 // The runs of a mesh's indices to draw for the facing sets chosen (a bit each): one run for
 // sets next to each other, and one across a few left-out triangles rather than two draws.
@@ -808,8 +805,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
     d.texture = s.Texture(d.look->texture);
   }
   // The lit world seen from eye, turned by rotation, with that vertical field of view.
-  auto viewProjectionOf = [&](Vector3 eye, glm::quat rotation, float fieldOfView,
-                              float viewAspect, float farClip) {
+  auto viewProjectionOf = [&](Vector3 eye, glm::quat rotation, float fieldOfView, float viewAspect,
+                              float farClip) {
     const glm::mat4 cameraWorld = glm::translate(glm::mat4(1), eye) * glm::mat4_cast(rotation);
     const glm::mat4 view = glm::scale(glm::mat4(1), Vector3(1, 1, -1)) * glm::inverse(cameraWorld);
     const glm::mat4 projection = glm::perspective(
@@ -894,8 +891,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
       float worldUv;
       bool sky;
       unsigned variant;  // MeshVariant bits
-      int cull;  // a solid's winding, or 0 to draw both sides
-      unsigned facing;  // a bit for each of the mesh's facing sets that any copy shows
+      int cull;          // a solid's winding, or 0 to draw both sides
+      unsigned facing;   // a bit for each of the mesh's facing sets that any copy shows
       std::vector<Instance> instances;
     };
     // What passes the culling, with the mesh or stand-in it is drawn with.
@@ -942,9 +939,9 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
         // near as the row's sphere comes.
         float size = radius, nearest = away;
         if (mesh.partRadius > 0) {
-          size = mesh.partRadius * std::max({glm::length(glm::vec3(model[0])),
-                                             glm::length(glm::vec3(model[1])),
-                                             glm::length(glm::vec3(model[2]))});
+          size = mesh.partRadius *
+                 std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                           glm::length(glm::vec3(model[2]))});
           nearest = std::max(away - radius + size, 0.0f);
         }
         // Pixels across the screen the object's sphere covers, against so many each.
@@ -1051,8 +1048,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   // Whether a picture is seen no smaller than a quarter of its size, so that it is drawn
   // from the mip levels its core and visible part allow for (not when it lies behind the
   // eye or edge on).
-  auto seenLarge = [&](const SpriteDraw& d, const Impl::Core& core,
-                       const glm::mat4& viewProjection, glm::vec2 target) {
+  auto seenLarge = [&](const SpriteDraw& d, const Impl::Core& core, const glm::mat4& viewProjection,
+                       glm::vec2 target) {
     const glm::vec2 halfView = target * 0.5f;
     auto corner = [&](float u, float v) {
       return Vector3(d.model * glm::vec4(u - 0.5f, v - 0.5f, 0, 1));
@@ -1123,8 +1120,8 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   // level along the road, every few frames. It is drawn first, so a software renderer
   // fills it while the world is set out, and it is done by the time the mirrors' glass
   // is drawn from it (drawn just before, the glass would wait for it).
-  const bool liveMirrors = camera && camera->isActiveAndEnabled() &&
-                           RenderSettings::liveMirrors && lists.rearViews > 0 && s.EnsureRear();
+  const bool liveMirrors = camera && camera->isActiveAndEnabled() && RenderSettings::liveMirrors &&
+                           lists.rearViews > 0 && s.EnsureRear();
   auto drawRearView = [&] {
     GLint previous = 0, viewport[4] = {};
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
@@ -1152,11 +1149,11 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
         const glm::vec4 p = screen * d.model * glm::vec4(0, v - 0.5f, 0, 1);
         return p.w > 0 ? p.y / p.w * 0.5f * static_cast<float>(viewHeight) : 0.0f;
       };
-      glassPixels = std::max(glassPixels, std::abs(screenY(d.rear->glassMax.y) -
-                                                   screenY(d.rear->glassMin.y)));
+      glassPixels = std::max(glassPixels,
+                             std::abs(screenY(d.rear->glassMax.y) - screenY(d.rear->glassMin.y)));
     }
-    const int lodPixels = std::clamp(static_cast<int>(std::lround(glassPixels)), 16,
-                                     Impl::kRearHeight);
+    const int lodPixels =
+        std::clamp(static_cast<int>(std::lround(glassPixels)), 16, Impl::kRearHeight);
     drawWorld(ct.position(), back, Impl::kRearFieldOfView,
               static_cast<float>(Impl::kRearWidth) / Impl::kRearHeight,
               std::min(camera->farClip, Impl::kRearFarClip), lodPixels,
@@ -1318,78 +1315,77 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
               std::max(0, Pixel(std::ceil(clip.area.max.y)) - y0));
   };
 
-  std::function<void(const GameObject&, float, Clip)> drawElement = [&](const GameObject& object,
-                                                                        float canvasScale,
-                                                                        Clip clip) {
-    if (!object.activeSelf()) return;
-    const Rect* rect = object.GetComponent<Rect>();
-    const ScreenRect area = rect ? rect->screenRect() : ScreenRect{};
-    // An element wholly off the screen (the other pages of a swiped strip) or outside its
-    // scroll view's viewport draws nothing of its own; its children may still reach the
-    // screen, so they are still visited.
-    const std::optional<ScreenRect> clipArea =
-        clip.on ? std::optional<ScreenRect>(clip.area) : std::nullopt;
-    const bool offScreen = rect && !OnScreen(area, width, height, clipArea);
-    Color tint{1, 1, 1, 1};
-    if (const Selectable* sel = object.GetComponent<Selectable>()) tint = sel->tint();
-    for (const auto& c : object.components()) {
-      if (!c->enabled || offScreen) continue;
-      if (auto* image = dynamic_cast<const Image*>(c.get())) {
-        if (!rect) continue;
-        const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
-        const Color color = Times(image->color, tint);
-        // A clear picture (a backdrop that only catches touches) has nothing to show, and
-        // blending it over the whole screen costs a software renderer a millisecond.
-        if (fill <= 0 || color.a <= 0) continue;
-        s.FlatBatch(s.Texture(image->picture), false, stats_);
-        const float x1 = area.min.x + (area.max.x - area.min.x) * fill;
-        s.FlatQuad({area.min.x, area.min.y, 0}, {x1, area.min.y, 0}, {x1, area.max.y, 0},
-                   {area.min.x, area.max.y, 0}, {0, 0}, {fill, 1}, Vec(color));
-      } else if (auto* label = dynamic_cast<const Label*>(c.get())) {
-        if (label->world || !font || label->text.empty()) continue;
-        // Text scales with the element, so a label that grows or shrinks takes its
-        // text with it.
-        float unitsToPixels = canvasScale;
-        RectArea layoutArea = area;
-        if (rect) {
-          const Vector2 size = rect->size();
-          if (size.x > 0)
-            unitsToPixels = (area.max.x - area.min.x) / size.x;
-          else if (size.y > 0)
-            unitsToPixels = (area.max.y - area.min.y) / size.y;
+  std::function<void(const GameObject&, float, Clip)> drawElement =
+      [&](const GameObject& object, float canvasScale, Clip clip) {
+        if (!object.activeSelf()) return;
+        const Rect* rect = object.GetComponent<Rect>();
+        const ScreenRect area = rect ? rect->screenRect() : ScreenRect{};
+        // An element wholly off the screen (the other pages of a swiped strip) or outside its
+        // scroll view's viewport draws nothing of its own; its children may still reach the
+        // screen, so they are still visited.
+        const std::optional<ScreenRect> clipArea =
+            clip.on ? std::optional<ScreenRect>(clip.area) : std::nullopt;
+        const bool offScreen = rect && !OnScreen(area, width, height, clipArea);
+        Color tint{1, 1, 1, 1};
+        if (const Selectable* sel = object.GetComponent<Selectable>()) tint = sel->tint();
+        for (const auto& c : object.components()) {
+          if (!c->enabled || offScreen) continue;
+          if (auto* image = dynamic_cast<const Image*>(c.get())) {
+            if (!rect) continue;
+            const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+            const Color color = Times(image->color, tint);
+            // A clear picture (a backdrop that only catches touches) has nothing to show, and
+            // blending it over the whole screen costs a software renderer a millisecond.
+            if (fill <= 0 || color.a <= 0) continue;
+            s.FlatBatch(s.Texture(image->picture), false, stats_);
+            const float x1 = area.min.x + (area.max.x - area.min.x) * fill;
+            s.FlatQuad({area.min.x, area.min.y, 0}, {x1, area.min.y, 0}, {x1, area.max.y, 0},
+                       {area.min.x, area.max.y, 0}, {0, 0}, {fill, 1}, Vec(color));
+          } else if (auto* label = dynamic_cast<const Label*>(c.get())) {
+            if (label->world || !font || label->text.empty()) continue;
+            // Text scales with the element, so a label that grows or shrinks takes its
+            // text with it.
+            float unitsToPixels = canvasScale;
+            RectArea layoutArea = area;
+            if (rect) {
+              const Vector2 size = rect->size();
+              if (size.x > 0)
+                unitsToPixels = (area.max.x - area.min.x) / size.x;
+              else if (size.y > 0)
+                unitsToPixels = (area.max.y - area.min.y) / size.y;
+            }
+            if (unitsToPixels <= 0) continue;
+            glyphs.clear();
+            // <size=N> is in the label's units too, so sizes scale after the tags are read.
+            std::vector<TextRun> runs = ParseRichText(label->text, label->richText, label->color,
+                                                      static_cast<float>(label->fontSize));
+            for (TextRun& run : runs) run.size *= unitsToPixels;
+            font->Layout(runs, layoutArea, label->alignment, true, glyphs);
+            s.FlatBatch(s.fontTexture, true, stats_);
+            EmitGlyphs(glyphs, *label, label->outlineWidth * unitsToPixels, tint,
+                       [&](const GlyphQuad& g, Vector2 o, Color color) {
+                         const RectArea b{g.box.min + o, g.box.max + o};
+                         const float lean = g.slant * (b.max.y - b.min.y);
+                         s.FlatQuad({b.min.x, b.min.y, 0}, {b.max.x, b.min.y, 0},
+                                    {b.max.x + lean, b.max.y, 0}, {b.min.x + lean, b.max.y, 0},
+                                    g.uvMin, g.uvMax, Vec(color));
+                         ++stats_.glyphs;
+                       });
+          }
         }
-        if (unitsToPixels <= 0) continue;
-        glyphs.clear();
-        // <size=N> is in the label's units too, so sizes scale after the tags are read.
-        std::vector<TextRun> runs = ParseRichText(label->text, label->richText, label->color,
-                                                  static_cast<float>(label->fontSize));
-        for (TextRun& run : runs) run.size *= unitsToPixels;
-        font->Layout(runs, layoutArea, label->alignment, true, glyphs);
-        s.FlatBatch(s.fontTexture, true, stats_);
-        EmitGlyphs(glyphs, *label, label->outlineWidth * unitsToPixels, tint,
-                   [&](const GlyphQuad& g, Vector2 o, Color color) {
-                     const RectArea b{g.box.min + o, g.box.max + o};
-                     const float lean = g.slant * (b.max.y - b.min.y);
-                     s.FlatQuad({b.min.x, b.min.y, 0}, {b.max.x, b.min.y, 0},
-                                {b.max.x + lean, b.max.y, 0}, {b.min.x + lean, b.max.y, 0}, g.uvMin,
-                                g.uvMax, Vec(color));
-                     ++stats_.glyphs;
-                   });
-      }
-    }
-    Clip inner = clip;
-    if (const std::optional<ScreenRect> innerArea = ClipForChildren(object, clipArea);
-        innerArea != clipArea) {
-      inner.area = *innerArea;
-      inner.on = true;
-      applyClip(inner);
-    }
-    for (const Transform* child : object.transform().children())
-      // An inner layer is drawn in its own turn.
-      if (!Canvas::LayerOn(child->gameObject()))
-        drawElement(child->gameObject(), canvasScale, inner);
-    if (inner.on != clip.on || !(inner.area == clip.area)) applyClip(clip);
-  };
+        Clip inner = clip;
+        if (const std::optional<ScreenRect> innerArea = ClipForChildren(object, clipArea);
+            innerArea != clipArea) {
+          inner.area = *innerArea;
+          inner.on = true;
+          applyClip(inner);
+        }
+        for (const Transform* child : object.transform().children())
+          // An inner layer is drawn in its own turn.
+          if (!Canvas::LayerOn(child->gameObject()))
+            drawElement(child->gameObject(), canvasScale, inner);
+        if (inner.on != clip.on || !(inner.area == clip.area)) applyClip(clip);
+      };
 
   for (const Canvas* layer : layers) {
     const Canvas* root = RootCanvasOf(layer->gameObject());
