@@ -302,7 +302,8 @@ void Secret::Settle(Claim& claim) {
     claim.won = true;
     return;
   }
-  Debug::Log("write FAILED: " +
+  Debug::Log("write FAILED");
+  Debug::Log("Secret: the claim was not confirmed: " +
              (reply.error.empty() ? "HTTP " + std::to_string(reply.status) : reply.error));
   switch (reply.status) {
     case 409:

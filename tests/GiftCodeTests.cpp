@@ -522,7 +522,8 @@ TEST_F(GiftCodeTest, ClaimThatTimesOutPaysNothing) {
   EXPECT_EQ(Message(), "SEM CONEXÃO");
   EXPECT_EQ(DataManager::m, money);
   EXPECT_TRUE(DataManager::listCodes.empty());
-  EXPECT_TRUE(LogHas("write FAILED: Timeout")) << testing::PrintToString(engine->logLines());
+  EXPECT_TRUE(LogHas("write FAILED"));
+  EXPECT_TRUE(LogHas("Secret: the claim was not confirmed: Timeout"));
 }
 
 // A site whose answers the test hands over when it wants: reads and claims stay out until
