@@ -498,8 +498,8 @@ TEST_F(GiftCodeTest, WebCodeClaimedAtALocalSiteThroughTheBinary) {
 
 TEST_F(GiftCodeTest, ClaimThatTimesOutPaysNothing) {
   LocalSite site;
-  site.SetClaimDelay(800);
-  SetHttpClient(MakeCurlHttpClient(200));
+  site.SetClaimDelay(1200);
+  SetHttpClient(MakeCurlHttpClient(400));
   WriteText(LaunchOptions::dataDir / "config.json",
             "{ \"codeServiceUrl\": \"" + site.address() + "\" }");
   GameConfig::SetOverrideDirectory(LaunchOptions::dataDir);
@@ -510,10 +510,12 @@ TEST_F(GiftCodeTest, ClaimThatTimesOutPaysNothing) {
   const float money = DataManager::m;
   OpenByTaps();
   // The read is quick; the claim's answer comes only after the client gave up on it.
-  for (int i = 0; i < 300 && !engine->FindObject("Secret")->GetComponent<Secret>()->webCode; ++i) {
+  const Secret* secret = engine->FindObject("Secret")->GetComponent<Secret>();
+  for (int i = 0; i < 300 && !secret->webCode; ++i) {
     Frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  ASSERT_TRUE(secret->webCode) << "the site offered today's code";
   EXPECT_EQ(Enter("ABC"), "VERIFICANDO...");
   for (int i = 0; i < 400 && Message() == "VERIFICANDO..."; ++i) {
     Frames(1);
@@ -523,7 +525,8 @@ TEST_F(GiftCodeTest, ClaimThatTimesOutPaysNothing) {
   EXPECT_EQ(DataManager::m, money);
   EXPECT_TRUE(DataManager::listCodes.empty());
   EXPECT_TRUE(LogHas("write FAILED"));
-  EXPECT_TRUE(LogHas("Secret: the claim was not confirmed: Timeout"));
+  EXPECT_TRUE(LogHas("Secret: the claim was not confirmed: Timeout"))
+      << testing::PrintToString(engine->logLines());
 }
 
 // A site whose answers the test hands over when it wants: reads and claims stay out until
