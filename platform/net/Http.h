@@ -46,8 +46,8 @@ HttpClient& Http();
 // are dropped (their replies never complete).
 void SetHttpClient(std::unique_ptr<HttpClient> client);
 
-// The curl multi client, with the timeout and size cap above.
-std::unique_ptr<HttpClient> MakeCurlHttpClient();
+// The curl multi client, with the size cap above and a timeout (shorter ones for tests).
+std::unique_ptr<HttpClient> MakeCurlHttpClient(long timeoutMs = kHttpTimeoutMs);
 
 // A client for tests: answers come from a function of the url, one Poll after the request.
 // The function returns the reply to give (done is set for it).
