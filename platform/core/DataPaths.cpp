@@ -1,7 +1,5 @@
 #include "platform/core/DataPaths.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <system_error>
 
