@@ -68,6 +68,8 @@ TEST(CommandLineManners, TheHelpFitsATerminalAndTheManualPageHasEveryFlag) {
     EXPECT_NE(page.find("\\fB" + roff + "\\fR"), std::string::npos) << flag;
   }
   EXPECT_NE(page.find(".TP\n\\fB\\-h\\fR, \\fB\\-\\-help\\fR"), std::string::npos);
+  // A flag named in running text is written with minus signs too, so it can be copied.
+  EXPECT_EQ(page.find("--"), std::string::npos) << page.substr(page.find("--") - 40, 80);
   for (const char* section :
        {".TH MOTOVIA 6 ", ".SH NAME\nmotovia \\- ", ".SH SYNOPSIS", ".SH OPTIONS",
         ".SH EXIT STATUS", ".SH ENVIRONMENT\n.TP\n.B MOTOVIA_DATA_DIR", ".SH FILES"})

@@ -309,10 +309,21 @@ std::string Wrapped(std::string_view text, size_t indent, size_t width) {
   return out + line + "\n";
 }
 
-// Text as troff reads it: backslashes doubled, and a line may not begin with a request.
+// Text as troff reads it: a backslash written as troff's \e, a line that cannot be taken for
+// a request, and the dashes of a flag named in the text (a word that begins with one) as
+// minus signs, so a flag copied from the page still works.
 std::string Roff(std::string_view text) {
   std::string out;
-  for (char c : text) out += c == '\\' ? std::string("\\e") : std::string(1, c);
+  bool flagWord = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool wordStart = i == 0 || text[i - 1] == ' ' || text[i - 1] == '(';
+    if (wordStart) flagWord = c == '-';
+    if (c == ' ') flagWord = false;
+    out += c == '\\'              ? std::string("\\e")
+           : c == '-' && flagWord ? std::string("\\-")
+                                  : std::string(1, c);
+  }
   if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
   return out;
 }
