@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   mono-mcs mono-runtime libmono-corlib4.5-cil
   libclang-rt-dev
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()
