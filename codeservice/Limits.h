@@ -1,0 +1,51 @@
+// What one address, and everyone together, may take of the service: open connections, and
+// claims per minute (so codes cannot be found by trying them one after another).
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace motovia::codeservice {
+
+class ConnectionLimits {
+ public:
+  ConnectionLimits(int total, int perAddress) : total_(total), perAddress_(perAddress) {}
+  // False when the address, or the service, holds as many connections as it may.
+  bool Enter(const std::string& address);
+  void Leave(const std::string& address);
+  int Open() const;
+
+ private:
+  mutable std::mutex mutex_;
+  const int total_;
+  const int perAddress_;
+  int open_ = 0;
+  std::unordered_map<std::string, int> byAddress_;
+};
+
+// A bucket of `perMinute` claims per address, refilled evenly over the minute; 0 lifts the
+// limit. The table of addresses is bounded: when it is full of addresses still claiming, a
+// new address waits, rather than the table growing without end under many addresses.
+class ClaimLimiter {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr size_t kMostAddresses = 65536;
+
+  explicit ClaimLimiter(int perMinute) : perMinute_(perMinute) {}
+  bool Take(const std::string& address, Clock::time_point now = Clock::now());
+
+ private:
+  struct Bucket {
+    double tokens = 0;
+    Clock::time_point last;
+  };
+  double Refilled(const Bucket& bucket, Clock::time_point now) const;
+
+  std::mutex mutex_;
+  const int perMinute_;
+  std::unordered_map<std::string, Bucket> buckets_;
+};
+
+}  // namespace motovia::codeservice
