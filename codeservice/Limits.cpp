@@ -30,29 +30,33 @@ int ConnectionLimits::Open() const {
   return open_;
 }
 
-double ClaimLimiter::Refilled(const Bucket& bucket, Clock::time_point now) const {
-  const double minutes = std::chrono::duration<double, std::ratio<60>>(now - bucket.last).count();
-  return std::min<double>(perMinute_, bucket.tokens + minutes * perMinute_);
+ClaimLimiter::Clock::duration ClaimLimiter::Refilled(const Bucket& bucket,
+                                                     Clock::time_point now) const {
+  const Clock::duration minute = std::chrono::minutes(1);
+  const Clock::duration waited = now > bucket.last ? now - bucket.last : Clock::duration{};
+  return std::min(minute, bucket.credit + std::min(minute, waited));
 }
 
 bool ClaimLimiter::Take(const std::string& address, Clock::time_point now) {
   if (perMinute_ <= 0) return true;
+  const Clock::duration minute = std::chrono::minutes(1);
+  const Clock::duration cost = minute / perMinute_;
   std::lock_guard lock(mutex_);
   auto it = buckets_.find(address);
   if (it == buckets_.end()) {
     if (buckets_.size() >= kMostAddresses) {
       // A full bucket says nothing an absent one would not: those go first.
       std::erase_if(buckets_,
-                    [&](const auto& entry) { return Refilled(entry.second, now) >= perMinute_; });
+                    [&](const auto& entry) { return Refilled(entry.second, now) >= minute; });
       if (buckets_.size() >= kMostAddresses) return false;
     }
-    it = buckets_.emplace(address, Bucket{static_cast<double>(perMinute_), now}).first;
+    it = buckets_.emplace(address, Bucket{minute, now}).first;
   }
   Bucket& bucket = it->second;
-  bucket.tokens = Refilled(bucket, now);
+  bucket.credit = Refilled(bucket, now);
   bucket.last = now;
-  if (bucket.tokens < 1) return false;
-  bucket.tokens -= 1;
+  if (bucket.credit < cost) return false;
+  bucket.credit -= cost;
   return true;
 }
 

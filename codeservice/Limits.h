@@ -37,11 +37,13 @@ class ClaimLimiter {
   bool Take(const std::string& address, Clock::time_point now = Clock::now());
 
  private:
+  // The bucket counts in time, not claims: a claim costs a minute's share and the credit
+  // grows with the clock up to a whole minute, so refills are exact.
   struct Bucket {
-    double tokens = 0;
+    Clock::duration credit;
     Clock::time_point last;
   };
-  double Refilled(const Bucket& bucket, Clock::time_point now) const;
+  Clock::duration Refilled(const Bucket& bucket, Clock::time_point now) const;
 
   std::mutex mutex_;
   const int perMinute_;
