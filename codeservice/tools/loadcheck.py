@@ -60,6 +60,15 @@ class Service:
             time.sleep(0.01)
         raise RuntimeError("the service did not start: " + open(self.err.name).read())
 
+    def served_ms(self):
+        """The service's own time for each request, from its access log."""
+        times = []
+        with open(self.log.name) as f:
+            for line in f:
+                if line.endswith("ms\n") and " GET " in line:
+                    times.append(float(line.rsplit(" ", 1)[1][:-3]))
+        return times
+
     def rss_kib(self):
         with open(f"/proc/{self.proc.pid}/status") as f:
             for line in f:
@@ -160,9 +169,11 @@ async def scenario_reads(binary, scratch):
         wall = time.perf_counter() - start
         times = sorted(t for _, _, t in results)
         ok = sum(1 for s, b, _ in results if s == 200 and b == "READ.500")
-        row("1,000 concurrent reads", f"{ok} x 200 'READ.500' in {wall:.2f} s, median "
-            f"{1000 * statistics.median(times):.1f} ms, p99 {1000 * times[989]:.1f} ms",
-            "1,000 x 200", ok == 1000)
+        inside = sorted(service.served_ms())
+        row("1,000 concurrent reads", f"{ok} x 200 'READ.500', all answered {wall:.2f} s after "
+            f"the first was sent; at the client median {1000 * statistics.median(times):.1f} ms "
+            f"(the client's own queue), in the service median {statistics.median(inside):.2f} "
+            f"ms, max {inside[-1]:.2f} ms", "1,000 x 200", ok == 1000)
     finally:
         service.stop()
 
@@ -349,7 +360,7 @@ async def check_after_kill(binary, db, services, codes, acked, label):
     twice = sum(1 for c, (s, _, _) in zip(codes, again) if s == 200 and c in acked)
     paid_now = {c for c, (s, _, _) in zip(codes, again) if s == 200}
     unanswered = sum(1 for s, _, _ in again if s not in (200, 409))
-    burnt = len(used - acked)
+    burnt = len((used & set(codes)) - acked)
     row(f"kill -9 during 1,000 claims ({label})",
         f"{len(acked)} acknowledged before the kill; {len(lost)} of them lost; {twice} paid "
         f"twice; {burnt} marked used but unacknowledged (the claim's answer died with the "
