@@ -141,11 +141,12 @@ std::string AccessLog::Redacted(std::string_view target) const {
   return out;
 }
 
-void AccessLog::Write(const std::string& address, std::string_view method, std::string_view target,
-                      int status, size_t bytes, double milliseconds) {
-  const std::string line = Printable(address, 64) + " " + Printable(method, 16) + " " +
-                           (target.empty() ? std::string("-") : Redacted(target)) + " " +
-                           std::to_string(status) + " " + std::to_string(bytes) + "B ";
+void AccessLog::Write(const std::string& address, const std::string& via, std::string_view method,
+                      std::string_view target, int status, size_t bytes, double milliseconds) {
+  const std::string line =
+      Printable(address, 64) + (via.empty() ? std::string() : " via " + Printable(via, 64)) + " " +
+      Printable(method, 16) + " " + (target.empty() ? std::string("-") : Redacted(target)) + " " +
+      std::to_string(status) + " " + std::to_string(bytes) + "B ";
   std::lock_guard lock(mutex_);
   std::fprintf(out_, "%s%.2fms\n", line.c_str(), milliseconds);
   std::fflush(out_);

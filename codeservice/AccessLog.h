@@ -20,8 +20,9 @@ class AccessLog {
   // The request target as it may be logged: path and query keys as sent (made printable and
   // cut short), the value of "code" as its tag.
   std::string Redacted(std::string_view target) const;
-  void Write(const std::string& address, std::string_view method, std::string_view target,
-             int status, size_t bytes, double milliseconds);
+  // `via` is the trusted front the request came through, if any.
+  void Write(const std::string& address, const std::string& via, std::string_view method,
+             std::string_view target, int status, size_t bytes, double milliseconds);
 
  private:
   std::FILE* out_;

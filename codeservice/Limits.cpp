@@ -4,9 +4,13 @@
 
 namespace motovia::codeservice {
 
-bool ConnectionLimits::Enter(const std::string& address) {
+bool ConnectionLimits::Enter(const std::string& address, bool perAddress) {
   std::lock_guard lock(mutex_);
   if (open_ >= total_) return false;
+  if (!perAddress) {
+    ++open_;
+    return true;
+  }
   int& mine = byAddress_[address];
   if (mine >= perAddress_) {
     if (mine == 0) byAddress_.erase(address);
@@ -17,8 +21,12 @@ bool ConnectionLimits::Enter(const std::string& address) {
   return true;
 }
 
-void ConnectionLimits::Leave(const std::string& address) {
+void ConnectionLimits::Leave(const std::string& address, bool perAddress) {
   std::lock_guard lock(mutex_);
+  if (!perAddress) {
+    --open_;
+    return;
+  }
   auto it = byAddress_.find(address);
   if (it == byAddress_.end()) return;
   --open_;

@@ -12,9 +12,10 @@ namespace motovia::codeservice {
 class ConnectionLimits {
  public:
   ConnectionLimits(int total, int perAddress) : total_(total), perAddress_(perAddress) {}
-  // False when the address, or the service, holds as many connections as it may.
-  bool Enter(const std::string& address);
-  void Leave(const std::string& address);
+  // False when the address, or the service, holds as many connections as it may. A trusted
+  // proxy's address, which carries many players' connections, counts only in all.
+  bool Enter(const std::string& address, bool perAddress = true);
+  void Leave(const std::string& address, bool perAddress = true);
   int Open() const;
 
  private:

@@ -1,5 +1,7 @@
 #include "codeservice/Options.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -19,6 +21,9 @@ const char* const kUsage =
     "  --port N                 port to listen on, 0 for any free one (default 8080)\n"
     "  --allow-origin ORIGIN    a web page origin allowed to read and claim, such as\n"
     "                           https://play.example.org; repeat for more, * for any\n"
+    "  --trusted-proxy ADDRESS  the address of the site's HTTPS front: its X-Forwarded-For\n"
+    "                           names the player, and it may hold many connections; repeat\n"
+    "                           for more\n"
     "  --claims-per-minute N    claims one address may make a minute, 0 for no limit (10)\n"
     "  --max-connections N      open connections in all (4096)\n"
     "  --max-per-address N      open connections from one address (32)\n"
@@ -48,6 +53,18 @@ bool ParseSeconds(std::string_view text, double* value) {
     return false;
   *value = parsed;
   return true;
+}
+
+// A numeric IPv4 or IPv6 address in the form the service writes a peer's; empty if none.
+std::string Address(std::string_view text) {
+  unsigned char buffer[sizeof(in6_addr)];
+  char written[INET6_ADDRSTRLEN] = {};
+  const std::string copy(text);
+  for (int family : {AF_INET, AF_INET6})
+    if (inet_pton(family, copy.c_str(), buffer) == 1 &&
+        inet_ntop(family, buffer, written, sizeof written))
+      return written;
+  return {};
 }
 
 }  // namespace
@@ -93,6 +110,10 @@ Parsed ParseOptions(int argc, const char* const* argv, Options* options, std::st
            value.find_first_of("/?# ", scheme + 3) == std::string_view::npos);
       if (!origin) return bad("an origin such as https://play.example.org (no path)");
       server.allowedOrigins.emplace_back(value);
+    } else if (arg == "--trusted-proxy") {
+      const std::string address = Address(value);
+      if (address.empty()) return bad("an IP address");
+      server.trustedProxies.push_back(address);
     } else if (arg == "--claims-per-minute") {
       if (!ParseInt(value, 0, 1000000, &server.claimsPerMinute)) return bad("a count");
     } else if (arg == "--max-connections") {

@@ -93,6 +93,11 @@ struct Server::State {
   void Accept();
   void BeginDrain();
   void WaitForDrain();
+  bool Trusted(const std::string& address) const {
+    for (const std::string& proxy : settings.trustedProxies)
+      if (proxy == address) return true;
+    return false;
+  }
   bool OriginAllowed(std::string_view origin) const {
     for (const std::string& allowed : settings.allowedOrigins)
       if (allowed == "*" || allowed == origin) return true;
@@ -122,11 +127,15 @@ struct Server::State {
 // the next one on the same deadline, so an idle keep-alive connection closes by itself.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, Server::State& state, std::string address)
-      : stream_(std::move(socket)), state_(state), address_(std::move(address)) {}
+  Session(tcp::socket socket, Server::State& state, std::string address, bool proxy)
+      : stream_(std::move(socket)),
+        state_(state),
+        address_(std::move(address)),
+        proxy_(proxy),
+        client_(address_) {}
 
   ~Session() {
-    state_.limits.Leave(address_);
+    state_.limits.Leave(address_, !proxy_);
     std::lock_guard lock(state_.sessionsMutex);
     state_.sessions.erase(this);
   }
@@ -178,9 +187,9 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     // A closed, timed-out or cancelled connection has nobody to answer; a head that is not
     // HTTP gets one plain refusal.
-    if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
-        ec == asio::error::operation_aborted || ec == asio::error::eof ||
-        ec == asio::error::connection_reset)
+    if (ec == http::error::end_of_stream || ec == http::error::partial_message ||
+        ec == beast::error::timeout || ec == asio::error::operation_aborted ||
+        ec == asio::error::eof || ec == asio::error::connection_reset)
       return Close();
     if (ec) return Respond({400, "BAD REQUEST"}, true);
 
@@ -188,6 +197,7 @@ class Session : public std::enable_shared_from_this<Session> {
     method_ = std::string(request.method_string());
     target_ = std::string(request.target());
     origin_ = std::string(request[http::field::origin]);
+    client_ = proxy_ ? ForwardedFor(std::string(request["X-Forwarded-For"])) : address_;
     originAllowed_ = !origin_.empty() && state_.OriginAllowed(origin_);
     const boost::optional<uint64_t> length = parser_->content_length();
     const bool hasBody = parser_->chunked() || (length && *length > 0);
@@ -237,7 +247,7 @@ class Session : public std::enable_shared_from_this<Session> {
       // A page on an origin the operator did not name cannot spend its visitors' addresses
       // on claims; the game itself sends no Origin.
       if (!origin_.empty() && !originAllowed_) return Respond({403, "FORBIDDEN ORIGIN"}, false);
-      if (!state_.claims.Take(address_)) return Respond({429, "TOO MANY CLAIMS"}, false);
+      if (!state_.claims.Take(client_)) return Respond({429, "TOO MANY CLAIMS"}, false);
       std::string code = QueryValue(target_, "code");
       if (code.empty()) return Respond({400, "NO CODE"}, false);
       if (!IsValidCode(code)) return Respond({404, "UNKNOWN"}, false);
@@ -300,12 +310,24 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void OnWrite(beast::error_code ec, size_t) {
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
-    state_.log.Write(address_, method_, target_, response_.result_int(), response_.body().size(),
-                     ms);
+    state_.log.Write(client_, proxy_ ? address_ : std::string(), method_, target_,
+                     response_.result_int(), response_.body().size(), ms);
     if (ec) return Close();
     if (refused_) return Linger();
     if (!keepAlive_) return Close();
     ReadHead();
+  }
+
+  // The last address of the header is the one the trusted front saw; the ones before it are
+  // the client's own say. A front that names none leaves the front's own address.
+  std::string ForwardedFor(std::string_view header) const {
+    const size_t comma = header.rfind(',');
+    std::string_view last = comma == std::string_view::npos ? header : header.substr(comma + 1);
+    while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+    beast::error_code ec;
+    const asio::ip::address parsed = asio::ip::make_address(std::string(last), ec);
+    return ec ? address_ : parsed.to_string();
   }
 
   void Close() {
@@ -336,6 +358,8 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::tcp_stream stream_;
   Server::State& state_;
   const std::string address_;
+  const bool proxy_;
+  std::string client_;
   beast::flat_buffer buffer_{kMostHead + kMostBody};
   std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::string_body> response_;
@@ -364,9 +388,10 @@ void Server::State::Accept() {
     beast::error_code peerError;
     const tcp::endpoint peer = socket.remote_endpoint(peerError);
     std::string address = peerError ? std::string("?") : peer.address().to_string();
-    if (!peerError && limits.Enter(address)) {
+    const bool proxy = !peerError && Trusted(address);
+    if (!peerError && limits.Enter(address, !proxy)) {
       socket.set_option(tcp::no_delay(true), peerError);
-      std::make_shared<Session>(std::move(socket), *this, std::move(address))->Start();
+      std::make_shared<Session>(std::move(socket), *this, std::move(address), proxy)->Start();
     } else {
       socket.close(peerError);
     }

@@ -22,6 +22,10 @@ struct ServerSettings {
   int port = 8080;
   // Web pages allowed to read and claim from another origin; "*" allows any.
   std::vector<std::string> allowedOrigins;
+  // Addresses of the site's own HTTPS front: a connection from one is many players', so the
+  // claim limit counts the address its X-Forwarded-For names, and the cap per address does
+  // not apply to it. Anyone else's X-Forwarded-For is ignored.
+  std::vector<std::string> trustedProxies;
   int claimsPerMinute = 10;
   int maxConnections = 4096;
   int maxPerAddress = 32;

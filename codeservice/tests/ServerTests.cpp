@@ -133,6 +133,34 @@ TEST_F(FrontTest, ClaimsPerAddressAreLimitedAndReadsAreNot) {
             200);
 }
 
+TEST_F(FrontTest, BehindTheSitesFrontTheForwardedAddressIsThePlayers) {
+  Service service(Book(), {"--trusted-proxy", "127.0.0.1", "--max-per-address", "2"});
+  ASSERT_GT(service.port(), 0);
+  const auto claim = [&](const char* from, const std::string& forwarded) {
+    return Exchange(service.port(),
+                    "GET " + Claim("NOPE") + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
+                        "X-Forwarded-For: " + forwarded + "\r\n\r\n",
+                    5, from)
+        .status;
+  };
+  // The player's own X-Forwarded-For entries come first and count for nothing.
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(claim("127.0.0.1", std::to_string(i) + ".1.1.1, 10.0.0.1"), 404);
+  EXPECT_EQ(claim("127.0.0.1", "10.0.0.1"), 429);
+  EXPECT_EQ(claim("127.0.0.1", "10.0.0.2"), 404);
+  // Elsewhere the header is anyone's say: 127.0.0.9 has its own ten, whatever it claims to be.
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(claim("127.0.0.9", "10.0.0." + std::to_string(i)), 404);
+  EXPECT_EQ(claim("127.0.0.9", "10.0.0.99"), 429);
+  // The front holds more connections than one address may.
+  std::vector<int> held;
+  for (int i = 0; i < 4; ++i) held.push_back(Connect(service.port()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(Get(service.port(), "/healthz").status, 200);
+  for (int fd : held) close(fd);
+  const Exit stopped = service.Stop();
+  EXPECT_NE(stopped.out.find("10.0.0.2 via 127.0.0.1 GET "), std::string::npos) << stopped.out;
+}
+
 TEST_F(FrontTest, RefusesBodiesOversizedHeadsAndNonsense) {
   Service service(Book());
   ASSERT_GT(service.port(), 0);
@@ -222,6 +250,8 @@ TEST_F(FrontTest, ConnectionsAreCappedPerAddressAndInAll) {
         .status;
   };
   EXPECT_EQ(from("127.0.0.2"), 200) << "another address";
+  // Its connection is gone once the service has seen it close.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   held.push_back(Connect(service.port(), "127.0.0.3"));
   held.push_back(Connect(service.port(), "127.0.0.4"));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
