@@ -178,8 +178,9 @@ async def scenario_reads(binary, scratch):
         service.stop()
 
 
-async def hold_idle(port, source, stop, opened):
-    """An attacker's idle socket, opened again whenever the service closes it."""
+async def run_attacker(port, source, stop, opened, behave):
+    """One attacker's socket: `behave(reader, writer)` until the service cuts it off, then
+    the same again on a new connection, until `stop`."""
     while not stop.is_set():
         try:
             reader, writer = await asyncio.open_connection("127.0.0.1", port,
@@ -189,42 +190,34 @@ async def hold_idle(port, source, stop, opened):
             continue
         opened[0] += 1
         try:
-            done = asyncio.ensure_future(reader.read(1))
-            stopped = asyncio.ensure_future(stop.wait())
-            await asyncio.wait([done, stopped], return_when=asyncio.FIRST_COMPLETED)
-            done.cancel()
-            stopped.cancel()
-        finally:
-            writer.close()
-
-
-async def hold_slow(port, source, stop, opened):
-    """An attacker dripping one header line every 2 s, starting over when cut off."""
-    while not stop.is_set():
-        try:
-            reader, writer = await asyncio.open_connection("127.0.0.1", port,
-                                                           local_addr=(source, 0))
-        except OSError:
-            await asyncio.sleep(0.2)
-            continue
-        opened[0] += 1
-        try:
-            writer.write(b"GET /android-codes-return?game=vkd&rand=1 HTTP/1.1\r\n")
-            i = 0
-            while not stop.is_set():
-                try:
-                    await asyncio.wait_for(stop.wait(), 2)
-                except asyncio.TimeoutError:
-                    pass
-                writer.write(f"X-Slow-{i}: {i}\r\n".encode())
-                await writer.drain()
-                i += 1
-                if reader.at_eof():
-                    break
+            await behave(reader, writer, stop)
         except (OSError, ConnectionError):
             pass
         finally:
             writer.close()
+
+
+async def idle(reader, writer, stop):
+    """Sends nothing and waits to be closed."""
+    done = asyncio.ensure_future(reader.read(1))
+    stopped = asyncio.ensure_future(stop.wait())
+    await asyncio.wait([done, stopped], return_when=asyncio.FIRST_COMPLETED)
+    done.cancel()
+    stopped.cancel()
+
+
+async def slow(reader, writer, stop):
+    """Drips one header line every 2 s."""
+    writer.write(b"GET /android-codes-return?game=vkd&rand=1 HTTP/1.1\r\n")
+    i = 0
+    while not stop.is_set() and not reader.at_eof():
+        try:
+            await asyncio.wait_for(stop.wait(), 2)
+        except asyncio.TimeoutError:
+            pass
+        writer.write(f"X-Slow-{i}: {i}\r\n".encode())
+        await writer.drain()
+        i += 1
 
 
 async def scenario_idle_and_slow(binary, scratch):
@@ -234,10 +227,10 @@ async def scenario_idle_and_slow(binary, scratch):
     stop = asyncio.Event()
     idle_opened, slow_opened = [0], [0]
     try:
-        attackers = [asyncio.ensure_future(hold_idle(service.port, address(30, i), stop, idle_opened))
-                     for i in range(1000)]
-        attackers += [asyncio.ensure_future(hold_slow(service.port, address(31, i), stop, slow_opened))
-                      for i in range(200)]
+        attackers = [asyncio.ensure_future(
+            run_attacker(service.port, address(30, i), stop, idle_opened, idle)) for i in range(1000)]
+        attackers += [asyncio.ensure_future(
+            run_attacker(service.port, address(31, i), stop, slow_opened, slow)) for i in range(200)]
         await asyncio.sleep(1.5)
         held = idle_opened[0] + slow_opened[0]
         times = []
