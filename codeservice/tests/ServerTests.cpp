@@ -1,6 +1,7 @@
 // The service as the game, a web page and an abusive client meet it: the binary serving on a
 // free port of 127.0.0.1, against either store.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -322,6 +323,33 @@ TEST_F(FrontTest, SigtermClosesIdleConnectionsAndStopsCleanly) {
   EXPECT_TRUE(ClosedWithin(idle, 1));
   close(idle);
   EXPECT_EQ(Connect(port), -1) << "nothing listens any more";
+}
+
+TEST_F(FrontTest, SigtermLetsAClaimInFlightFinishAndPay) {
+  const std::string db = Book();
+  Service service(db);
+  ASSERT_GT(service.port(), 0);
+  // An operator's transaction holds the book, so the claim waits inside the service.
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Response claimed;
+  std::thread claimer([&] { claimed = Get(service.port(), Claim("ABC"), "", 20); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  service.Terminate();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(service.Running()) << "the service waits for the claim it holds";
+  EXPECT_EQ(Connect(service.port()), -1) << "but takes no new connection";
+  sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  claimer.join();
+  EXPECT_EQ(claimed.status, 200);
+  EXPECT_EQ(claimed.body, "ABC.500");
+  EXPECT_TRUE(claimed.closed);
+  const Exit stopped = service.Stop();
+  EXPECT_EQ(stopped.status, 0) << stopped.err;
+  const Exit listed = RunTool({"--db", db, "list"});
+  EXPECT_EQ(listed.out, "ABC\t500\tused\n");
 }
 
 }  // namespace

@@ -191,6 +191,18 @@ Exit Service::Stop() {
   return exit;
 }
 
+void Service::Terminate() {
+  if (pid_ > 0) kill(pid_, SIGTERM);
+}
+
+bool Service::Running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+  pid_ = -1;
+  return false;
+}
+
 void Service::Kill() {
   if (pid_ <= 0) return;
   kill(pid_, SIGKILL);

@@ -69,6 +69,9 @@ class Service {
   pid_t pid() const { return pid_; }
   // SIGTERM, then the exit status and everything the service wrote.
   Exit Stop();
+  // SIGTERM alone; Stop() collects the end.
+  void Terminate();
+  bool Running();
   void Kill();
 
  private:

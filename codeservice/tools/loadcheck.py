@@ -355,7 +355,7 @@ async def check_after_kill(binary, db, services, codes, acked, label):
     unanswered = sum(1 for s, _, _ in again if s not in (200, 409))
     burnt = len((used & set(codes)) - acked)
     row(f"kill -9 during 1,000 claims ({label})",
-        f"{len(acked)} acknowledged before the kill; {len(lost)} of them lost; {twice} paid "
+        f"{len(acked)} acknowledged; {len(lost)} of them lost; {twice} paid "
         f"twice; {burnt} marked used but unacknowledged (the claim's answer died with the "
         f"process); after restart {len(paid_now)} paid once, {unanswered} unanswered",
         "0 lost, 0 paid twice", not lost and twice == 0 and unanswered == 0 and
