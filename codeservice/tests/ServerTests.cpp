@@ -237,29 +237,41 @@ TEST_F(FrontTest, SlowAndIdleConnectionsAreClosedAtTheirDeadline) {
   EXPECT_EQ(Get(service.port(), "/healthz").status, 200);
 }
 
+// A connection the service has taken in: it answered a keep-alive request on it. A service
+// that has not yet seen an earlier connection go may refuse it for a moment, so it is tried
+// for up to three seconds; -1 when it never got in.
+int Held(int port, const char* from) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < end) {
+    const int fd = Connect(port, from);
+    if (fd >= 0 && ExchangeOn(fd, "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n", 2).status == 200)
+      return fd;
+    if (fd >= 0) close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
 TEST_F(FrontTest, ConnectionsAreCappedPerAddressAndInAll) {
   Service service(Book(), {"--max-per-address", "3", "--max-connections", "5"});
   ASSERT_GT(service.port(), 0);
-  std::vector<int> held;
-  for (int i = 0; i < 3; ++i) held.push_back(Connect(service.port()));
-  // Let the service accept them before the next one comes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(Get(service.port(), "/healthz").status, 0) << "a fourth from one address";
   const auto from = [&](const char* address) {
     return Exchange(service.port(), "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
                     5, address)
         .status;
   };
+  std::vector<int> held;
+  for (int i = 0; i < 3; ++i) held.push_back(Held(service.port(), "127.0.0.1"));
+  EXPECT_EQ(from("127.0.0.1"), 0) << "a fourth from one address";
   EXPECT_EQ(from("127.0.0.2"), 200) << "another address";
-  // Its connection is gone once the service has seen it close.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  held.push_back(Connect(service.port(), "127.0.0.3"));
-  held.push_back(Connect(service.port(), "127.0.0.4"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  held.push_back(Held(service.port(), "127.0.0.3"));
+  held.push_back(Held(service.port(), "127.0.0.4"));
+  for (int fd : held) ASSERT_GE(fd, 0);
   EXPECT_EQ(from("127.0.0.5"), 0) << "a sixth in all";
   for (int fd : held) close(fd);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(from("127.0.0.5"), 200) << "once the others have gone";
+  const int after = Held(service.port(), "127.0.0.5");
+  EXPECT_GE(after, 0) << "once the others have gone";
+  if (after >= 0) close(after);
 }
 
 TEST_F(FrontTest, APortOrAnSqliteBookInUseIsRefused) {
