@@ -9,6 +9,10 @@
 
 namespace motovia::codeservice {
 
+// The part of an address one party holds: an IPv4 address, but an IPv6 /64, since anyone
+// given one IPv6 address is given the 2^64 beside it. "1.2.3.4" and "::ffff:1.2.3.4" are one.
+std::string LimitKey(const std::string& address);
+
 class ConnectionLimits {
  public:
   ConnectionLimits(int total, int perAddress) : total_(total), perAddress_(perAddress) {}

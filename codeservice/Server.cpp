@@ -135,7 +135,7 @@ class Session : public std::enable_shared_from_this<Session> {
         client_(address_) {}
 
   ~Session() {
-    state_.limits.Leave(address_, !proxy_);
+    state_.limits.Leave(LimitKey(address_), !proxy_);
     std::lock_guard lock(state_.sessionsMutex);
     state_.sessions.erase(this);
   }
@@ -247,7 +247,7 @@ class Session : public std::enable_shared_from_this<Session> {
       // A page on an origin the operator did not name cannot spend its visitors' addresses
       // on claims; the game itself sends no Origin.
       if (!origin_.empty() && !originAllowed_) return Respond({403, "FORBIDDEN ORIGIN"}, false);
-      if (!state_.claims.Take(client_)) return Respond({429, "TOO MANY CLAIMS"}, false);
+      if (!state_.claims.Take(LimitKey(client_))) return Respond({429, "TOO MANY CLAIMS"}, false);
       std::string code = QueryValue(target_, "code");
       if (code.empty()) return Respond({400, "NO CODE"}, false);
       if (!IsValidCode(code)) return Respond({404, "UNKNOWN"}, false);
@@ -389,7 +389,7 @@ void Server::State::Accept() {
     const tcp::endpoint peer = socket.remote_endpoint(peerError);
     std::string address = peerError ? std::string("?") : peer.address().to_string();
     const bool proxy = !peerError && Trusted(address);
-    if (!peerError && limits.Enter(address, !proxy)) {
+    if (!peerError && limits.Enter(LimitKey(address), !proxy)) {
       socket.set_option(tcp::no_delay(true), peerError);
       std::make_shared<Session>(std::move(socket), *this, std::move(address), proxy)->Start();
     } else {

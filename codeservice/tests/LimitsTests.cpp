@@ -38,6 +38,18 @@ TEST(CodeServiceLimits, ConnectionsPerAddressAndInAll) {
   EXPECT_EQ(limits.Open(), 3);
 }
 
+TEST(CodeServiceLimits, AnIpv6PartyIsItsSlash64) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"127.0.0.1", "127.0.0.1"},
+      {"::ffff:10.1.2.3", "10.1.2.3"},
+      {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+      {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+      {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+      {"::1", "::/64"},
+  };
+  for (const auto& [address, key] : cases) EXPECT_EQ(LimitKey(address), key) << address;
+}
+
 TEST(CodeServiceAccessLog, CodesShowAsTagsAndNothingForgesALine) {
   AccessLog log(stdout);
   const std::string tag = log.CodeTag("SECRET1");
