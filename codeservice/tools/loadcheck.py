@@ -158,6 +158,21 @@ async def scenario_claims(binary, scratch):
         service.stop()
 
 
+async def scenario_guessing(binary, scratch):
+    db = os.path.join(scratch, "guess.sqlite")
+    tool(binary, db, "add", "GUESS", "500")
+    service = Service(binary, db, scratch).start()
+    try:
+        # One after another, as a guessing script would (at once, most would meet the cap on
+        # connections from one address first).
+        results = [await get(service.port, claim(f"G{i:03d}"), "127.0.0.1") for i in range(100)]
+        limited = sum(1 for s, _, _ in results if s == 429)
+        row("100 guessed codes from one address in a second", tally(results),
+            "10x404, 90x429", limited == 90)
+    finally:
+        service.stop()
+
+
 async def scenario_reads(binary, scratch):
     db = os.path.join(scratch, "reads.sqlite")
     tool(binary, db, "add", "READ", "500")
@@ -445,6 +460,7 @@ async def scenario_postgres(binary, scratch, bin_dir):
 
 SCENARIOS = {
     "claims": scenario_claims,
+    "guessing": scenario_guessing,
     "reads": scenario_reads,
     "idle": scenario_idle_and_slow,
     "body": scenario_big_body,
