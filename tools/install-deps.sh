@@ -13,6 +13,7 @@ packages=(
   mono-mcs mono-runtime libmono-corlib4.5-cil
   libclang-rt-dev
   desktop-file-utils appstream dpkg-dev
+  libboost-dev libsqlite3-dev libpq-dev postgresql
 )
 
 missing=()
