@@ -236,6 +236,9 @@ void DataManager::LoadPrefs() {
         "0, 1 or 2 (low, medium, high)");
     settings->fpsCap = readChoice("fpsCap", 0, Quality::IsFrameCap, "30, 60 or 0");
     settings->ApplyQuality();
+    if (prefs) settings->LoadLevelPrefs(*prefs);
+    settings->ApplyVolumes();
+    settings->ApplyTextSize();
   } else {
     Settings().ApplyQuality();
   }
@@ -308,6 +311,7 @@ bool DataManager::WritePrefs(std::string* error, WriteFailure* failure) {
   settings.SaveTiltPrefs(*prefs);
   prefs->SetInt("quality", settings.quality);
   prefs->SetInt("fpsCap", settings.fpsCap);
+  settings.SaveLevelPrefs(*prefs);
   for (const ButtonPosition& p : kPositions) {
     if (settings.customBts) {
       prefs->SetFloat(p.key, *p.current);

@@ -387,6 +387,11 @@ void PopupManager::SetBtsConfig() {
   if (GameObject* object = FindUnder(*opened, "SliderTilt"))
     if (Slider* slider = object->GetComponent<Slider>())
       slider->SetValueWithoutNotify(settings.tiltSensitivity);
+  for (const auto& [name, level] :
+       {std::pair{"SliderMusic", settings.musicVolume}, std::pair{"SliderSfx", settings.sfxVolume}})
+    if (GameObject* object = FindUnder(*opened, name))
+      if (Slider* slider = object->GetComponent<Slider>())
+        slider->SetValueWithoutNotify(static_cast<float>(level));
   if (GameObject* content = FindUnder(*opened, "content"))
     ButtonsManager::ShowQualityChoices(*content);
   // The two steering toggles are one choice: switching one on switches the other off,
@@ -432,6 +437,11 @@ void PopupManager::CreatePopupConfigBts() {
   // Hidden while the keys drove, the buttons are what the player now arranges.
   if (TouchButtons* touch = FindComponent<TouchButtons>())
     if (touch->hidden) touch->Show(true);
+}
+
+void PopupManager::CreatePopupControls() {
+  ClosePopup();
+  popupInstance = CreateOnCanvas(popupControls, {0, 0, 0});
 }
 
 // ==== end of pause, settings and button-layout popups ====
