@@ -3,7 +3,8 @@
 // ring), waits for the key or button to put there. A key another action already has is
 // refused with a note naming that action, and so are the menus' own keys; Escape (or the
 // pad's Back) stops waiting, Backspace empties the slot. Every change is kept at once;
-// "RESET" brings the default keys back; "OK" returns to the settings.
+// "RESET" brings the default keys back; "OK" ("btClose", which Escape presses too) returns
+// to the settings.
 #pragma once
 
 #include "Scripts/KeyBindings.h"
