@@ -96,6 +96,7 @@ struct DesktopWindow::Impl {
   bool stateChanged = false;
   Uint32 stateChangedAt = 0;
   std::optional<WindowState> kept;  // as last written
+  bool keepState = false;           // a window opened as it was left is kept as it is left
   bool triggerHeld[2] = {false, false};
 };
 
@@ -159,6 +160,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& o, std::
   std::unique_ptr<DesktopWindow> w(new DesktopWindow());
   auto impl = std::make_unique<Impl>();
   impl->configDir = o.configDir;
+  impl->keepState = o.restoreState;
   AddPadMappings(*impl);
   const std::optional<WindowState> restored =
       o.restoreState ? ReadWindowState(*impl) : std::nullopt;
@@ -227,7 +229,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& o, std::
 
 void DesktopWindow::KeepState(bool now) {
   Impl& s = *impl_;
-  if (s.configDir.empty() || !s.window) return;
+  if (s.configDir.empty() || !s.window || !s.keepState) return;
   if (!s.stateChanged) return;
   // A window being dragged or resized tells every step: the file is written once it rests.
   if (!now && SDL_GetTicks() - s.stateChangedAt < 1000) return;

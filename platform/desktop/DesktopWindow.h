@@ -23,7 +23,8 @@ struct WindowOptions {
   // "gamecontrollerdb.txt", and the window's size, place and full screen are kept in its
   // "window.json". Empty: neither.
   std::filesystem::path configDir = {};
-  // Open the window as the player left it (the size above is then only the default).
+  // Open the window as the player left it (the size above is then only the default), and
+  // keep how it is left; otherwise the file is neither read nor written.
   bool restoreState = false;
 };
 
