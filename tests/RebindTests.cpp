@@ -262,7 +262,7 @@ TEST_F(RebindTest, EachKeyIsNamedAsThePlayersKeyboardPrintsIt) {
   EXPECT_EQ(SlotText(RaceAction::Left, 0), "Q");
   EXPECT_EQ(SlotText(RaceAction::Brake, 0), "S");
   EXPECT_EQ(SlotText(RaceAction::Wheelie, 0), "ESPAÇO");
-  EXPECT_EQ(SlotText(RaceAction::Left, KeyBindings::kPadSlot), "DIRECIONAL ESQUERDA");
+  EXPECT_EQ(SlotText(RaceAction::Left, KeyBindings::kPadSlot), "DIRECIONAL ESQ.");
   EXPECT_EQ(Shown("popupControls/content/txtGearUp"), "SUBIR MARCHA");
 }
 

@@ -126,5 +126,34 @@ TEST(VolumeRun, TheLevelsInTheSettingsFolderReachTheRunFromItsFirstFrame) {
   fs::remove_all(dir);
 }
 
+// A scripted race sets both levels from the pause's settings, as a player does, and rides
+// on at them.
+TEST(VolumeRun, AScriptedRaceSetsTheLevelsFromThePausesSettings) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("motovia_race_levels_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  testrun::WriteText(dir / "levels.txt",
+                     "0.7 tap btButtons\n4.0 tap btPause\n5.0 tap btConfig\n6.0 tap SliderSfx\n"
+                     "6.3 drag SliderMusic -2000 0\n6.6 tap btOk\n7.0 key-down W\n8 quit\n");
+  const testrun::Run run =
+      testrun::RunGame(dir, "--scene race --level 1 --script '" + (dir / "levels.txt").string() +
+                                "' --data-dir '" + (dir / "data").string() + "'");
+  ASSERT_EQ(run.exitCode, 0);
+  const Json* settings =
+      testrun::ComponentOf(testrun::ObjectAt(run.report, "Settings"), "Settings");
+  ASSERT_TRUE(settings);
+  EXPECT_EQ((*settings)["sfxVolume"], 50) << "a tap at the slider's middle";
+  EXPECT_EQ((*settings)["musicVolume"], 0) << "dragged all the way left";
+  EXPECT_EQ(run.report["statics"]["Game"]["pause"], false) << "OK resumed the race";
+  const Json& levels = run.report["statics"]["AudioMixer"]["parameters"];
+  EXPECT_FLOAT_EQ(levels.value("effectsLevel", -1.0f), 0.5f);
+  EXPECT_FLOAT_EQ(levels.value("musicLevel", -1.0f), 0);
+  const auto kept = ReadWholeFile(dir / "data" / "preferences.txt");
+  ASSERT_TRUE(kept);
+  EXPECT_NE(kept->find("int 50 sfxVolume"), std::string::npos);
+  EXPECT_NE(kept->find("int 0 musicVolume"), std::string::npos);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace motovia
