@@ -386,22 +386,21 @@ int Percent(float value) {
 
 }  // namespace
 
-void ButtonsManager::SetMusicVolume(float percent) {
+void ButtonsManager::SetLevel(int Settings::*level, float percent, const char* shownIn) {
   Settings* settings = FindSettings();
   if (!settings) return;
-  settings->musicVolume = Percent(percent);
+  settings->*level = Percent(percent);
   settings->ApplyVolumes();
-  if (GameObject* popup = FindInPopup("txtMusicVolume"))
-    if (Transform* parent = popup->transform().parent()) ShowQualityChoices(parent->gameObject());
+  if (GameObject* shown = FindInPopup(shownIn))
+    if (Transform* parent = shown->transform().parent()) ShowQualityChoices(parent->gameObject());
+}
+
+void ButtonsManager::SetMusicVolume(float percent) {
+  SetLevel(&Settings::musicVolume, percent, "txtMusicVolume");
 }
 
 void ButtonsManager::SetSfxVolume(float percent) {
-  Settings* settings = FindSettings();
-  if (!settings) return;
-  settings->sfxVolume = Percent(percent);
-  settings->ApplyVolumes();
-  if (GameObject* popup = FindInPopup("txtSfxVolume"))
-    if (Transform* parent = popup->transform().parent()) ShowQualityChoices(parent->gameObject());
+  SetLevel(&Settings::sfxVolume, percent, "txtSfxVolume");
 }
 
 void ButtonsManager::CycleTextSize() {

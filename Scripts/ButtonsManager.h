@@ -104,6 +104,8 @@ class ButtonsManager : public Behaviour,
   ButtonsManager& SceneButtons();
   GameObject* PauseButton();
   Toggle* PopupToggle(const std::string& name);
+  // One of the settings' two levels from its slider, shown in the popup's label of that name.
+  void SetLevel(int Settings::*level, float percent, const char* shownIn);
   Bike* FindBike();
   PopupManager* FindPopupManager();
   Settings* FindSettings();

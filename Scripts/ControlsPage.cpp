@@ -67,6 +67,31 @@ std::string ControlsPage::KeyText(Key key) {
   return label;
 }
 
+std::string ControlsPage::KeysHint() {
+  const KeyBindings& keys = KeyBindings::Current();
+  // Riding on the first line, the rest on the second. The gears have keys only with the
+  // manual gearbox, which the hint leaves to the controls page.
+  const RaceAction lines[2][4] = {
+      {RaceAction::Throttle, RaceAction::Brake, RaceAction::Left, RaceAction::Right},
+      {RaceAction::Wheelie, RaceAction::Pause, RaceAction::Restart, RaceAction::Restart}};
+  std::string hint;
+  for (int line = 0; line < 2; ++line) {
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+      const RaceAction action = lines[line][i];
+      if (i > 0 && action == lines[line][i - 1]) continue;
+      Key key = keys.At(action, 0);
+      if (key == Key::None) key = keys.At(action, 1);
+      if (key == Key::None) continue;
+      if (!text.empty()) text += "  \u00B7  ";
+      text += KeyText(key) + " " + ActionText(action);
+    }
+    if (!hint.empty() && !text.empty()) hint += "\n";
+    hint += text;
+  }
+  return hint;
+}
+
 bool ControlsPage::Listening() {
   if (!Engine::HasCurrent()) return false;
   const ControlsPage* page = FindComponent<ControlsPage>();

@@ -40,6 +40,9 @@ class ControlsPage : public Behaviour {
   // keyboard in the shown language where the game has words for it ("SPACE" is "ESPAÇO").
   static std::string ActionText(RaceAction action);
   static std::string KeyText(Key key);
+  // The race's keys in two lines for the pause popup, each action after its first key:
+  // "W THROTTLE · S BRAKE · A STEER LEFT ...", on the player's keyboard and language.
+  static std::string KeysHint();
 
  private:
   void Refresh();

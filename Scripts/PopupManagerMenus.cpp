@@ -5,6 +5,7 @@
 #include "Scripts/AchievementManager.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/ButtonsManager.h"
+#include "Scripts/ControlsPage.h"
 #include "Scripts/DailyReward.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Functions.h"
@@ -333,6 +334,10 @@ void PopupManager::CreatePopupPause() {
   SetBtLevels();
   SetBtGarage();
   SetBtsPause();
+  // The keys that ride, for a player at a keyboard.
+  if (Transform* keys = popupInstance->transform().Find("content/txtKeys"))
+    if (Label* label = keys->gameObject().GetComponent<Label>())
+      label->text = ControlsPage::KeysHint();
 }
 
 void PopupManager::SetBtsPause() {

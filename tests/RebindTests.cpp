@@ -1,8 +1,8 @@
 // The player's own controls: the file they are kept in, the controls page reached from the
-// settings (a key put on an action rides the bike, a key another action has is refused
-// with a note, the defaults come back), the keys' focus ring on that page, each key named
-// as the player's keyboard prints it, and a rebound race played through the game binary as
-// a player's scripted runs would.
+// settings (a key put on an action rides the bike and the pause's hint names it, a key
+// another action has is refused with a note, the defaults come back), the keys' focus
+// ring on that page, each key named as the player's keyboard prints it, and a rebound race
+// played through the game binary as a player's scripted runs would.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -196,6 +196,11 @@ TEST_F(RebindTest, AKeyPutOnThrottleRidesTheRaceAndATakenKeyIsRefusedWithANote) 
   EXPECT_TRUE(Accelerating());
   Hold(Key::I, false);
   EXPECT_FALSE(Accelerating());
+  // The pause tells the keys as they are now.
+  PressKey(Key::P);
+  EXPECT_EQ(Shown("popupPause/content/txtKeys"),
+            "I THROTTLE  \u00B7  S BRAKE  \u00B7  A STEER LEFT  \u00B7  D STEER RIGHT\n"
+            "SPACE WHEELIE  \u00B7  P PAUSE  \u00B7  R RESTART");
 }
 
 TEST_F(RebindTest, ResetBringsTheDefaultKeysBackAndKeepsThem) {
