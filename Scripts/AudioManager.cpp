@@ -29,6 +29,7 @@ void AudioManager::Awake() {
     source->volume = entry.volume;
     source->loop = entry.loop;
     source->effectsGroup = !mixerGroup.empty();
+    source->music = entry.name == "trilha" || entry.name == "trilha2";
     entry.source = source;
   }
   setClass = Settings::Live();

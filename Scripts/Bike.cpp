@@ -12,6 +12,7 @@
 #include "Scripts/FallenBike.h"
 #include "Scripts/Functions.h"
 #include "Scripts/Game.h"
+#include "Scripts/KeyBindings.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/RoadManager.h"
 #include "Scripts/Settings.h"
@@ -483,21 +484,28 @@ void Bike::KeyboardControls() {
   // Under a popup (the first ride's steering choice) the keys only let go: the bike is
   // not ridden from behind it, and a key held as it opened still comes up.
   const bool covered = TopModalLayer() != nullptr;
-  if (!covered && (Input::GetKeyDown(Key::Up) || Input::GetKeyDown(Key::W))) AccelerateDown();
-  if ((Input::GetKeyUp(Key::Up) || Input::GetKeyUp(Key::W)) && accelerating) accelerating = false;
+  // The player's keys (KeyBindings); the pad's buttons ride in DesktopControls.
+  const KeyBindings& keys = KeyBindings::Current();
+  if (!covered && keys.KeyPressed(RaceAction::Throttle)) AccelerateDown();
+  if (keys.KeyReleased(RaceAction::Throttle) && accelerating) accelerating = false;
   if (!Game::raceStart) return;
-  if (!covered && (Input::GetKeyDown(Key::Down) || Input::GetKeyDown(Key::S))) braking = true;
-  if (Input::GetKeyUp(Key::Down) || Input::GetKeyUp(Key::S)) braking = false;
-  if (!covered && (Input::GetKey(Key::Left) || Input::GetKey(Key::A)))
+  if (!covered && keys.KeyPressed(RaceAction::Brake)) braking = true;
+  if (keys.KeyReleased(RaceAction::Brake)) braking = false;
+  if (!covered && keys.KeyHeld(RaceAction::Left))
     turnLeft = true;
-  else if (Input::GetKeyUp(Key::Left) || Input::GetKeyUp(Key::A))
+  else if (keys.KeyReleased(RaceAction::Left))
     turnLeft = false;
-  if (!covered && (Input::GetKey(Key::Right) || Input::GetKey(Key::D)))
+  if (!covered && keys.KeyHeld(RaceAction::Right))
     turnRight = true;
-  else if (Input::GetKeyUp(Key::Right) || Input::GetKeyUp(Key::D))
+  else if (keys.KeyReleased(RaceAction::Right))
     turnRight = false;
-  if (!covered && Input::GetKeyDown(Key::Space)) WheelieDown();
-  if (Input::GetKeyUp(Key::Space)) WheelieUp();
+  if (!covered && keys.KeyPressed(RaceAction::Wheelie)) WheelieDown();
+  if (keys.KeyReleased(RaceAction::Wheelie)) WheelieUp();
+  const Settings* settings = Settings::Live();
+  if (!covered && settings && settings->manualTransmission) {
+    if (keys.KeyPressed(RaceAction::GearUp)) GearUp();
+    if (keys.KeyPressed(RaceAction::GearDown)) GearDown();
+  }
 }
 
 void Bike::AccelerometerControls() {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 #include "Scripts/AudioManager.h"
 #include "Scripts/Bike.h"
@@ -75,6 +76,10 @@ void ButtonsManager::Describe(TypeBuilder<ButtonsManager>& b) {
       .Method("CycleQuality", &ButtonsManager::CycleQuality)
       .Method("CycleFrameCap", &ButtonsManager::CycleFrameCap)
       .Method("SetTiltSensitivity", &ButtonsManager::SetTiltSensitivity)
+      .Method("SetMusicVolume", &ButtonsManager::SetMusicVolume)
+      .Method("SetSfxVolume", &ButtonsManager::SetSfxVolume)
+      .Method("CycleTextSize", &ButtonsManager::CycleTextSize)
+      .Method("OpenControls", &ButtonsManager::OpenControls)
       .Method("OpenConfigBts", &ButtonsManager::OpenConfigBts)
       .Method("SetConfigBts", &ButtonsManager::SetConfigBts)
       .Method("ResetConfigBts", &ButtonsManager::ResetConfigBts);
@@ -364,6 +369,55 @@ void ButtonsManager::ShowQualityChoices(GameObject& popup) {
   };
   show("btQuality/txt", quality);
   show("btFpsCap/txt", cap);
+  show("btTextSize/txt", Translate::GetTranslation("textSize") + ": " +
+                             std::to_string(settings.textSize) + " %");
+  show("txtMusicVolume", std::to_string(settings.musicVolume) + " %");
+  show("txtSfxVolume", std::to_string(settings.sfxVolume) + " %");
+}
+
+// ---------------------------------------------------------------- levels and reading
+
+namespace {
+
+int Percent(float value) {
+  if (!std::isfinite(value)) return 100;
+  return RoundToEven(std::clamp(value, 0.0f, 100.0f));
+}
+
+}  // namespace
+
+void ButtonsManager::SetLevel(int Settings::*level, float percent, const char* shownIn) {
+  Settings* settings = FindSettings();
+  if (!settings) return;
+  settings->*level = Percent(percent);
+  settings->ApplyVolumes();
+  if (GameObject* shown = FindInPopup(shownIn))
+    if (Transform* parent = shown->transform().parent()) ShowQualityChoices(parent->gameObject());
+}
+
+void ButtonsManager::SetMusicVolume(float percent) {
+  SetLevel(&Settings::musicVolume, percent, "txtMusicVolume");
+}
+
+void ButtonsManager::SetSfxVolume(float percent) {
+  SetLevel(&Settings::sfxVolume, percent, "txtSfxVolume");
+}
+
+void ButtonsManager::CycleTextSize() {
+  Settings* settings = FindSettings();
+  if (!settings) return;
+  const auto* sizes = std::begin(Settings::kTextSizes);
+  const auto* at = std::find(sizes, std::end(Settings::kTextSizes), settings->textSize);
+  settings->textSize =
+      at == std::end(Settings::kTextSizes) || at + 1 == std::end(Settings::kTextSizes) ? *sizes
+                                                                                       : *(at + 1);
+  settings->ApplyTextSize();
+  if (GameObject* popup = FindInPopup("btTextSize"))
+    if (Transform* parent = popup->transform().parent()) ShowQualityChoices(parent->gameObject());
+}
+
+void ButtonsManager::OpenControls() {
+  if (PopupManager* popups = FindPopupManager()) popups->CreatePopupControls();
 }
 
 // ---------------------------------------------------------------- the button layout

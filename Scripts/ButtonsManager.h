@@ -71,8 +71,19 @@ class ButtonsManager : public Behaviour,
   // second) and applies it at once; the popup's OK keeps it with the other settings.
   void CycleQuality();
   void CycleFrameCap();
-  // Writes the present choices on the popup's two buttons, in the settings' language.
+  // Writes the present choices on the popup's buttons (quality, frame cap, text size) and
+  // beside its level sliders, in the settings' language.
   static void ShowQualityChoices(GameObject& popup);
+
+  // --- levels and reading ---
+  // The music's and the other sounds' levels, 0 to 100 per cent, from the popup's sliders;
+  // heard at once, kept with the popup's OK.
+  void SetMusicVolume(float percent);
+  void SetSfxVolume(float percent);
+  // Steps the text size on (100, 125, 150 per cent) and shows it at once.
+  void CycleTextSize();
+  // The controls page, in place of the settings popup.
+  void OpenControls();
 
   // --- the player's own button layout ---
   void OpenConfigBts();
@@ -93,6 +104,8 @@ class ButtonsManager : public Behaviour,
   ButtonsManager& SceneButtons();
   GameObject* PauseButton();
   Toggle* PopupToggle(const std::string& name);
+  // One of the settings' two levels from its slider, shown in the popup's label of that name.
+  void SetLevel(int Settings::*level, float percent, const char* shownIn);
   Bike* FindBike();
   PopupManager* FindPopupManager();
   Settings* FindSettings();

@@ -15,9 +15,9 @@
 #include "Scripts/PopupManager.h"
 #include "Scripts/SaveNotice.h"
 #include "Scripts/Settings.h"
-#include "platform/core/LaunchOptions.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/LaunchOptions.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/RunFailures.h"
 #include "platform/core/TypeRegistry.h"
@@ -133,17 +133,35 @@ int Truncated(float value) {
   return static_cast<int>(value);
 }
 
+// The player's settings folder, else (a run that named only its data folder) the data folder.
+const std::filesystem::path& PrefsDir() {
+  return LaunchOptions::configDir.empty() ? LaunchOptions::dataDir : LaunchOptions::configDir;
+}
+
 }  // namespace
 
 PreferenceStore* DataManager::Prefs() {
-  if (LaunchOptions::dataDir.empty()) {
+  const std::filesystem::path& dir = PrefsDir();
+  if (dir.empty()) {
     store.reset();
     return nullptr;
   }
-  if (!store || store->directory().path() != LaunchOptions::dataDir ||
-      store->directory().access() != RunAccess())
-    store =
-        std::make_unique<PreferenceStore>(DataDirectory::Open(LaunchOptions::dataDir, RunAccess()));
+  if (!store || store->directory().path() != dir || store->directory().access() != RunAccess()) {
+    store = std::make_unique<PreferenceStore>(DataDirectory::Open(dir, RunAccess()));
+    // Earlier versions kept the store beside the saves: read from there until the settings
+    // folder has its own, which the next save writes, so no setting is lost on the move.
+    const std::filesystem::path& former = LaunchOptions::dataDir;
+    std::error_code ec;
+    if (!former.empty() && former != dir &&
+        !std::filesystem::exists(dir / PreferenceStore::kDefaultFileName, ec)) {
+      const DataDirectory old = DataDirectory::Open(former, DataDirectory::Access::kReadOnly);
+      if (auto text = old.ReadFile(PreferenceStore::kDefaultFileName, PreferenceStore::kMaxBytes)) {
+        store->LoadText(*text);
+        Debug::Log("Preferences read from " + former.string() + "; they are kept in " +
+                   dir.string() + " from the next save on");
+      }
+    }
+  }
   return store.get();
 }
 
@@ -218,6 +236,9 @@ void DataManager::LoadPrefs() {
         "0, 1 or 2 (low, medium, high)");
     settings->fpsCap = readChoice("fpsCap", 0, Quality::IsFrameCap, "30, 60 or 0");
     settings->ApplyQuality();
+    if (prefs) settings->LoadLevelPrefs(*prefs);
+    settings->ApplyVolumes();
+    settings->ApplyTextSize();
   } else {
     Settings().ApplyQuality();
   }
@@ -290,6 +311,7 @@ bool DataManager::WritePrefs(std::string* error, WriteFailure* failure) {
   settings.SaveTiltPrefs(*prefs);
   prefs->SetInt("quality", settings.quality);
   prefs->SetInt("fpsCap", settings.fpsCap);
+  settings.SaveLevelPrefs(*prefs);
   for (const ButtonPosition& p : kPositions) {
     if (settings.customBts) {
       prefs->SetFloat(p.key, *p.current);

@@ -2,7 +2,9 @@
 
 #include "Scripts/Bike.h"
 #include "Scripts/ButtonsManager.h"
+#include "Scripts/ControlsPage.h"
 #include "Scripts/Game.h"
+#include "Scripts/KeyBindings.h"
 #include "Scripts/Settings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
@@ -14,11 +16,13 @@ namespace motovia {
 void DesktopControls::Describe(TypeBuilder<DesktopControls>&) {}
 
 void DesktopControls::Update() {
-  // The pad's Back goes back as Escape does; its B brakes, except on the pause popup,
-  // where nothing rides and B means back.
-  if (Input::GetKeyDown(Key::Escape) || Input::GetKeyDown(Key::P) ||
-      Input::GetKeyDown(Key::PadStart) || Input::GetKeyDown(Key::PadBack) ||
-      (Game::pause && Input::GetKeyDown(Key::PadB))) {
+  // A key pressed while the controls page waits for one is the player's new key.
+  if (ControlsPage::Listening()) return;
+  // Escape and the pad's Back always pause, beside the player's pause keys; the pad's B
+  // brakes, except on the pause popup, where nothing rides and B means back.
+  const KeyBindings& keys = KeyBindings::Current();
+  if (Input::GetKeyDown(Key::Escape) || keys.Pressed(RaceAction::Pause) ||
+      Input::GetKeyDown(Key::PadBack) || (Game::pause && Input::GetKeyDown(Key::PadB))) {
     const bool wasPaused = Game::pause;
     TogglePause();
     if (wasPaused) return;  // the press that resumed does not ride as well
@@ -48,17 +52,23 @@ void DesktopControls::RideWithPad() {
   if (!bike || bike->fell || bike->raceFinish) return;
   // Under a popup the buttons only let go, as the keys do.
   const bool covered = TopModalLayer() != nullptr;
-  if (!covered && Input::GetKeyDown(Key::PadA)) bike->AccelerateDown();
-  if (Input::GetKeyUp(Key::PadA)) bike->accelerating = false;
+  const KeyBindings& pad = KeyBindings::Current();
+  if (!covered && pad.PadPressed(RaceAction::Throttle)) bike->AccelerateDown();
+  if (pad.PadReleased(RaceAction::Throttle)) bike->accelerating = false;
   if (!Game::raceStart) return;
-  if (!covered && Input::GetKeyDown(Key::PadB)) bike->braking = true;
-  if (Input::GetKeyUp(Key::PadB)) bike->braking = false;
-  if (!covered && Input::GetKeyDown(Key::PadX)) bike->WheelieDown();
-  if (Input::GetKeyUp(Key::PadX)) bike->WheelieUp();
+  if (!covered && pad.PadPressed(RaceAction::Brake)) bike->braking = true;
+  if (pad.PadReleased(RaceAction::Brake)) bike->braking = false;
+  // Steering by the pad's buttons; its stick steers as a tilt does.
+  if (!covered && pad.PadPressed(RaceAction::Left)) bike->turnLeft = true;
+  if (pad.PadReleased(RaceAction::Left)) bike->turnLeft = false;
+  if (!covered && pad.PadPressed(RaceAction::Right)) bike->turnRight = true;
+  if (pad.PadReleased(RaceAction::Right)) bike->turnRight = false;
+  if (!covered && pad.PadPressed(RaceAction::Wheelie)) bike->WheelieDown();
+  if (pad.PadReleased(RaceAction::Wheelie)) bike->WheelieUp();
   const Settings* settings = Settings::Live();
   if (settings && settings->manualTransmission && !covered) {
-    if (Input::GetKeyDown(Key::PadRightShoulder)) bike->GearUp();
-    if (Input::GetKeyDown(Key::PadLeftShoulder)) bike->GearDown();
+    if (pad.PadPressed(RaceAction::GearUp)) bike->GearUp();
+    if (pad.PadPressed(RaceAction::GearDown)) bike->GearDown();
   }
 }
 

@@ -1,9 +1,10 @@
 // What desktop players expect on top of the touch buttons, on the race's "Game" object:
-// Escape, P or a gamepad's Start or Back pause and resume the race (B resumes too), and a
-// gamepad rides the bike:
-// A the throttle, B the brake, X the wheelie, the right and left shoulders shift up and
-// down (with the manual gearbox). The rules are the touch buttons' own: only the
-// throttle acts before the start signal, and gears act on press.
+// Escape, the pad's Back and the player's pause keys (P and the pad's Start unless
+// changed) pause and resume the race (B resumes too), and a gamepad rides the bike on the
+// player's buttons (KeyBindings; by default A the throttle, B the brake, the d-pad steers,
+// X the wheelie, the right and left shoulders shift up and down with the manual gearbox).
+// The rules are the touch buttons' own: only the throttle acts before the start signal,
+// and gears act on press.
 #pragma once
 
 #include "platform/core/Behaviour.h"

@@ -16,12 +16,14 @@
 #include "Scripts/Car.h"
 #include "Scripts/CarsManager.h"
 #include "Scripts/Cockpit.h"
+#include "Scripts/ControlsPage.h"
 #include "Scripts/DailyReward.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/DesktopControls.h"
 #include "Scripts/DragAndDrop.h"
 #include "Scripts/FallenBike.h"
 #include "Scripts/Game.h"
+#include "Scripts/KeyBindings.h"
 #include "Scripts/LayoutManager.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
@@ -80,9 +82,11 @@ void RegisterGameTypes(TypeRegistry& r) {
   r.Add<LayoutManager>("LayoutManager");
   r.Add<DragAndDrop>("DragAndDrop");
   r.Add<DesktopControls>("DesktopControls");
+  r.Add<ControlsPage>("ControlsPage");
   DataManager::Register(r);
   BikesManager::Register(r);
   SaveNotice::Register(r);
+  KeyBindings::Register(r);
 }
 
 }  // namespace motovia

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "Scripts/ControlsPage.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/PageSwiper.h"
 #include "Scripts/PopupManager.h"
@@ -221,6 +222,8 @@ void MenuKeys::KeepFocusInReach(GameObject* popup) {
 }
 
 void MenuKeys::Update() {
+  // The controls page waiting for a key takes every key, the menus' own too.
+  if (ControlsPage::Listening()) return;
   UiSystem& ui = Ui();
   GameObject* popup = PopupOnTop();
   const std::string& scene = ActiveSceneName();

@@ -104,10 +104,12 @@ void PopupManager::Describe(TypeBuilder<PopupManager>& b) {
   b.Field("popupPause", &PopupManager::popupPause)
       .Field("popupConfig", &PopupManager::popupConfig)
       .Field("popupConfigBts", &PopupManager::popupConfigBts)
+      .Field("popupControls", &PopupManager::popupControls)
       .Field("btResume", &PopupManager::btResume)
       .Method("CreatePopupPause", &PopupManager::CreatePopupPause)
       .Method("CreatePopupConfig", &PopupManager::CreatePopupConfig)
-      .Method("CreatePopupConfigBts", &PopupManager::CreatePopupConfigBts);
+      .Method("CreatePopupConfigBts", &PopupManager::CreatePopupConfigBts)
+      .Method("CreatePopupControls", &PopupManager::CreatePopupControls);
 }
 
 // ---------------------------------------------------------------- helpers

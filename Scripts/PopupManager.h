@@ -103,6 +103,7 @@ class PopupManager : public Behaviour {
   TemplateRef popupPause{"popupPause"};          // "content" with the five pause buttons
   TemplateRef popupConfig{"popupConfig"};        // the six setting toggles, "btOk", "btCancel"
   TemplateRef popupConfigBts{"popupConfigBts"};  // save and reset of the player's layout
+  TemplateRef popupControls{"popupControls"};    // the keys and pad buttons of the race
   Ref<GameObject> btResume;                      // the pause popup's resume button
   // Opened by ButtonsManager.PauseGame once the race stands still.
   void CreatePopupPause();
@@ -110,6 +111,8 @@ class PopupManager : public Behaviour {
   void CreatePopupConfig();
   // Closes the settings and lets the race buttons be dragged.
   void CreatePopupConfigBts();
+  // The controls page, in place of the settings popup it is opened from.
+  void CreatePopupControls();
   // ==== end of pause, settings and button-layout popups ====
 
   // --- helpers for every popup ---

@@ -5,6 +5,7 @@
 #include "Scripts/AchievementManager.h"
 #include "Scripts/BikesManager.h"
 #include "Scripts/ButtonsManager.h"
+#include "Scripts/ControlsPage.h"
 #include "Scripts/DailyReward.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Functions.h"
@@ -333,6 +334,10 @@ void PopupManager::CreatePopupPause() {
   SetBtLevels();
   SetBtGarage();
   SetBtsPause();
+  // The keys that ride, for a player at a keyboard.
+  if (Transform* keys = popupInstance->transform().Find("content/txtKeys"))
+    if (Label* label = keys->gameObject().GetComponent<Label>())
+      label->text = ControlsPage::KeysHint();
 }
 
 void PopupManager::SetBtsPause() {
@@ -387,6 +392,11 @@ void PopupManager::SetBtsConfig() {
   if (GameObject* object = FindUnder(*opened, "SliderTilt"))
     if (Slider* slider = object->GetComponent<Slider>())
       slider->SetValueWithoutNotify(settings.tiltSensitivity);
+  for (const auto& [name, level] :
+       {std::pair{"SliderMusic", settings.musicVolume}, std::pair{"SliderSfx", settings.sfxVolume}})
+    if (GameObject* object = FindUnder(*opened, name))
+      if (Slider* slider = object->GetComponent<Slider>())
+        slider->SetValueWithoutNotify(static_cast<float>(level));
   if (GameObject* content = FindUnder(*opened, "content"))
     ButtonsManager::ShowQualityChoices(*content);
   // The two steering toggles are one choice: switching one on switches the other off,
@@ -432,6 +442,11 @@ void PopupManager::CreatePopupConfigBts() {
   // Hidden while the keys drove, the buttons are what the player now arranges.
   if (TouchButtons* touch = FindComponent<TouchButtons>())
     if (touch->hidden) touch->Show(true);
+}
+
+void PopupManager::CreatePopupControls() {
+  ClosePopup();
+  popupInstance = CreateOnCanvas(popupControls, {0, 0, 0});
 }
 
 // ==== end of pause, settings and button-layout popups ====

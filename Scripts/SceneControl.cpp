@@ -17,7 +17,9 @@
 #include "Scripts/ButtonsManager.h"
 #include "Scripts/DataManager.h"
 #include "Scripts/Functions.h"
+#include "Scripts/ControlsPage.h"
 #include "Scripts/Game.h"
+#include "Scripts/KeyBindings.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/LoadingManager.h"
 #include "Scripts/MenuKeys.h"
@@ -286,8 +288,11 @@ void SceneControl::Update() {
 }
 
 void SceneControl::OnInput() {
-  // Under a popup the key does nothing, but for the paused race's, whose restart it is.
-  if (Input::GetKeyDown(Key::R) && (!TopModalLayer() || Game::pause)) Restart();
+  // Under a popup the key does nothing, but for the paused race's, whose restart it is; a
+  // key pressed while the controls page waits for one is the player's new key.
+  if (ControlsPage::Listening()) return;
+  if (KeyBindings::Current().Pressed(RaceAction::Restart) && (!TopModalLayer() || Game::pause))
+    Restart();
 }
 
 void SceneControl::ShowFps() {

@@ -1,6 +1,8 @@
 #include "Scripts/Settings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -14,6 +16,8 @@
 #include "platform/input/Input.h"
 #include "platform/render/Quality.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/ui/UiSystem.h"
 
 namespace motovia {
 
@@ -29,6 +33,9 @@ void Settings::Describe(TypeBuilder<Settings>& b) {
       .Field("tiltSensitivity", &Settings::tiltSensitivity)
       .Field("quality", &Settings::quality)
       .Field("fpsCap", &Settings::fpsCap)
+      .Field("musicVolume", &Settings::musicVolume)
+      .Field("sfxVolume", &Settings::sfxVolume)
+      .Field("textSize", &Settings::textSize)
       .Static("instance", &instance);
 }
 
@@ -85,6 +92,54 @@ void Settings::ApplyQuality() const {
   Quality::Apply(preset.value_or(QualityPreset::High));
   const int cap = LaunchOptions::fpsCap.value_or(fpsCap);
   Quality::frameCap = Quality::IsFrameCap(cap) ? cap : 0;
+}
+
+void Settings::ApplyVolumes() const {
+  const auto level = [](int percent) {
+    return static_cast<float>(std::clamp(percent, 0, 100)) / 100;
+  };
+  AudioMixer::SetFloat(AudioMixer::kMusicLevel, level(musicVolume));
+  AudioMixer::SetFloat(AudioMixer::kEffectsLevel, level(sfxVolume));
+}
+
+namespace {
+
+bool OfferedTextSize(int size) {
+  return std::find(std::begin(Settings::kTextSizes), std::end(Settings::kTextSizes), size) !=
+         std::end(Settings::kTextSizes);
+}
+
+}  // namespace
+
+void Settings::ApplyTextSize() const {
+  if (!Engine::HasCurrent()) return;
+  const bool offered = OfferedTextSize(textSize);
+  Engine::Current().service<UiSystem>().textScale =
+      offered ? static_cast<float>(textSize) / 100 : 1.0f;
+}
+
+void Settings::LoadLevelPrefs(const PreferenceStore& prefs) {
+  constexpr int kNotAnInt = std::numeric_limits<int>::min();
+  auto read = [&prefs](const char* key, int& into, auto offered, const char* choices) {
+    if (!prefs.HasKey(key)) return;
+    const int value = prefs.GetInt(key, kNotAnInt);
+    if (value != kNotAnInt && offered(value)) {
+      into = value;
+      return;
+    }
+    Debug::Log(std::string("Preferences: the stored ") + key + " is not " + choices +
+               "; keeping " + std::to_string(into));
+  };
+  const auto percent = [](int v) { return v >= 0 && v <= 100; };
+  read("musicVolume", musicVolume, percent, "a whole number from 0 to 100");
+  read("sfxVolume", sfxVolume, percent, "a whole number from 0 to 100");
+  read("textSize", textSize, OfferedTextSize, "100, 125 or 150");
+}
+
+void Settings::SaveLevelPrefs(PreferenceStore& prefs) const {
+  prefs.SetInt("musicVolume", musicVolume);
+  prefs.SetInt("sfxVolume", sfxVolume);
+  prefs.SetInt("textSize", textSize);
 }
 
 void Settings::Awake() {

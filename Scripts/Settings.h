@@ -30,8 +30,15 @@ class Settings : public Behaviour {
   static constexpr float kTiltNeutralLimit = 1;
   static constexpr float kTiltSensitivityMin = 0.5f;
   static constexpr float kTiltSensitivityMax = 2;
-  int quality = 2;                       // picture quality: 0 low, 1 medium, 2 high
-  int fpsCap = 0;                        // frames a second at most: 30, 60 or 0 for none
+  int quality = 2;  // picture quality: 0 low, 1 medium, 2 high
+  int fpsCap = 0;   // frames a second at most: 30, 60 or 0 for none
+  // The player's levels, in per cent, under the sound and music switches (which still turn
+  // each off whatever its level), and the size of every text: 100, 125 or 150 per cent.
+  // Kept in the preference store under the same names.
+  int musicVolume = 100;
+  int sfxVolume = 100;
+  int textSize = 100;
+  static constexpr int kTextSizes[] = {100, 125, 150};
   static inline Ref<Settings> instance;  // the record CreateSelfInstance made
 
   // Makes the "Settings" object with a fresh record, kept across scenes, unless one is live.
@@ -52,6 +59,13 @@ class Settings : public Behaviour {
   // Hands the picture quality and frame cap to the renderer; the command line's choice
   // wins over the record's for the run.
   void ApplyQuality() const;
+  // Hands the two levels to the sound and the text size to the interface.
+  void ApplyVolumes() const;
+  void ApplyTextSize() const;
+  // The levels and the text size from the store: a value out of 0..100 (or not one of the
+  // three sizes) is passed over with one log line and the present value kept.
+  void LoadLevelPrefs(const PreferenceStore& prefs);
+  void SaveLevelPrefs(PreferenceStore& prefs) const;
 
   void Awake() override;
   // A device with an accelerometer steers by tilting until the player has chosen otherwise.

@@ -233,6 +233,46 @@ TEST_F(OpenAlTest, GroupLevelSilencesEffectsButNotMusic) {
   AudioMixer::parameters.clear();
 }
 
+// The player's two levels: the music's applies to music sources only, the effects' to
+// every other, each scaling what is heard in proportion.
+TEST_F(OpenAlTest, ThePlayersLevelsScaleTheMusicAndTheEffectsApart) {
+  struct Case {
+    bool music;
+    float musicLevel, effectsLevel, ratio;  // the heard level against the level at 1
+  };
+  const Case cases[] = {
+      {false, 1, 0.5f, 0.5f}, {false, 0, 1, 1},  {false, 1, 0, 0},
+      {true, 0.25f, 1, 0.25f}, {true, 1, 0, 1}, {true, 0, 1, 0},
+  };
+  auto heard = [&](bool music, float musicLevel, float effectsLevel) {
+    AudioMixer::parameters.clear();
+    AudioMixer::SetFloat(AudioMixer::kMusicLevel, musicLevel);
+    AudioMixer::SetFloat(AudioMixer::kEffectsLevel, effectsLevel);
+    // One device at a time writes the file: the last one closes before the next opens.
+    engine->SetService<AudioDevice>(std::make_unique<NullAudioDevice>());
+    std::string why;
+    engine->SetService<AudioDevice>(OpenAlAudioDevice::Open(&why));
+    AudioSource& source = Source(music ? "music" : "engine", !music);
+    source.music = music;
+    source.Play();
+    Listen(0.5);
+    const double rms = Rms(Part(Recorded(), 0.15, 0.45));
+    engine->Destroy(source.gameObject());
+    Frames(1);
+    return rms;
+  };
+  const double fullEffect = heard(false, 1, 1), fullMusic = heard(true, 1, 1);
+  ASSERT_GT(fullEffect, 0.01);
+  ASSERT_GT(fullMusic, 0.01);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.music ? "music" : "effect") + " at music " +
+                 std::to_string(c.musicLevel) + ", effects " + std::to_string(c.effectsLevel));
+    const double full = c.music ? fullMusic : fullEffect;
+    EXPECT_NEAR(heard(c.music, c.musicLevel, c.effectsLevel) / full, c.ratio, 0.08);
+  }
+  AudioMixer::parameters.clear();
+}
+
 TEST_F(OpenAlTest, OneShotsEndByThemselvesAndStopRewinds) {
   AudioSource& beep = Source("coin");
   beep.loop = false;

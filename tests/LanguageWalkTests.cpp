@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "Scripts/BikesManager.h"
+#include "Scripts/ControlsPage.h"
 #include "Scripts/DataManager.h"
+#include "Scripts/KeyBindings.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/SaveNotice.h"
@@ -215,6 +217,27 @@ TEST_P(LanguageWalkTest, EveryScreenAndPopupSpeaksTheChosenLanguage) {
                 [link](PopupManager& p) { p.CreatePopupLink(link); });
   LookAtPopup("settings", "popupConfig/content/btQuality",
               [](PopupManager& p) { p.CreatePopupConfig(); });
+  LookAtPopup("controls", "popupControls/content/btPadThrottle",
+              [](PopupManager& p) { p.CreatePopupControls(); });
+  // The page's notes: waiting for a key, a key refused, the defaults back.
+  Popups().CreatePopupControls();
+  Seconds(kContent);
+  ControlsPage* page = engine->FindObject("popupControls")->GetComponent<ControlsPage>();
+  page->Listen(0);
+  Frames(1);
+  Look("controls, waiting for a key");
+  engine->service<InputState>().SetKey(Key::S, true);
+  Frames(1);
+  engine->service<InputState>().SetKey(Key::S, false);
+  Frames(1);
+  Look("controls, a key refused");
+  page->Listen(KeyBindings::kPadSlot);
+  Frames(1);
+  Look("controls, waiting for a button");
+  page->ResetControls();
+  Look("controls, the defaults back");
+  Popups().ClosePopup();
+  Frames(1);
   LookAtPopup("daily reward", "popupDailyReward/txt",
               [](PopupManager& p) { p.CreatePopupDailyReward(); });
   LookAtPopup("notice", "popupNotice/txt", [](PopupManager& p) { p.CreatePopupNotice(); });
@@ -265,6 +288,8 @@ TEST_P(LanguageWalkTest, EveryScreenAndPopupSpeaksTheChosenLanguage) {
   Look("pause");
   LookAtPopup("settings in the race", "popupConfig/content/btCalibrate",
               [](PopupManager& p) { p.CreatePopupConfig(); });
+  LookAtPopup("controls in the race", "popupControls/content/btKeyPause1",
+              [](PopupManager& p) { p.CreatePopupControls(); });
   LookAtPopup("button layout", "popupConfigBts/content/btReset",
               [](PopupManager& p) { p.CreatePopupConfigBts(); });
   LookAtPopup("result, won", "popup/content/btNext",

@@ -136,6 +136,7 @@ const std::vector<Screen>& Screens() {
       {"daily reward", "bikes", [](LayoutShapeTest& t) { t.Popups().CreatePopupDailyReward(); }},
       {"upgrade", "bikes", [](LayoutShapeTest& t) { t.Popups().CreatePopupUpgrade(4, "Speed"); }},
       {"settings", "bikes", [](LayoutShapeTest& t) { t.Popups().CreatePopupConfig(); }},
+      {"controls", "bikes", [](LayoutShapeTest& t) { t.Popups().CreatePopupControls(); }},
       {"notice", "bikes", [](LayoutShapeTest& t) { t.Popups().CreatePopupNotice(); }},
       {"levels", "levels", nullptr},
       {"first ride", "race", nullptr},
@@ -154,6 +155,12 @@ const std::vector<Screen>& Screens() {
          t.engine->FindObject("Game")->GetComponent<ButtonsManager>()->PauseGame();
          t.Seconds(1);
          t.Popups().CreatePopupConfig();
+       }},
+      {"race controls", "race",
+       [](LayoutShapeTest& t) {
+         t.engine->FindObject("Game")->GetComponent<ButtonsManager>()->PauseGame();
+         t.Seconds(1);
+         t.Popups().CreatePopupControls();
        }},
       {"button layout", "race",
        [](LayoutShapeTest& t) {

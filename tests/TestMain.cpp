@@ -14,14 +14,16 @@
 namespace {
 
 // The game binaries the tests start without --data-dir keep their save under
-// $XDG_DATA_HOME: each test program gets a directory of its own there, so no test writes
-// into the home of whoever runs them and two tests never share (and lock) one directory.
+// $XDG_DATA_HOME and their settings under $XDG_CONFIG_HOME: each test program gets a
+// directory of its own for both, so no test writes into the home of whoever runs them and
+// two tests never share (and lock) one directory.
 struct ScratchDataHome {
   ScratchDataHome() {
     std::string pattern = (std::filesystem::temp_directory_path() / "motovia-tests-XXXXXX");
     if (::mkdtemp(pattern.data())) {
       path = pattern;
       ::setenv("XDG_DATA_HOME", path.c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", (path / "config").c_str(), 1);
     }
   }
   ~ScratchDataHome() {

@@ -158,6 +158,7 @@ const std::vector<Flag>& Flags() {
            return Quoted(v) + " is not a size such as 1280x720 (16 to 16384 each way)";
          c.width = *w;
          c.height = *h;
+         c.sizeGiven = true;
          return {};
        }},
       {"--screenshot", "FILE", "write a PNG picture of the last frame at exit (window only)",

@@ -35,6 +35,7 @@ struct CommandLine {
   // The window's size in pixels and where to write a picture of the last frame.
   int width = 1280;
   int height = 720;
+  bool sizeGiven = false;  // --size was given: the window does not take its last size
   std::filesystem::path screenshot;
   // The advertising provider: "house", or a scripted outcome ("none", "nofill", "fail",
   // "noreward"); empty: house in a window, none headless.

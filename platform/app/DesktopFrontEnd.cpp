@@ -17,6 +17,7 @@
 #include "platform/render/PngFile.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/storage/DataDirectory.h"
 
 namespace motovia {
 
@@ -112,6 +113,9 @@ std::unique_ptr<FrontEnd> OpenDesktopFrontEnd(const CommandLine& line, std::stri
   WindowOptions options;
   options.width = line.width;
   options.height = line.height;
+  options.configDir = DataDirectory::ConfigPathFor(line.dataDir);
+  // A run told its size (tests, pictures) opens at that size and leaves the player's alone.
+  options.restoreState = !line.sizeGiven;
   std::unique_ptr<DesktopWindow> window = DesktopWindow::Open(options, error);
   if (!window) return nullptr;
   return std::make_unique<DesktopFrontEnd>(std::move(window), line.screenshot);

@@ -24,17 +24,17 @@
 #include "platform/ads/ScriptedAdProvider.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/Report.h"
-#include "platform/core/LaunchOptions.h"
 #include "platform/app/ScriptPlayer.h"
-#include "platform/input/Input.h"
 #include "platform/core/Debug.h"
 #include "platform/core/DataPaths.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameConfig.h"
+#include "platform/core/LaunchOptions.h"
 #include "platform/core/Random.h"
 #include "platform/core/RunFailures.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/input/Input.h"
 #include "platform/net/Http.h"
 #include "platform/render/Quality.h"
 #include "platform/storage/AtomicFile.h"
@@ -124,7 +124,8 @@ class TraceWriter {
   std::string why_;
 };
 
-void SetLaunchOptions(const CommandLine& line, const std::filesystem::path& dataDir) {
+void SetLaunchOptions(const CommandLine& line, const std::filesystem::path& dataDir,
+                      const std::filesystem::path& configDir) {
   LaunchOptions::Reset();
   LaunchOptions::level = line.level;
   LaunchOptions::mode = line.mode;
@@ -136,7 +137,8 @@ void SetLaunchOptions(const CommandLine& line, const std::filesystem::path& data
   if (line.quality) LaunchOptions::quality = static_cast<int>(*Quality::Parse(*line.quality));
   LaunchOptions::fpsCap = line.fpsCap;
   LaunchOptions::dataDir = dataDir;
-  GameConfig::SetOverrideDirectory(dataDir);
+  LaunchOptions::configDir = configDir;
+  GameConfig::SetOverrideDirectory(configDir, dataDir);
 }
 
 // The provider the command line asks for; without --ads, our own cards in a window and
@@ -272,7 +274,13 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
                lock.failure());
   }
   // A directory that cannot be used is still the game's: its saves fail and say so.
-  SetLaunchOptions(line, data.path());
+  // The settings live in the desktop's folder for them (see ConfigPathFor).
+  const DataDirectory config = line.dataDir.empty()
+                                   ? DataDirectory::Open(DataDirectory::ConfigPathFor(line.dataDir),
+                                                         inUse ? DataDirectory::Access::kReadOnly
+                                                               : DataDirectory::Access::kReadWrite)
+                                   : data;
+  SetLaunchOptions(line, data.path(), config.path());
   LaunchOptions::dataDirInUse = inUse;
   const FailuresToStderr failures;
   if (window) window->Attach(engine);

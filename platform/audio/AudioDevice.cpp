@@ -49,6 +49,7 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& b) {
       .Field("playOnAwake", &AudioSource::playOnAwake)
       .Field("mute", &AudioSource::mute)
       .Field("effectsGroup", &AudioSource::effectsGroup)
+      .Field("music", &AudioSource::music)
       .Field("echoWetMix", &AudioSource::echoWetMix)
       .Field("playing", &AudioSource::playing_)
       .Method("Play", &AudioSource::Play)

@@ -51,9 +51,17 @@ class NullAudioDevice : public AudioDevice {
   std::map<std::string, float> lengths_;
 };
 
-// The effects group's exposed levels ("sfxVol" in decibels, -80 silent).
+// The effects group's exposed levels ("sfxVol" in decibels, -80 silent), and the player's
+// own levels of the music and of everything else (0 to 1; 1 when never set).
 struct AudioMixer {
+  static constexpr const char* kMusicLevel = "musicLevel";
+  static constexpr const char* kEffectsLevel = "effectsLevel";
   static inline std::map<std::string, float> parameters;
+  // The player's level for a music source or for any other, within 0..1.
+  static float PlayerLevel(bool music) {
+    const float level = GetFloat(music ? kMusicLevel : kEffectsLevel, 1);
+    return level > 0 ? (level < 1 ? level : 1) : 0;
+  }
   static void SetFloat(const std::string& name, float value) { parameters[name] = value; }
   static float GetFloat(const std::string& name, float fallback = 0) {
     auto it = parameters.find(name);
@@ -74,6 +82,7 @@ class AudioSource : public Behaviour {
   bool playOnAwake = false;
   bool mute = false;
   bool effectsGroup = true;  // routed through the "sfxVol" group (music is not)
+  bool music = false;        // the player's music level applies to it, else the effects'
   float echoWetMix = 0;      // 0..1, the echo effect's wet level on this source
 
   void Play();

@@ -97,6 +97,7 @@ struct OpenAlAudioDevice::Impl {
   void Apply(const AudioSource& s, Voice& v) {
     float gain = s.mute ? 0.0f : std::clamp(s.volume, 0.0f, 1.0f);
     if (s.effectsGroup) gain *= GroupGain(AudioMixer::GetFloat("sfxVol", 0));
+    gain *= AudioMixer::PlayerLevel(s.music);
     alSourcef(v.source, AL_GAIN, gain);
     // AL needs a pitch above zero; a source at pitch 0 is silent instead.
     if (s.pitch <= 0) alSourcef(v.source, AL_GAIN, 0.0f);

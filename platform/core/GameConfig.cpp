@@ -2,10 +2,9 @@
 
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
@@ -18,6 +17,7 @@ namespace {
 constexpr std::uintmax_t kMaxConfigBytes = 256 * 1024;
 
 std::filesystem::path g_overrideDir;
+std::filesystem::path g_formerDir;
 std::optional<std::map<std::string, std::string>> g_values;
 
 // Adds the text entries of one file; a missing file is fine, a bad one is logged and skipped.
@@ -52,6 +52,14 @@ const std::map<std::string, std::string>& Values() {
     g_values.emplace();
     if (Engine::HasCurrent())
       ReadInto(Engine::Current().options().scenesDir / "config.json", *g_values);
+    std::error_code ec;
+    if (!g_formerDir.empty() && g_formerDir != g_overrideDir &&
+        !std::filesystem::exists(g_overrideDir / "config.json", ec) &&
+        std::filesystem::exists(g_formerDir / "config.json", ec)) {
+      Debug::Log("Config: reading " + (g_formerDir / "config.json").string() + "; its place is " +
+                 (g_overrideDir / "config.json").string());
+      ReadInto(g_formerDir / "config.json", *g_values);
+    }
     if (!g_overrideDir.empty()) ReadInto(g_overrideDir / "config.json", *g_values);
   }
   return *g_values;
@@ -67,13 +75,16 @@ std::string GameConfig::Get(const std::string& key, const std::string& fallback)
   return fallback;
 }
 
-void GameConfig::SetOverrideDirectory(const std::filesystem::path& dir) {
+void GameConfig::SetOverrideDirectory(const std::filesystem::path& dir,
+                                      const std::filesystem::path& formerDir) {
   g_overrideDir = dir;
+  g_formerDir = formerDir;
   g_values.reset();
 }
 
 void GameConfig::Reset() {
   g_overrideDir.clear();
+  g_formerDir.clear();
   g_values.reset();
 }
 

@@ -1,52 +1,45 @@
 #include "platform/desktop/DesktopWindow.h"
 
-#include "platform/core/Display.h"
-
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string_view>
 
+#include "platform/core/Display.h"
 #include "platform/core/Engine.h"
+#include "platform/desktop/WindowState.h"
 #include "platform/input/Input.h"
+#include "platform/storage/AtomicFile.h"
 #include "platform/ui/PointerEvents.h"
 
 namespace motovia {
 
 namespace {
 
-Key KeyFromSdl(SDL_Keycode k) {
-  if (k >= SDLK_a && k <= SDLK_z)
-    return static_cast<Key>(static_cast<int>(Key::A) + static_cast<int>(k - SDLK_a));
-  if (k >= SDLK_0 && k <= SDLK_9)
-    return static_cast<Key>(static_cast<int>(Key::Num0) + static_cast<int>(k - SDLK_0));
-  switch (k) {
-    case SDLK_UP:
-      return Key::Up;
-    case SDLK_DOWN:
-      return Key::Down;
-    case SDLK_LEFT:
-      return Key::Left;
-    case SDLK_RIGHT:
-      return Key::Right;
-    case SDLK_SPACE:
-      return Key::Space;
-    case SDLK_ESCAPE:
-      return Key::Escape;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return Key::Return;
-    case SDLK_BACKSPACE:
-      return Key::Backspace;
-    case SDLK_F11:
-      return Key::F11;
-    case SDLK_TAB:
-      return Key::Tab;
-    default:
-      return Key::None;
-  }
+// Keys by their place: SDL's scancodes are the USB usages Key is numbered by. The keypad's
+// Enter presses as Return does, for the menus.
+Key KeyFromSdl(const SDL_Keysym& keysym) {
+  // An event made by a program rather than a keyboard may carry only the key's symbol.
+  const SDL_Scancode code = keysym.scancode != SDL_SCANCODE_UNKNOWN
+                                ? keysym.scancode
+                                : SDL_GetScancodeFromKey(keysym.sym);
+  if (code == SDL_SCANCODE_KP_ENTER) return Key::Return;
+  return KeyFromScancode(static_cast<int>(code));
+}
+
+// The name the player's layout prints on the key at that place, upper case.
+std::string LayoutName(Key key) {
+  const int code = KeyScancode(key);
+  if (code <= 0) return {};
+  const SDL_Keycode sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(code));
+  const char* name = sym == SDLK_UNKNOWN ? nullptr : SDL_GetKeyName(sym);
+  std::string label = name ? name : "";
+  for (char& c : label)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return label;
 }
 
 Key KeyFromPad(Uint8 button) {
@@ -75,6 +68,10 @@ Key KeyFromPad(Uint8 button) {
       return Key::PadLeft;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
       return Key::PadRight;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return Key::PadLeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return Key::PadRightStick;
     default:
       return Key::None;
   }
@@ -94,7 +91,58 @@ struct DesktopWindow::Impl {
   int nextFinger = 1;
   bool fullscreen = false;
   bool mouseDown = false;
+  std::filesystem::path configDir;
+  std::vector<std::string> notes;  // for the game's log, once there is an engine
+  bool stateChanged = false;
+  Uint32 stateChangedAt = 0;
+  std::optional<WindowState> kept;  // as last written
+  bool keepState = false;           // a window opened as it was left is kept as it is left
+  bool triggerHeld[2] = {false, false};
 };
+
+namespace {
+
+// A pad added from the community's file of mappings, or one SDL knows, opened as it comes.
+void OpenPad(DesktopWindow::Impl& s, int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  if (!pad) return;
+  const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  if (s.pads.count(id)) {
+    SDL_GameControllerClose(pad);  // the same pad told twice keeps its first handle
+    return;
+  }
+  s.pads[id] = pad;
+  const char* name = SDL_GameControllerName(pad);
+  s.notes.push_back(std::string("Gamepad connected: ") + (name ? name : "unnamed"));
+}
+
+void AddPadMappings(DesktopWindow::Impl& s) {
+  if (s.configDir.empty()) return;
+  const std::filesystem::path file = s.configDir / "gamecontrollerdb.txt";
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return;
+  const int added = SDL_GameControllerAddMappingsFromFile(file.string().c_str());
+  if (added < 0)
+    s.notes.push_back("Gamepads: " + file.string() + " cannot be read: " + SDL_GetError());
+  else
+    s.notes.push_back("Gamepads: " + std::to_string(added) + " mapping" + (added == 1 ? "" : "s") +
+                      " added from " + file.string());
+}
+
+std::optional<WindowState> ReadWindowState(DesktopWindow::Impl& s) {
+  if (s.configDir.empty()) return std::nullopt;
+  const std::filesystem::path file = s.configDir / WindowState::kFileName;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return std::nullopt;
+  std::string why;
+  const auto bytes = ReadWholeFile(file, &why, 64 * 1024);
+  std::optional<WindowState> state = bytes ? WindowState::Parse(*bytes, &why) : std::nullopt;
+  if (!state) s.notes.push_back("Window: " + file.string() + " is ignored: " + why);
+  return state;
+}
+
+}  // namespace
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& o, std::string* error) {
   auto fail = [&](const std::string& why) -> std::unique_ptr<DesktopWindow> {
@@ -110,16 +158,22 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& o, std::
   }
   ++gSdlUsers;
   std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+  auto impl = std::make_unique<Impl>();
+  impl->configDir = o.configDir;
+  impl->keepState = o.restoreState;
+  AddPadMappings(*impl);
+  const std::optional<WindowState> restored =
+      o.restoreState ? ReadWindowState(*impl) : std::nullopt;
   // Without a display SDL falls back to drawing offscreen, which nobody would see: that
   // counts as no window unless it was asked for by name (SDL_VIDEODRIVER=offscreen).
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if (driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") &&
       !(asked && *asked)) {
-    w->impl_ = std::make_unique<Impl>();
+    w->impl_ = std::move(impl);
     return fail("no display to open a window on");
   }
-  w->impl_ = std::make_unique<Impl>();
+  w->impl_ = std::move(impl);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -127,8 +181,29 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& o, std::
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
-  w->impl_->window = SDL_CreateWindow("Motovia", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      std::max(1, o.width), std::max(1, o.height), flags);
+  int width = o.width, height = o.height;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (restored) {
+    width = restored->width;
+    height = restored->height;
+    // A place off every display now (a screen unplugged since) is centred instead.
+    SDL_Rect all{0, 0, 0, 0};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(i, &bounds) == 0) SDL_UnionRect(&all, &bounds, &all);
+    }
+    if (restored->x && restored->y && *restored->x + 32 < all.x + all.w &&
+        *restored->y + 32 < all.y + all.h && *restored->x + width > all.x + 32 &&
+        *restored->y >= all.y - 32) {
+      x = *restored->x;
+      y = *restored->y;
+    }
+    if (restored->fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->impl_->fullscreen = restored->fullscreen;
+    w->impl_->kept = restored;
+  }
+  w->impl_->window =
+      SDL_CreateWindow("Motovia", x, y, std::max(1, width), std::max(1, height), flags);
   if (!w->impl_->window) return fail(std::string("no window: ") + SDL_GetError());
   w->impl_->context = SDL_GL_CreateContext(w->impl_->window);
   if (!w->impl_->context) return fail(std::string("no OpenGL 3.3 context: ") + SDL_GetError());
@@ -152,8 +227,34 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& o, std::
   return w;
 }
 
+void DesktopWindow::KeepState(bool now) {
+  Impl& s = *impl_;
+  if (s.configDir.empty() || !s.window || !s.keepState) return;
+  if (!s.stateChanged) return;
+  // A window being dragged or resized tells every step: the file is written once it rests.
+  if (!now && SDL_GetTicks() - s.stateChangedAt < 1000) return;
+  s.stateChanged = false;
+  WindowState state = s.kept.value_or(WindowState{});
+  state.fullscreen = s.fullscreen;
+  // Full screen keeps the size and place the window had before it, to come back to.
+  if (!s.fullscreen && !(SDL_GetWindowFlags(s.window) & SDL_WINDOW_MAXIMIZED)) {
+    SDL_GetWindowSize(s.window, &state.width, &state.height);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(s.window, &x, &y);
+    state.x = x;
+    state.y = y;
+  }
+  if (s.kept && *s.kept == state) return;
+  std::string why;
+  if (WriteFileAtomically(s.configDir / WindowState::kFileName, state.ToText(), &why))
+    s.kept = state;
+  else
+    s.notes.push_back("Window: its size and place are not kept: " + why);
+}
+
 DesktopWindow::~DesktopWindow() {
   if (!impl_) return;
+  if (impl_->window) KeepState(true);
   for (auto& [id, pad] : impl_->pads) SDL_GameControllerClose(pad);
   if (impl_->accelerometer) SDL_SensorClose(impl_->accelerometer);
   if (impl_->context) SDL_GL_DeleteContext(impl_->context);
@@ -174,6 +275,7 @@ void DesktopWindow::SwapBuffers() { SDL_GL_SwapWindow(impl_->window); }
 
 bool DesktopWindow::PollEvents(Engine& engine) {
   InputState& input = engine.service<InputState>();
+  input.SetKeyLabeler(LayoutName);
   Impl& s = *impl_;
   int windowW = 1, windowH = 1;
   SDL_GetWindowSize(s.window, &windowW, &windowH);
@@ -200,14 +302,21 @@ bool DesktopWindow::PollEvents(Engine& engine) {
           RefreshSize();
           engine.SetScreenSize(pixelWidth_, pixelHeight_);
         }
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_MOVED) {
+          s.stateChanged = true;
+          s.stateChangedAt = SDL_GetTicks();
+        }
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        const Key key = KeyFromSdl(e.key.keysym.sym);
+        const Key key = KeyFromSdl(e.key.keysym);
         const bool down = e.type == SDL_KEYDOWN;
         if (key == Key::F11 && down && !e.key.repeat) {
           s.fullscreen = !s.fullscreen;
           SDL_SetWindowFullscreen(s.window, s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+          s.stateChanged = true;
+          s.stateChangedAt = SDL_GetTicks();
         }
         if (key != Key::None && !e.key.repeat) input.SetKey(key, down);
         break;
@@ -255,9 +364,18 @@ bool DesktopWindow::PollEvents(Engine& engine) {
         input.SetKey(KeyFromPad(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
         break;
       case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
-          s.pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+        OpenPad(s, e.cdevice.which);
         break;
+      case SDL_CONTROLLERAXISMOTION: {
+        // The triggers press as buttons once pulled past half.
+        const bool left = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+        if (!left && e.caxis.axis != SDL_CONTROLLER_AXIS_TRIGGERRIGHT) break;
+        const bool held = e.caxis.value > 16384;
+        bool& was = s.triggerHeld[left ? 0 : 1];
+        if (held != was) input.SetKey(left ? Key::PadLeftTrigger : Key::PadRightTrigger, held);
+        was = held;
+        break;
+      }
       case SDL_CONTROLLERDEVICEREMOVED:
         if (auto it = s.pads.find(e.cdevice.which); it != s.pads.end()) {
           SDL_GameControllerClose(it->second);
@@ -268,6 +386,9 @@ bool DesktopWindow::PollEvents(Engine& engine) {
         break;
     }
   }
+  for (const std::string& note : s.notes) engine.Log(note);
+  s.notes.clear();
+  KeepState(false);
   // A minimised window shows nothing and its swaps may not wait for the display: rest a
   // frame's time instead of spinning.
   if (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MINIMIZED) SDL_Delay(16);

@@ -4,8 +4,10 @@
 // else a gamepad's left stick) and screen size.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace motovia {
 
@@ -17,6 +19,13 @@ struct WindowOptions {
   int height = 720;
   bool hidden = false;  // for offscreen work: tests and benchmarks
   bool vsync = true;
+  // The player's settings folder: gamepads SDL does not know are added from its
+  // "gamecontrollerdb.txt", and the window's size, place and full screen are kept in its
+  // "window.json". Empty: neither.
+  std::filesystem::path configDir = {};
+  // Open the window as the player left it (the size above is then only the default), and
+  // keep how it is left; otherwise the file is neither read nor written.
+  bool restoreState = false;
 };
 
 class DesktopWindow {
@@ -28,8 +37,10 @@ class DesktopWindow {
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-  // Takes in every pending event: input into the engine's InputState, size changes into
-  // Engine::SetScreenSize. F11 toggles fullscreen. False once the window was closed.
+  // Takes in every pending event: input into the engine's InputState (keys by their place
+  // on the keyboard, named by the player's layout), size changes into
+  // Engine::SetScreenSize. F11 toggles fullscreen. A gamepad plugged in meanwhile rides at
+  // once. False once the window was closed.
   bool PollEvents(Engine& engine);
   void SwapBuffers();
   // The drawable size in pixels (larger than the window's size on high-density screens).
@@ -38,10 +49,14 @@ class DesktopWindow {
   // What the GL driver calls itself ("llvmpipe (LLVM 15.0.6, 256 bits)").
   std::string rendererName() const;
 
+  struct Impl;  // the SDL side, kept out of this header
+
  private:
   DesktopWindow() = default;
   void RefreshSize();
-  struct Impl;
+  // Keeps the window's state in the settings folder a moment after it last changed, and
+  // when the window closes.
+  void KeepState(bool now);
   std::unique_ptr<Impl> impl_;
   int pixelWidth_ = 0, pixelHeight_ = 0;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bitset>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,12 +26,31 @@ enum class Key {
   Tab,
   // The pad's Back (Select) button and its d-pad.
   PadBack, PadUp, PadDown, PadLeft, PadRight,
+  // The rest of a full keyboard, for players who ride on other keys.
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F12,
+  LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
+  Minus, Equals, LeftBracket, RightBracket, Backslash, Semicolon, Apostrophe, Grave, Comma,
+  Period, Slash, Insert, Delete, Home, End, PageUp, PageDown,
+  Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
+  KeypadPlus, KeypadMinus, KeypadMultiply, KeypadDivide, KeypadPeriod,
+  // The pad's stick presses and its two triggers, pulled more than halfway.
+  PadLeftStick, PadRightStick, PadLeftTrigger, PadRightTrigger,
   Count
 };
 
-// "W", "Space", "Up", "r", "7", "PadA", ...; Key::None when the name is not a key.
+// Letters, digits and the other keys of a keyboard stand for a place on it, not for what is
+// printed there: Key::W is the key left of the third letter of the top row, wherever a
+// layout puts its W. A key's number there is its USB usage (which is also SDL's scancode).
+
+// "W", "Space", "Up", "r", "7", "PadA", "LeftShift", "Scancode26", ...; Key::None when the
+// name is not a key.
 Key KeyFromName(std::string_view name);
 std::string_view KeyName(Key key);
+// The place's USB usage number, 0 for the pad's buttons; and back (Key::None when unknown).
+int KeyScancode(Key key);
+Key KeyFromScancode(int scancode);
+// The gamepad's buttons, which have no place on a keyboard.
+bool IsPadKey(Key key);
 
 enum class PointerAction { Down, Move, Up };
 
@@ -59,6 +79,10 @@ class InputState : public EngineService {
   void PushText(std::string_view text) { typed_ += text; }
   // Mouse wheel notches since the last frame (y up, x right).
   void PushScroll(Vector2 notches) { nextScroll_ += notches; }
+  // How the player's keyboard labels a key (a window asks its layout); without one, keys
+  // read as a US keyboard prints them.
+  void SetKeyLabeler(std::function<std::string(Key)> labeler) { keyLabeler_ = std::move(labeler); }
+  std::string KeyLabel(Key key) const;
 
   // --- step 1 ---
   void BeginFrame() override;
@@ -89,6 +113,7 @@ class InputState : public EngineService {
   bool hasAccelerometer_ = false;
   bool hasTouchScreen_ = true;
   bool tiltStandIn_ = false;
+  std::function<std::string(Key)> keyLabeler_;
 };
 
 // The game's reading of the current engine's input.
@@ -104,6 +129,9 @@ struct Input {
   static bool hasTouchScreen();
   static bool hasTiltSource();
   static Vector2 mouseScrollDelta();
+  // The key's name as the player's keyboard prints it ("Z" for Key::W on a French one), or
+  // the pad button's ("A", "LB", "START"); upper case, for the screen.
+  static std::string KeyLabel(Key key);
 };
 
 class Engine;

@@ -18,6 +18,7 @@
 #include "platform/render/PictureLibrary.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/render/TextFit.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -1296,6 +1297,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   const std::vector<Canvas*> layers =
       hasUi ? engine.service<UiSystem>().LayersBottomFirst() : std::vector<Canvas*>{};
   const Canvas* topModal = hasUi ? engine.service<UiSystem>().TopModal() : nullptr;
+  const float textScale = hasUi ? engine.service<UiSystem>().textScale : 1.0f;
   FontAtlas* font = s.Font();
   std::vector<GlyphQuad> glyphs;
 
@@ -1360,6 +1362,11 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
             std::vector<TextRun> runs = ParseRichText(label->text, label->richText, label->color,
                                                       static_cast<float>(label->fontSize));
             for (TextRun& run : runs) run.size *= unitsToPixels;
+            // The player's text size, as far as the label's rectangle holds it.
+            if (const float scale = FittedTextScale(*font, runs, layoutArea, label->alignment,
+                                                    textScale);
+                scale > 1)
+              for (TextRun& run : runs) run.size *= scale;
             font->Layout(runs, layoutArea, label->alignment, true, glyphs);
             s.FlatBatch(s.fontTexture, true, stats_);
             EmitGlyphs(glyphs, *label, label->outlineWidth * unitsToPixels, tint,

@@ -26,7 +26,8 @@ std::filesystem::path FromEnvironment(const char* variable) {
 bool IsStaleTemporaryFile(std::string_view name) {
   const std::string save(SaveFile::kDefaultName);
   for (const std::string& own :
-       {save, save + ".bak", std::string(PreferenceStore::kDefaultFileName)})
+       {save, save + ".bak", std::string(PreferenceStore::kDefaultFileName),
+        std::string("controls.json"), std::string("window.json")})
     if (IsTemporaryNameOf(name, own)) return true;
   return false;
 }
@@ -60,6 +61,14 @@ std::filesystem::path DataDirectory::DefaultPath() {
   std::error_code ec;
   std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
   return (ec ? std::filesystem::path("/tmp") : temp) / "motovia";
+}
+
+std::filesystem::path DataDirectory::DefaultConfigPath() {
+  if (auto xdg = FromEnvironment("XDG_CONFIG_HOME"); !xdg.empty()) return xdg / "motovia";
+  if (auto home = FromEnvironment("HOME"); !home.empty()) return home / ".config" / "motovia";
+  std::error_code ec;
+  std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  return (ec ? std::filesystem::path("/tmp") : temp) / "motovia-config";
 }
 
 DataDirectory DataDirectory::Open(const std::filesystem::path& dir, Access access) {

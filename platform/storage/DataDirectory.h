@@ -25,6 +25,14 @@ class DataDirectory {
   // $XDG_DATA_HOME/motovia, else ~/.local/share/motovia, else a directory under the system's
   // temporary directory when neither variable says where home is.
   static std::filesystem::path DefaultPath();
+  // Where the player's settings live, apart from the saves: $XDG_CONFIG_HOME/motovia, else
+  // ~/.config/motovia, else beside DefaultPath() when neither variable says where home is.
+  static std::filesystem::path DefaultConfigPath();
+  // The settings folder of a run given that data folder (empty: none): a run given its own
+  // data folder keeps its settings there too, and so touches nothing of the player's.
+  static std::filesystem::path ConfigPathFor(const std::filesystem::path& dataDirFlag) {
+    return dataDirFlag.empty() ? DefaultConfigPath() : dataDirFlag;
+  }
 
   // Uses dir (DefaultPath() when empty) and creates it; when that fails ok() is false, a
   // log line says why, reads find nothing and writes fail. Temporary files that a run which

@@ -62,6 +62,11 @@ class UiSystem : public EngineService {
   // Forgets pointers and focus held by an object that is going away.
   void OnObjectDestroyed(GameObject& object) override;
 
+  // How much larger than its own size every canvas label is drawn, as the player asks
+  // (1, 1.25 or 1.5): as much as its rectangle holds, never smaller than its own size (see
+  // FittedTextScale).
+  float textScale = 1;
+
   // Where an element under a canvas is on the screen; empty when it is not under one.
   std::optional<ScreenRect> ScreenRectOf(const GameObject& element) const;
   // The topmost active element that takes pointers at a screen point, or null.
