@@ -2,14 +2,22 @@
 // the web code fetched when five taps open the popup and paid only once the site confirms
 // this game's claim of it (from scripted and held answers, and from a local site through
 // the game binary), and the reward of a new day.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -464,15 +472,25 @@ class LocalSite {
   std::thread thread_;
 };
 
+// A player's run of the game binary, on the web, against the code service at `address`:
+// five taps open the code popup, `code` is typed and OK pressed, and the run ends a second
+// later. Each player keeps a data folder of their own under `dir`.
+testrun::Run ClaimThroughTheBinary(const fs::path& dir, const std::string& address,
+                                   const std::string& player, const std::string& code = "ABC") {
+  const fs::path script = dir / (player + "-taps.txt");
+  WriteText(script,
+            "0.1 tap moneyPanel\n0.2 tap moneyPanel\n0.3 tap moneyPanel\n"
+            "0.4 tap moneyPanel\n0.5 tap moneyPanel\n1.7 type inputCode " +
+                code + "\n1.8 tap btOk\n2.8 quit\n");
+  WriteText(dir / player / "config.json", "{ \"codeServiceUrl\": \"" + address + "\" }");
+  return RunGame(dir, "--net --scene bikes --data-dir '" + (dir / player).string() +
+                          "' --script '" + script.string() + "'");
+}
+
 TEST_F(GiftCodeTest, WebCodeClaimedAtALocalSiteThroughTheBinary) {
   LocalSite site;
-  WriteText(dir / "taps.txt",
-            "0.1 tap moneyPanel\n0.2 tap moneyPanel\n0.3 tap moneyPanel\n0.4 tap moneyPanel\n"
-            "0.5 tap moneyPanel\n1.7 type inputCode ABC\n1.8 tap btOk\n2.8 quit\n");
   const auto runWith = [&](const std::string& address, const std::string& player) {
-    WriteText(dir / player / "config.json", "{ \"codeServiceUrl\": \"" + address + "\" }");
-    return RunGame(dir, "--net --scene bikes --data-dir '" + (dir / player).string() +
-                            "' --script '" + (dir / "taps.txt").string() + "'");
+    return ClaimThroughTheBinary(dir, address, player);
   };
 
   const testrun::Run won = runWith(site.address(), "player");
@@ -494,6 +512,184 @@ TEST_F(GiftCodeTest, WebCodeClaimedAtALocalSiteThroughTheBinary) {
   ASSERT_EQ(offline.exitCode, 0);
   EXPECT_EQ(LabelText(offline.report, "Canvas/popupSecret/txtMsg"), "SEM CONEXÃO");
   EXPECT_EQ(offline.report["statics"]["DataManager"]["m"], 2500);
+}
+
+// The site owner's own code service, run as its binary: a codebook in an SQLite file of
+// `dir`, management verbs from its command line, and serving on a port of 127.0.0.1 that the
+// system picks and the service names in its first line, so parallel tests never collide.
+// It is stopped (SIGTERM, then waited for) when the object goes, whatever the test found.
+class CodeService {
+ public:
+  explicit CodeService(fs::path dir) : dir_(std::move(dir)) { fs::create_directories(dir_); }
+  ~CodeService() { Stop(); }
+  CodeService(const CodeService&) = delete;
+  CodeService& operator=(const CodeService&) = delete;
+
+  // Runs a verb ("add CODE REWARD", "list") to its end: its exit status, and what it wrote.
+  int Verb(const std::string& verb, std::string* out) const {
+    const std::string command =
+        "'" MOTOVIA_CODESERVICE "' --db '" + db().string() + "' " + verb + " </dev/null 2>&1";
+    out->clear();
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[512];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out->append(buffer, got);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Serves until Stop; false when it ended or said nothing of where it listens.
+  bool Start() {
+    const std::string file = db().string();
+    const std::string out = (dir_ / "serve.out").string();
+    const std::string err = (dir_ / "serve.err").string();
+    std::vector<std::string> args = {MOTOVIA_CODESERVICE, "--db",   file, "--host",
+                                     "127.0.0.1",         "--port", "0"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      pid_ = -1;
+      return false;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string said = ReadText(dir_ / "serve.out");
+      if (std::sscanf(said.c_str(), "listening on 127.0.0.1:%d", &port_) == 1) return true;
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  // SIGTERM and the wait for the drain: the exit status, -1 when it had to be killed.
+  int Stop() {
+    if (pid_ <= 0) return status_;
+    kill(pid_, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    for (pid_t done; (done = waitpid(pid_, &status, WNOHANG)) != pid_;) {
+      if (done < 0) {
+        pid_ = -1;
+        return status_ = -1;
+      }
+      if (std::chrono::steady_clock::now() > end) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status_ = -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = -1;
+    return status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // Everything the serving run wrote: where it listened, one line per request, its end.
+  std::string Log() const { return ReadText(dir_ / "serve.out") + ReadText(dir_ / "serve.err"); }
+
+ private:
+  fs::path db() const { return dir_ / "codes.sqlite"; }
+  static std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path dir_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  int status_ = -1;
+};
+
+TEST_F(GiftCodeTest, WebCodePaysOnceAtTheRealCodeService) {
+  CodeService service(dir / "service");
+  std::string said;
+  ASSERT_EQ(service.Verb("add MV-7Q4X 750", &said), 0) << said;
+  ASSERT_TRUE(service.Start()) << service.Log();
+
+  // The first player is offered the code, claims it and is paid once the service confirms.
+  const testrun::Run won = ClaimThroughTheBinary(dir, service.address(), "first", "MV-7Q4X");
+  ASSERT_EQ(won.exitCode, 0);
+  EXPECT_EQ(LabelText(won.report, "Canvas/popupSecret/txtMsg"), "GANHOU $ 750");
+  EXPECT_EQ(won.report["statics"]["DataManager"]["m"], 2500 + 750);
+  EXPECT_TRUE(Logged(won.report, "str=MV-7Q4X.750"));
+  EXPECT_TRUE(Logged(won.report, "write OK"));
+  auto saved = SaveFile(DataDirectory::Open(dir / "first")).Load();
+  ASSERT_TRUE(saved.record);
+  EXPECT_EQ(saved.record->m, 2500 + 750);
+  EXPECT_EQ(*saved.record->listCodes, std::vector<std::string>{"MV-7Q4X"});
+
+  // The next player, in a game of their own, types the same code: it is gone.
+  const testrun::Run used = ClaimThroughTheBinary(dir, service.address(), "second", "MV-7Q4X");
+  ASSERT_EQ(used.exitCode, 0);
+  EXPECT_EQ(LabelText(used.report, "Canvas/popupSecret/txtMsg"), "CÓDIGO JÁ USADO");
+  EXPECT_EQ(used.report["statics"]["DataManager"]["m"], 2500);
+  EXPECT_TRUE(used.report["statics"]["DataManager"]["listCodes"].empty());
+
+  // A new code, added while the service serves, is offered to a player in this game; another
+  // player claims it before this one presses OK, so the service's refusal is what they see.
+  ASSERT_EQ(service.Verb("add MV-8R5Y 300", &said), 0) << said;
+  SetHttpClient(MakeCurlHttpClient(2000));
+  WriteText(LaunchOptions::dataDir / "config.json",
+            "{ \"codeServiceUrl\": \"" + service.address() + "\" }");
+  GameConfig::SetOverrideDirectory(LaunchOptions::dataDir);
+  struct Restore {
+    ~Restore() { GameConfig::Reset(); }
+  } restore;
+  OpenGarage();
+  const float money = DataManager::m;
+  OpenByTaps();
+  const Secret* secret = engine->FindObject("Secret")->GetComponent<Secret>();
+  for (int i = 0; i < 500 && !secret->webCode; ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(secret->webCode) << "the service offered the new code";
+  httplib::Client other(service.address());
+  const auto taken = other.Get("/android-codes?game=vkd&write=1&code=MV-8R5Y");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->status, 200);
+  EXPECT_EQ(Enter("MV-8R5Y"), "VERIFICANDO...");
+  for (int i = 0; i < 500 && Message() == "VERIFICANDO..."; ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(Message(), "CÓDIGO JÁ USADO");
+  EXPECT_EQ(DataManager::m, money);
+  EXPECT_TRUE(DataManager::listCodes.empty());
+  EXPECT_TRUE(LogHas("write FAILED"));
+
+  // The site owner sees both codes spent, while the service still serves.
+  ASSERT_EQ(service.Verb("list", &said), 0) << said;
+  EXPECT_EQ(said, "MV-7Q4X\t750\tused\nMV-8R5Y\t300\tused\n");
+  EXPECT_EQ(service.Stop(), 0) << "a clean drain on SIGTERM\n" << service.Log();
+  const std::string log = service.Log();
+  // Each claim is logged with its answer: the first player's and the other player's won, this
+  // game's came second.
+  std::vector<std::string> claims;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("GET /android-codes?game=vkd&write=1&code=#");
+    if (at != std::string::npos) claims.push_back(line.substr(line.find(' ', at + 4) + 1, 3));
+  }
+  EXPECT_EQ(claims, (std::vector<std::string>{"200", "200", "409"})) << log;
+  EXPECT_EQ(log.find("MV-7Q4X"), std::string::npos) << "the log never holds a code\n" << log;
+  EXPECT_EQ(log.find("MV-8R5Y"), std::string::npos) << "the log never holds a code\n" << log;
 }
 
 TEST_F(GiftCodeTest, ClaimThatTimesOutPaysNothing) {
