@@ -376,6 +376,46 @@ Car* CarsManager::UpdateNeighbour(Car& car, Relation relation, float& gap) {
   return found;
 }
 
+CarsManager::Neighbours CarsManager::UpdateNeighbours(Car& car) {
+  // One pass over the cars instead of four: each relation keeps its own nearest, replaced
+  // only by a strictly nearer car, in list order, exactly as four separate searches would.
+  // The lanes are compared first, so the distance is measured only for cars that qualify.
+  const Vector3 at = car.transform().position();
+  const Asker asker = AskerOf(car);
+  Car* best[4] = {};
+  float bestDistance[4];
+  for (float& d : bestDistance) d = std::numeric_limits<float>::infinity();
+  if (asker.heading != 0) {
+    for (const Ref<Car>& ref : activeCars) {
+      Car* other = ref.Get();
+      if (!other) continue;
+      const Vector3 otherAt = other->transform().position();
+      const bool ahead = asker.heading > 0 ? otherAt.z > asker.z : otherAt.z < asker.z;
+      const bool behind = asker.heading > 0 ? otherAt.z < asker.z : otherAt.z > asker.z;
+      if (!ahead && !behind) continue;
+      const bool inLane = other->lane == asker.lane;
+      const bool inRightLane = other->lane == asker.rightLane;
+      const bool related[4] = {ahead && (inLane || other->laneToMerge == asker.lane),
+                               behind && inLane, ahead && inRightLane, behind && inRightLane};
+      if (!related[0] && !related[1] && !related[2] && !related[3]) continue;
+      const float distance = glm::length(otherAt - at);
+      for (int r = 0; r < 4; ++r)
+        if (related[r] && distance < bestDistance[r]) {
+          best[r] = other;
+          bestDistance[r] = distance;
+        }
+    }
+  }
+  const auto gap = [&](const Car* found) {
+    return found ? getCarsDistanceZ(car, *found) : std::numeric_limits<float>::infinity();
+  };
+  car.distFromAhead = gap(best[0]);
+  car.distFromBack = gap(best[1]);
+  car.distFromRightBack = gap(best[3]);
+  car.distFromRightAhead = gap(best[2]);
+  return {best[0], best[1], best[2], best[3]};
+}
+
 Car* CarsManager::UpdateClosestAhead(Car& car) {
   return UpdateNeighbour(car, Relation::Ahead, car.distFromAhead);
 }

@@ -289,8 +289,9 @@ void Engine::Step(float unscaledDeltaTime) {
 }
 
 void Engine::StartPending() {
-  // Behaviours added by a Start wait for the next frame's step 2.
-  std::vector<Behaviour*> pending;
+  // Behaviours added by a Start wait for the next frame's step 2. The two lists trade
+  // places each frame and keep their room, so a frame allocates nothing here.
+  std::vector<Behaviour*>& pending = startBatch_;
   pending.swap(pendingStart_);
   for (size_t i = 0; i < pending.size(); ++i) {
     Behaviour* b = pending[i];
@@ -303,6 +304,7 @@ void Engine::StartPending() {
     b->started_ = true;
     b->Start();
   }
+  pending.clear();
 }
 
 void Engine::UpdateBehaviours() {
@@ -346,7 +348,11 @@ void Engine::RunTimedCalls() {
       if (!next || c.due < next->due || (c.due == next->due && c.seq < next->seq)) next = &c;
     }
     if (!next) break;
-    std::function<void()> fn = next->fn;  // the call may cancel itself or add calls
+    // The call may cancel itself or add calls, which can move the list: it is run from a
+    // local, moved out rather than copied (a copy would allocate), and put back by its
+    // place, which only the erase after the loop changes.
+    const size_t place = static_cast<size_t>(next - calls_.data());
+    std::function<void()> fn = std::move(next->fn);
     if (next->interval < 0) {
       next->cancelled = true;
     } else {
@@ -363,6 +369,7 @@ void Engine::RunTimedCalls() {
       next->seq = callSeq_++;
     }
     fn();
+    calls_[place].fn = std::move(fn);
   }
   std::erase_if(calls_, [](const TimedCall& c) { return c.cancelled; });
   inTimedCalls_ = false;

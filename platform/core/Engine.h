@@ -204,6 +204,7 @@ class Engine {
 
   std::vector<Behaviour*> behaviours_;    // creation order; nulls compacted in step 6
   std::vector<Behaviour*> pendingStart_;  // creation order
+  std::vector<Behaviour*> startBatch_;    // those being started in this frame's step 2
   std::vector<GameObject*> toDestroy_;
   bool behavioursDirty_ = false;
 

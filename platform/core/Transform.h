@@ -24,9 +24,23 @@ class Transform {
   void SetLocalPosition(Vector3 p) { localPosition_ = p; }
   // Each angle in [0, 360).
   Vector3 localEulerAngles() const { return localEuler_; }
-  void SetLocalEulerAngles(Vector3 degrees) { localEuler_ = NormalizeAngles(degrees); }
-  Quaternion localRotation() const { return QuaternionFromEuler(localEuler_); }
-  void SetLocalRotation(Quaternion q) { localEuler_ = EulerFromQuaternion(q); }
+  void SetLocalEulerAngles(Vector3 degrees) {
+    localEuler_ = NormalizeAngles(degrees);
+    rotationKnown_ = false;
+  }
+  // The angles turned into a rotation once and kept until they change: a moving car asks
+  // for its heading every frame, its box and its wheels too, and rarely turns.
+  Quaternion localRotation() const {
+    if (!rotationKnown_) {
+      localRotation_ = QuaternionFromEuler(localEuler_);
+      rotationKnown_ = true;
+    }
+    return localRotation_;
+  }
+  void SetLocalRotation(Quaternion q) {
+    localEuler_ = EulerFromQuaternion(q);
+    rotationKnown_ = false;
+  }
   Vector3 localScale() const { return localScale_; }
   void SetLocalScale(Vector3 s) { localScale_ = s; }
 
@@ -73,6 +87,8 @@ class Transform {
   Vector3 localPosition_{0, 0, 0};
   Vector3 localEuler_{0, 0, 0};
   Vector3 localScale_{1, 1, 1};
+  mutable Quaternion localRotation_{1, 0, 0, 0};
+  mutable bool rotationKnown_ = false;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
 };
