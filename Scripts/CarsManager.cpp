@@ -353,10 +353,12 @@ Car* CarsManager::GetClosestCar(const Car& car, const std::vector<Ref<Car>>& oth
 }
 
 float CarsManager::getCarsDistanceZ(const Car& selfCar, const Car& other) const {
-  const bool selfInFront = ZOf(selfCar) > ZOf(other);
+  const float selfZ = ZOf(selfCar), otherZ = ZOf(other);
+  const bool selfInFront = selfZ > otherZ;
   const Car& front = selfInFront ? selfCar : other;
   const Car& rear = selfInFront ? other : selfCar;
-  return (ZOf(front) - HalfLength(front)) - (ZOf(rear) + HalfLength(rear));
+  return ((selfInFront ? selfZ : otherZ) - HalfLength(front)) -
+         ((selfInFront ? otherZ : selfZ) + HalfLength(rear));
 }
 
 bool CarsManager::InLineAhead(const Car& car, const Car& other) const {
@@ -385,29 +387,37 @@ CarsManager::Neighbours CarsManager::UpdateNeighbours(Car& car) {
   Car* best[4] = {};
   float bestDistance[4];
   for (float& d : bestDistance) d = std::numeric_limits<float>::infinity();
+  const bool forward = asker.heading > 0;
   if (asker.heading != 0) {
     for (const Ref<Car>& ref : activeCars) {
       Car* other = ref.Get();
       if (!other) continue;
       const Vector3 otherAt = other->transform().position();
-      const bool ahead = asker.heading > 0 ? otherAt.z > asker.z : otherAt.z < asker.z;
-      const bool behind = asker.heading > 0 ? otherAt.z < asker.z : otherAt.z > asker.z;
-      if (!ahead && !behind) continue;
-      const bool inLane = other->lane == asker.lane;
-      const bool inRightLane = other->lane == asker.rightLane;
-      const bool related[4] = {ahead && (inLane || other->laneToMerge == asker.lane),
-                               behind && inLane, ahead && inRightLane, behind && inRightLane};
-      if (!related[0] && !related[1] && !related[2] && !related[3]) continue;
+      // Worked out without branches: which way a car lies is anybody's guess.
+      const unsigned up = otherAt.z > asker.z, down = otherAt.z < asker.z;
+      const unsigned ahead = forward ? up : down, behind = forward ? down : up;
+      const unsigned inLane = other->lane == asker.lane;
+      const unsigned inRightLane = other->lane == asker.rightLane;
+      const unsigned merging = other->laneToMerge == asker.lane;
+      const unsigned related = (ahead & (inLane | merging)) | (behind & inLane) << 1 |
+                               (ahead & inRightLane) << 2 | (behind & inRightLane) << 3;
+      if (related == 0) continue;
       const float distance = glm::length(otherAt - at);
       for (int r = 0; r < 4; ++r)
-        if (related[r] && distance < bestDistance[r]) {
+        if ((related >> r & 1) && distance < bestDistance[r]) {
           best[r] = other;
           bestDistance[r] = distance;
         }
     }
   }
+  // getCarsDistanceZ, with the asking car's own place and length taken once.
+  const float half = HalfLength(car);
   const auto gap = [&](const Car* found) {
-    return found ? getCarsDistanceZ(car, *found) : std::numeric_limits<float>::infinity();
+    if (!found) return std::numeric_limits<float>::infinity();
+    const float otherZ = ZOf(*found);
+    const bool inFront = at.z > otherZ;
+    const float otherHalf = HalfLength(*found);
+    return inFront ? (at.z - half) - (otherZ + otherHalf) : (otherZ - otherHalf) - (at.z + half);
   };
   car.distFromAhead = gap(best[0]);
   car.distFromBack = gap(best[1]);

@@ -49,7 +49,11 @@ Engine::~Engine() {
     if (r.handle) r.handle.destroy();
   routines_.clear();
   // Later services may lean on earlier ones (the interface reads the input): last goes first.
-  while (!services_.empty()) services_.pop_back();
+  // The table is emptied before each goes, so a going service never finds one gone before.
+  while (!services_.empty()) {
+    serviceTable_.clear();
+    services_.pop_back();
+  }
   g_current = previous_;
   detail::liveGenerations = previous_ ? &previous_->generations_ : nullptr;
 }
@@ -520,13 +524,33 @@ void Engine::UnregisterCollider(BoxCollider& c) { contacts_.Remove(c); }
 void Engine::AddServiceMaker(void (*maker)(Engine&)) { ServiceMakers().push_back(maker); }
 
 EngineService* Engine::FindService(std::type_index key) const {
+  // Asked for many times a frame (every key the game reads): the names' addresses match
+  // for a type of this program, and comparing them is far cheaper than comparing types,
+  // which compares the names' text whenever the types differ.
+  const char* name = key.name();
+  for (const ServiceSlot& s : services_)
+    if (s.key.name() == name) return s.service.get();
   for (const ServiceSlot& s : services_)
     if (s.key == key) return s.service.get();
   return nullptr;
 }
 
+size_t Engine::NewServicePlace() {
+  static size_t next = 0;
+  return next++;
+}
+
+EngineService* Engine::RememberService(size_t place, std::type_index key) const {
+  EngineService* s = FindService(key);
+  if (!s) return nullptr;
+  if (place >= serviceTable_.size()) serviceTable_.resize(place + 1, nullptr);
+  serviceTable_[place] = s;
+  return s;
+}
+
 void Engine::SetService(std::type_index key, std::unique_ptr<EngineService> service) {
   assert(service);
+  serviceTable_.clear();
   for (ServiceSlot& s : services_)
     if (s.key == key) {
       s.service = std::move(service);
