@@ -323,7 +323,7 @@ void Game::UpdateBalanceUI() {
   }
   if (!barBg) barBg = FindObject("barBg");
   GameObject* balance = balanceObj.Get();
-  GameObject* bg = barBg.Get();
+  GameObject* bgObject = barBg.Get();
   // Looked up again only when the bar or its background is another object than last time.
   if (!balance) {
     barRect_.Reset();
@@ -332,11 +332,11 @@ void Game::UpdateBalanceUI() {
     barRect_ = bar ? bar->gameObject().GetComponent<Rect>() : nullptr;
     barFrom_ = balance->id();
   }
-  if (!bg) {
+  if (!bgObject) {
     bgRect_.Reset();
-  } else if (!bgRect_ || bgFrom_ != bg->id()) {
-    bgRect_ = bg->GetComponent<Rect>();
-    bgFrom_ = bg->id();
+  } else if (!bgRect_ || bgFrom_ != bgObject->id()) {
+    bgRect_ = bgObject->GetComponent<Rect>();
+    bgFrom_ = bgObject->id();
   }
   const Rect* bgRect = bgRect_.Get();
   Rect* barRect = barRect_.Get();

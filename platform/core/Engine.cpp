@@ -343,11 +343,19 @@ bool Engine::HasCall(const Behaviour& owner, const CallKey& key) const {
 void Engine::RunTimedCalls() {
   inTimedCalls_ = true;
   const double now = Time::time;
-  for (TimedCall& c : calls_) c.runsThisFrame = 0;
+  // Only calls due now can run in this frame: those made while it runs wait for the next
+  // one, and no call's due time ever comes earlier. Each pick looks at these alone.
+  dueCalls_.clear();
+  for (size_t i = 0; i < calls_.size(); ++i) {
+    TimedCall& c = calls_[i];
+    c.runsThisFrame = 0;
+    if (!c.cancelled && c.due <= now && c.notBeforeFrame <= frames_) dueCalls_.push_back(i);
+  }
   for (;;) {
     // The earliest due call; calls are few, so a scan beats keeping a heap in order.
     TimedCall* next = nullptr;
-    for (TimedCall& c : calls_) {
+    for (const size_t i : dueCalls_) {
+      TimedCall& c = calls_[i];
       if (c.cancelled || c.due > now || c.notBeforeFrame > frames_) continue;
       if (!next || c.due < next->due || (c.due == next->due && c.seq < next->seq)) next = &c;
     }

@@ -221,6 +221,7 @@ class Engine {
   bool behavioursDirty_ = false;
 
   std::vector<TimedCall> calls_;
+  std::vector<size_t> dueCalls_;  // places in calls_ of those due in this frame's step 4
   uint64_t callSeq_ = 0;
   bool inTimedCalls_ = false;
   std::vector<RunningRoutine> routines_;

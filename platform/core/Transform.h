@@ -44,10 +44,16 @@ class Transform {
   Vector3 localScale() const { return localScale_; }
   void SetLocalScale(Vector3 s) { localScale_ = s; }
 
-  // World placement, through every parent.
-  Vector3 position() const;
-  void SetPosition(Vector3 world);
-  Quaternion rotation() const;
+  // World placement, through every parent. Objects at the root (the traffic, the bike) are
+  // answered here, without the call.
+  Vector3 position() const { return parent_ ? ParentedPosition() : localPosition_; }
+  void SetPosition(Vector3 world) {
+    if (parent_)
+      SetParentedPosition(world);
+    else
+      localPosition_ = world;
+  }
+  Quaternion rotation() const { return parent_ ? ParentedRotation() : localRotation(); }
   void SetRotation(Quaternion world);
   Vector3 eulerAngles() const { return EulerFromQuaternion(rotation()); }
   void SetEulerAngles(Vector3 degrees) { SetRotation(QuaternionFromEuler(degrees)); }
@@ -83,6 +89,10 @@ class Transform {
 
  private:
   friend class Engine;
+  Vector3 ParentedPosition() const;
+  void SetParentedPosition(Vector3 world);
+  Quaternion ParentedRotation() const;
+
   GameObject& owner_;
   Vector3 localPosition_{0, 0, 0};
   Vector3 localEuler_{0, 0, 0};
