@@ -385,8 +385,9 @@ CarsManager::Neighbours CarsManager::UpdateNeighbours(Car& car) {
   const Vector3 at = car.transform().position();
   const Asker asker = AskerOf(car);
   Car* best[4] = {};
-  float bestDistance[4];
+  float bestDistance[4], bestSquare[4];
   for (float& d : bestDistance) d = std::numeric_limits<float>::infinity();
+  for (float& d : bestSquare) d = std::numeric_limits<float>::infinity();
   const bool forward = asker.heading > 0;
   if (asker.heading != 0) {
     for (const Ref<Car>& ref : activeCars) {
@@ -402,11 +403,20 @@ CarsManager::Neighbours CarsManager::UpdateNeighbours(Car& car) {
       const unsigned related = (ahead & (inLane | merging)) | (behind & inLane) << 1 |
                                (ahead & inRightLane) << 2 | (behind & inRightLane) << 3;
       if (related == 0) continue;
-      const float distance = glm::length(otherAt - at);
+      // The length is the root of this square, and the root never reverses an order: a
+      // square no smaller than a best one's cannot give a strictly shorter length.
+      const Vector3 apart = otherAt - at;
+      const float square = glm::dot(apart, apart);
+      unsigned nearer = 0;
       for (int r = 0; r < 4; ++r)
-        if ((related >> r & 1) && distance < bestDistance[r]) {
+        nearer |= ((related >> r & 1u) & static_cast<unsigned>(square < bestSquare[r])) << r;
+      if (nearer == 0) continue;
+      const float distance = glm::length(apart);
+      for (int r = 0; r < 4; ++r)
+        if ((nearer >> r & 1) && distance < bestDistance[r]) {
           best[r] = other;
           bestDistance[r] = distance;
+          bestSquare[r] = square;
         }
     }
   }
