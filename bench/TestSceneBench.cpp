@@ -27,6 +27,24 @@ constexpr int kWidth = 1280, kHeight = 720;
 const char* const kObjects[] = {"box", "car", "bike"};
 const char* const kMaterials[] = {"flat", "lit", "textured", "fog"};
 
+// The test scene loaded and `count` copies of an object in a material made; null, the
+// benchmark marked skipped, when the scene has no TestScene.
+TestScene* MakeCopies(Engine& engine, benchmark::State& state, int object, int material,
+                      int count) {
+  engine.LoadSceneNow("test");
+  engine.Step(1.0f / 60);
+  TestScene* scene = engine.FindComponent<TestScene>();
+  if (!scene) {
+    state.SkipWithError("the test scene has no TestScene");
+    return nullptr;
+  }
+  scene->SelectObject(object);
+  scene->SelectMaterial(material);
+  scene->SetCount(count);
+  scene->Create();
+  return scene;
+}
+
 void BM_TestScene(benchmark::State& state) {
   const int object = static_cast<int>(state.range(0));
   const int material = static_cast<int>(state.range(1));
@@ -44,17 +62,7 @@ void BM_TestScene(benchmark::State& state) {
     return;
   }
   target->Bind();
-  engine.LoadSceneNow("test");
-  engine.Step(1.0f / 60);
-  TestScene* scene = engine.FindComponent<TestScene>();
-  if (!scene) {
-    state.SkipWithError("the test scene has no TestScene");
-    return;
-  }
-  scene->SelectObject(object);
-  scene->SelectMaterial(material);
-  scene->SetCount(count);
-  scene->Create();
+  if (!MakeCopies(engine, state, object, material, count)) return;
   // Two frames: the first finishes the scene's own changes and uploads what is new.
   for (int i = 0; i < 2; ++i) {
     engine.Step(1.0f / 60);
@@ -92,17 +100,7 @@ void BM_TestSceneStep(benchmark::State& state) {
   const int count = static_cast<int>(state.range(1));
   ResetProgramState();
   Engine engine({fs::path(MOTOVIA_SCENES_DIR), false, kWidth, kHeight});
-  engine.LoadSceneNow("test");
-  engine.Step(1.0f / 60);
-  TestScene* scene = engine.FindComponent<TestScene>();
-  if (!scene) {
-    state.SkipWithError("the test scene has no TestScene");
-    return;
-  }
-  scene->SelectObject(object);
-  scene->SelectMaterial(0);
-  scene->SetCount(count);
-  scene->Create();
+  if (!MakeCopies(engine, state, object, 0, count)) return;
   for (int i = 0; i < 2; ++i) engine.Step(1.0f / 60);
   for (auto _ : state) engine.Step(1.0f / 60);
   state.counters["objects"] = static_cast<double>(engine.liveObjectCount());
