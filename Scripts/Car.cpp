@@ -101,10 +101,12 @@ void Car::SlowUpdate() { UpdateCarsAround(); }
 void Car::UpdateCarsAround() {
   CarsManager* manager = carsManager.Get();
   if (!manager) return;
-  closestAhead = manager->UpdateClosestAhead(*this);
-  closestBack = manager->UpdateClosestBack(*this);
-  closestRightBack = manager->UpdateClosestRightBack(*this);
-  closestRightAhead = manager->UpdateClosestRightAhead(*this);
+  // The four searches in one pass; what they find is the same.
+  const CarsManager::Neighbours found = manager->UpdateNeighbours(*this);
+  closestAhead = found.ahead;
+  closestBack = found.back;
+  closestRightBack = found.rightBack;
+  closestRightAhead = found.rightAhead;
 }
 
 int Car::RightLane() const {

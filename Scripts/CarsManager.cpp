@@ -353,10 +353,12 @@ Car* CarsManager::GetClosestCar(const Car& car, const std::vector<Ref<Car>>& oth
 }
 
 float CarsManager::getCarsDistanceZ(const Car& selfCar, const Car& other) const {
-  const bool selfInFront = ZOf(selfCar) > ZOf(other);
+  const float selfZ = ZOf(selfCar), otherZ = ZOf(other);
+  const bool selfInFront = selfZ > otherZ;
   const Car& front = selfInFront ? selfCar : other;
   const Car& rear = selfInFront ? other : selfCar;
-  return (ZOf(front) - HalfLength(front)) - (ZOf(rear) + HalfLength(rear));
+  return ((selfInFront ? selfZ : otherZ) - HalfLength(front)) -
+         ((selfInFront ? otherZ : selfZ) + HalfLength(rear));
 }
 
 bool CarsManager::InLineAhead(const Car& car, const Car& other) const {
@@ -374,6 +376,64 @@ Car* CarsManager::UpdateNeighbour(Car& car, Relation relation, float& gap) {
   Car* found = Closest(car, activeCars, relation);
   gap = found ? getCarsDistanceZ(car, *found) : std::numeric_limits<float>::infinity();
   return found;
+}
+
+CarsManager::Neighbours CarsManager::UpdateNeighbours(Car& car) {
+  // One pass over the cars instead of four: each relation keeps its own nearest, replaced
+  // only by a strictly nearer car, in list order, exactly as four separate searches would.
+  // The lanes are compared first, so the distance is measured only for cars that qualify.
+  const Vector3 at = car.transform().position();
+  const Asker asker = AskerOf(car);
+  Car* best[4] = {};
+  float bestDistance[4], bestSquare[4];
+  for (float& d : bestDistance) d = std::numeric_limits<float>::infinity();
+  for (float& d : bestSquare) d = std::numeric_limits<float>::infinity();
+  const bool forward = asker.heading > 0;
+  if (asker.heading != 0) {
+    for (const Ref<Car>& ref : activeCars) {
+      Car* other = ref.Get();
+      if (!other) continue;
+      const Vector3 otherAt = other->transform().position();
+      // Worked out without branches: which way a car lies is anybody's guess.
+      const unsigned up = otherAt.z > asker.z, down = otherAt.z < asker.z;
+      const unsigned ahead = forward ? up : down, behind = forward ? down : up;
+      const unsigned inLane = other->lane == asker.lane;
+      const unsigned inRightLane = other->lane == asker.rightLane;
+      const unsigned merging = other->laneToMerge == asker.lane;
+      const unsigned related = (ahead & (inLane | merging)) | (behind & inLane) << 1 |
+                               (ahead & inRightLane) << 2 | (behind & inRightLane) << 3;
+      if (related == 0) continue;
+      // The length is the root of this square, and the root never reverses an order: a
+      // square no smaller than a best one's cannot give a strictly shorter length.
+      const Vector3 apart = otherAt - at;
+      const float square = glm::dot(apart, apart);
+      unsigned nearer = 0;
+      for (int r = 0; r < 4; ++r)
+        nearer |= ((related >> r & 1u) & static_cast<unsigned>(square < bestSquare[r])) << r;
+      if (nearer == 0) continue;
+      const float distance = glm::length(apart);
+      for (int r = 0; r < 4; ++r)
+        if ((nearer >> r & 1) && distance < bestDistance[r]) {
+          best[r] = other;
+          bestDistance[r] = distance;
+          bestSquare[r] = square;
+        }
+    }
+  }
+  // getCarsDistanceZ, with the asking car's own place and length taken once.
+  const float half = HalfLength(car);
+  const auto gap = [&](const Car* found) {
+    if (!found) return std::numeric_limits<float>::infinity();
+    const float otherZ = ZOf(*found);
+    const bool inFront = at.z > otherZ;
+    const float otherHalf = HalfLength(*found);
+    return inFront ? (at.z - half) - (otherZ + otherHalf) : (otherZ - otherHalf) - (at.z + half);
+  };
+  car.distFromAhead = gap(best[0]);
+  car.distFromBack = gap(best[1]);
+  car.distFromRightBack = gap(best[3]);
+  car.distFromRightAhead = gap(best[2]);
+  return {best[0], best[1], best[2], best[3]};
 }
 
 Car* CarsManager::UpdateClosestAhead(Car& car) {

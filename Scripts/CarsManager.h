@@ -51,6 +51,14 @@ class CarsManager : public Behaviour {
   Car* UpdateClosestBack(Car& car);
   Car* UpdateClosestRightAhead(Car& car);
   Car* UpdateClosestRightBack(Car& car);
+  // All four of the above in one look along the road, with the same cars and gaps found.
+  struct Neighbours {
+    Car* ahead = nullptr;
+    Car* back = nullptr;
+    Car* rightAhead = nullptr;
+    Car* rightBack = nullptr;
+  };
+  Neighbours UpdateNeighbours(Car& car);
   // The nearest of others in the relation "Ahead", "back", "RightAhead" or "RightBack".
   Car* GetClosestCar(const Car& car, const std::vector<Ref<Car>>& others,
                      std::string_view direction) const;

@@ -47,8 +47,7 @@ void DesktopControls::TogglePause() {
 
 void DesktopControls::RideWithPad() {
   if (Game::pause) return;
-  GameObject* object = FindObject("bike");
-  Bike* bike = object ? object->GetComponent<Bike>() : nullptr;
+  Bike* bike = RaceBike();
   if (!bike || bike->fell || bike->raceFinish) return;
   // Under a popup the buttons only let go, as the keys do.
   const bool covered = TopModalLayer() != nullptr;
@@ -70,6 +69,17 @@ void DesktopControls::RideWithPad() {
     if (pad.PadPressed(RaceAction::GearUp)) bike->GearUp();
     if (pad.PadPressed(RaceAction::GearDown)) bike->GearDown();
   }
+}
+
+Bike* DesktopControls::RaceBike() {
+  if (Bike* held = bike_.Get()) {
+    const GameObject& object = held->gameObject();
+    if (object.activeInHierarchy() && object.name() == "bike") return held;
+  }
+  GameObject* object = FindObject("bike");
+  Bike* found = object ? object->GetComponent<Bike>() : nullptr;
+  bike_ = found;
+  return found;
 }
 
 }  // namespace motovia

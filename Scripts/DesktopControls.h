@@ -14,6 +14,8 @@ namespace motovia {
 template <class T>
 class TypeBuilder;
 
+class Bike;
+
 class DesktopControls : public Behaviour {
  public:
   static void Describe(TypeBuilder<DesktopControls>& b);
@@ -23,6 +25,11 @@ class DesktopControls : public Behaviour {
  private:
   void TogglePause();
   void RideWithPad();
+  // The race's bike, looked for by name only until it is there and while it is not the
+  // active "bike" any more.
+  Bike* RaceBike();
+
+  Ref<Bike> bike_;
 };
 
 }  // namespace motovia

@@ -18,8 +18,8 @@
 #include "Scripts/Functions.h"
 #include "Scripts/LevelManager.h"
 #include "Scripts/PopupManager.h"
-#include "Scripts/Translate.h"
 #include "Scripts/Settings.h"
+#include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
@@ -323,9 +323,23 @@ void Game::UpdateBalanceUI() {
   }
   if (!barBg) barBg = FindObject("barBg");
   GameObject* balance = balanceObj.Get();
-  Transform* bar = balance ? balance->transform().Find("bar") : nullptr;
-  const Rect* bgRect = barBg ? barBg->GetComponent<Rect>() : nullptr;
-  Rect* barRect = bar ? bar->gameObject().GetComponent<Rect>() : nullptr;
+  GameObject* bgObject = barBg.Get();
+  // Looked up again only when the bar or its background is another object than last time.
+  if (!balance) {
+    barRect_.Reset();
+  } else if (!barRect_ || barFrom_ != balance->id()) {
+    Transform* bar = balance->transform().Find("bar");
+    barRect_ = bar ? bar->gameObject().GetComponent<Rect>() : nullptr;
+    barFrom_ = balance->id();
+  }
+  if (!bgObject) {
+    bgRect_.Reset();
+  } else if (!bgRect_ || bgFrom_ != bgObject->id()) {
+    bgRect_ = bgObject->GetComponent<Rect>();
+    bgFrom_ = bgObject->id();
+  }
+  const Rect* bgRect = bgRect_.Get();
+  Rect* barRect = barRect_.Get();
   if (bgRect && barRect && b->balanceMax > 0) {
     const Vector2 bg = bgRect->size();
     barRect->SetSize({bg.x * (b->balance / b->balanceMax * 100) / 100, bg.y});

@@ -17,6 +17,7 @@ class Bike;
 class Label;
 class Slider;
 class PopupManager;
+class Rect;
 class Settings;
 
 class Game : public Behaviour {
@@ -119,6 +120,9 @@ class Game : public Behaviour {
   PopupManager* Popups();
 
   Ref<GameObject> barBg;
+  // The two boxes of the balance bar, found once for the objects they belong to.
+  Ref<Rect> barRect_, bgRect_;
+  ObjectId barFrom_, bgFrom_;
 };
 
 }  // namespace motovia

@@ -26,8 +26,13 @@ void LoadingManager::Awake() {
 void LoadingManager::Update() {
   // Only the kept manager turns the spinner, so a scene's own copy does not double it.
   if (instance.Get() != this) return;
-  if (GameObject* spinner = FindObject("imgLoading"))
-    spinner->transform().Rotate({0, 0, kSpinnerSpeed * Time::deltaTime});
+  // The spinner is the overlay's own: looked for there, and only while one is up, rather
+  // than through the whole scene every frame.
+  GameObject* overlay = loadingObjInstance.Get();
+  if (!overlay || !overlay->activeInHierarchy()) return;
+  Transform* spinner = overlay->transform().Find("imgLoading");
+  if (spinner && spinner->gameObject().activeInHierarchy())
+    spinner->Rotate({0, 0, kSpinnerSpeed * Time::deltaTime});
 }
 
 void LoadingManager::CreateLoadingScreen(float timeToDestroy) {

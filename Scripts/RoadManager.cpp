@@ -318,15 +318,34 @@ void RoadManager::ChangeRoadMaterial() {
   }
 }
 
-bool RoadManager::IsInTunnel(float posZ) const {
-  for (const Ref<GameObject>& tile : activeTiles) {
-    if (!tile) continue;
+const RoadManager::TunnelEnds& RoadManager::TunnelEndsOf(size_t tileIndex) const {
+  if (tunnelEnds_.size() != activeTiles.size()) tunnelEnds_.resize(activeTiles.size());
+  TunnelEnds& ends = tunnelEnds_[tileIndex];
+  const GameObject* tile = activeTiles[tileIndex].Get();
+  const bool known = tile && ends.tile == tile->id() && ends.hasStart == bool(ends.start) &&
+                     ends.hasEnd == bool(ends.end);
+  if (!known && tile) {
     const Transform* start = tile->transform().Find("tunnelStart");
-    if (!start) continue;
     const Transform* end = tile->transform().Find("tunnelEnd");
+    ends.tile = tile->id();
+    ends.start = start ? &start->gameObject() : nullptr;
+    ends.end = end ? &end->gameObject() : nullptr;
+    ends.hasStart = start != nullptr;
+    ends.hasEnd = end != nullptr;
+  }
+  return ends;
+}
+
+bool RoadManager::IsInTunnel(float posZ) const {
+  for (size_t i = 0; i < activeTiles.size(); ++i) {
+    if (!activeTiles[i]) continue;
+    const TunnelEnds& ends = TunnelEndsOf(i);
+    const GameObject* start = ends.start.Get();
+    if (!start) continue;
+    const GameObject* end = ends.end.Get();
     if (!end) continue;
-    const float a = start->position().z;
-    const float b = end->position().z;
+    const float a = start->transform().position().z;
+    const float b = end->transform().position().z;
     const float low = a < b ? a : b;
     const float high = a < b ? b : a;
     if (posZ >= low && posZ <= high) return true;

@@ -107,6 +107,15 @@ class RoadManager : public Behaviour {
   void CheckTileData();
   int DrawTileIndex() const;
 
+  // The tunnel's two ends in each live tile, found once per tile: the signs ask every frame.
+  struct TunnelEnds {
+    ObjectId tile;
+    bool hasStart = false, hasEnd = false;
+    Ref<GameObject> start, end;
+  };
+  const TunnelEnds& TunnelEndsOf(size_t tileIndex) const;
+  mutable std::vector<TunnelEnds> tunnelEnds_;
+
   Ref<Bike> bikeClass_;
   Ref<Camera> mainCamera_;  // what the items turn to face
   bool reportedNoBike_ = false;

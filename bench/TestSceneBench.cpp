@@ -1,7 +1,8 @@
 // The rendering test scene as a benchmark: the whole frame (engine step, drawing offscreen at
 // 1280 x 720, waiting for the frame to finish) with 100 to 20,000 copies of each test object
 // in each test material, so the growth of the cost with the work can be read off. The median
-// of the frames is the figure; meshes drawn and draw calls go beside it.
+// of the frames is the figure; meshes drawn and draw calls go beside it. Beside it, the
+// engine's step alone with the same copies (no drawing, no GL), the logic's share of the frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +27,24 @@ constexpr int kWidth = 1280, kHeight = 720;
 const char* const kObjects[] = {"box", "car", "bike"};
 const char* const kMaterials[] = {"flat", "lit", "textured", "fog"};
 
+// The test scene loaded and `count` copies of an object in a material made; null, the
+// benchmark marked skipped, when the scene has no TestScene.
+TestScene* MakeCopies(Engine& engine, benchmark::State& state, int object, int material,
+                      int count) {
+  engine.LoadSceneNow("test");
+  engine.Step(1.0f / 60);
+  TestScene* scene = engine.FindComponent<TestScene>();
+  if (!scene) {
+    state.SkipWithError("the test scene has no TestScene");
+    return nullptr;
+  }
+  scene->SelectObject(object);
+  scene->SelectMaterial(material);
+  scene->SetCount(count);
+  scene->Create();
+  return scene;
+}
+
 void BM_TestScene(benchmark::State& state) {
   const int object = static_cast<int>(state.range(0));
   const int material = static_cast<int>(state.range(1));
@@ -43,17 +62,7 @@ void BM_TestScene(benchmark::State& state) {
     return;
   }
   target->Bind();
-  engine.LoadSceneNow("test");
-  engine.Step(1.0f / 60);
-  TestScene* scene = engine.FindComponent<TestScene>();
-  if (!scene) {
-    state.SkipWithError("the test scene has no TestScene");
-    return;
-  }
-  scene->SelectObject(object);
-  scene->SelectMaterial(material);
-  scene->SetCount(count);
-  scene->Create();
+  if (!MakeCopies(engine, state, object, material, count)) return;
   // Two frames: the first finishes the scene's own changes and uploads what is new.
   for (int i = 0; i < 2; ++i) {
     engine.Step(1.0f / 60);
@@ -83,6 +92,26 @@ BENCHMARK(BM_TestScene)
     ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}, {100, 1000, 5000, 20000}})
     ->Iterations(12)
     ->Unit(benchmark::kMillisecond);
+
+// The game's side of the same frame: the engine step with the copies made as above, nothing
+// drawn. What it costs per copy is the engine's per-object cost, whoever draws.
+void BM_TestSceneStep(benchmark::State& state) {
+  const int object = static_cast<int>(state.range(0));
+  const int count = static_cast<int>(state.range(1));
+  ResetProgramState();
+  Engine engine({fs::path(MOTOVIA_SCENES_DIR), false, kWidth, kHeight});
+  if (!MakeCopies(engine, state, object, 0, count)) return;
+  for (int i = 0; i < 2; ++i) engine.Step(1.0f / 60);
+  for (auto _ : state) engine.Step(1.0f / 60);
+  state.counters["objects"] = static_cast<double>(engine.liveObjectCount());
+  state.counters["perCopy_ns"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetLabel(std::string(kObjects[object]) + " " + std::to_string(count));
+}
+BENCHMARK(BM_TestSceneStep)
+    ->ArgsProduct({{0, 1, 2}, {100, 1000, 5000, 20000}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace motovia

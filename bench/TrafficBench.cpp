@@ -1,4 +1,5 @@
-// The race with traffic: the cost of one frame of the race scene with 35 live cars, of
+// The race with traffic: the cost of one frame of the race scene with 35 live cars (and of
+// the same frame with the traffic switched off), of
 // making a car among them (with the look for room it takes), and the time of a whole
 // headless travel race of level 46 (50,000 m).
 #include <benchmark/benchmark.h>
@@ -82,6 +83,30 @@ void BM_RaceFrameWith35Cars(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(engine.liveObjectCount());
 }
 BENCHMARK(BM_RaceFrameWith35Cars)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same race and the same standing bike with the traffic manager switched off and no
+// car on the road: what the frame above costs without its traffic.
+void BM_RaceFrameWithTrafficOff(benchmark::State& state) {
+  ResetProgramState();
+  Engine engine({MOTOVIA_SCENES_DIR});
+  LoadRace(engine, 20, 2, false);
+  GameObject* traffic = engine.FindObject("CarsManager");
+  if (!traffic) {
+    state.SkipWithError("no traffic manager to switch off");
+    return;
+  }
+  traffic->SetActive(false);
+  for (int i = 0; i < 60; ++i) engine.Step(kFrame);
+  for (auto _ : state) {
+    Game::levelTime = 60;
+    engine.Step(kFrame);
+  }
+  state.counters["objects"] = static_cast<double>(engine.liveObjectCount());
+}
+BENCHMARK(BM_RaceFrameWithTrafficOff)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -2,6 +2,8 @@
 // calls and routines under time scale 0 and 1, contacts, and finding objects.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "platform/core/Behaviour.h"
@@ -170,6 +172,36 @@ TEST_F(CallTest, ARepeatingCallCatchesUpABoundedNumberOfTimesAFrame) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "b:Tick"), 1) << frame;
     journal.clear();
   }
+}
+
+// Makes many calls from within a call of its own.
+class Spawner : public Behaviour {
+ public:
+  int ticks = 0, onces = 0;
+  void Tick() {
+    ++ticks;
+    for (int i = 0; i < 64; ++i) CallLater(0.0f, &Spawner::Once);
+  }
+  void Once() { ++onces; }
+};
+
+// A repeating call that makes more calls than the list has room for while it runs goes on
+// repeating in step with a plain one, and every call it made runs (in the next frame).
+TEST_F(CallTest, ARepeatingCallThatMakesManyCallsGoesOnRepeating) {
+  Recorder& plain = Make("plain");
+  Spawner& spawner = *engine->CreateObject("spawner").AddComponent<Spawner>();
+  plain.CallEvery(0.0f, 0.1f, &Recorder::Tick);
+  spawner.CallEvery(0.0f, 0.1f, &Spawner::Tick);
+  int plainTicks = 0;
+  for (int f = 0; f < 60; ++f) {
+    journal.clear();
+    engine->Step(1.0f / 60.0f);
+    plainTicks += static_cast<int>(std::count(journal.begin(), journal.end(), "plain:Tick"));
+  }
+  EXPECT_GE(plainTicks, 9);
+  EXPECT_EQ(spawner.ticks, plainTicks);
+  engine->Step(1.0f / 600.0f);  // the last tick's calls, and no new tick
+  EXPECT_EQ(spawner.onces, 64 * spawner.ticks);
 }
 
 TEST_F(CallTest, TimeScaleZeroFreezesCallsButUpdatesRunWithZeroDelta) {
@@ -563,6 +595,79 @@ TEST_F(EngineTest, RotationAnglesReadBackInZeroTo360AndWorldPlacementComposes) {
   EXPECT_NEAR(child.transform().localPosition().x, 10, 1e-4);
   EXPECT_NEAR(child.transform().localEulerAngles().y, 90, 1e-3);
   EXPECT_EQ(engine->roots().size(), 2u);
+}
+
+// However an object is turned, its rotation read afterwards is the one its new angles
+// give, never one kept from before, down to the last bit.
+TEST_F(EngineTest, EveryWayOfTurningIsSeenByTheNextReadOfTheRotation) {
+  struct Case {
+    const char* name;
+    void (*turn)(Transform&);
+  };
+  const Case cases[] = {
+      {"local angles",
+       [](Transform& t) {
+         t.SetLocalEulerAngles({0, 187, 0});
+       }},
+      {"a turn added",
+       [](Transform& t) {
+         t.Rotate({0, 7, 0});
+       }},
+      {"a local rotation",
+       [](Transform& t) {
+         t.SetLocalRotation(QuaternionFromEuler({5, 40, 0}));
+       }},
+      {"a world rotation",
+       [](Transform& t) {
+         t.SetRotation(QuaternionFromEuler({0, 300, 20}));
+       }},
+      {"world angles",
+       [](Transform& t) {
+         t.SetEulerAngles({10, 0, 90});
+       }},
+      {"a new parent, world placement kept",
+       [](Transform& t) {
+         t.SetParent(&t.gameObject().engine().CreateObject("turned").transform(), true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& parent = engine->CreateObject("parent");
+    parent.transform().SetLocalEulerAngles({0, 30, 0});
+    GameObject& object = engine->CreateObject("object", &parent.transform());
+    object.transform().SetLocalEulerAngles({0, 90, 0});
+    const Quaternion before = object.transform().localRotation();  // read, and so kept
+    c.turn(object.transform());
+    const Transform& t = object.transform();
+    const Quaternion expected = QuaternionFromEuler(t.localEulerAngles());
+    const Quaternion got = t.localRotation();
+    EXPECT_NE(expected, before) << "the case turns the object";
+    EXPECT_EQ(std::memcmp(&expected, &got, sizeof(Quaternion)), 0);
+    const Transform* p = t.parent();
+    EXPECT_EQ(t.forward(), (p ? p->rotation() * expected : expected) * Vector3(0, 0, 1));
+  }
+}
+
+class Numbered : public EngineService {
+ public:
+  explicit Numbered(int n) : number(n) {}
+  int number;
+};
+
+// A service put in place of another is the one found from then on, and every engine finds
+// its own, however often it was asked for before.
+TEST_F(EngineTest, AServicePutInPlaceOfAnotherIsTheOneFound) {
+  engine->SetService<Numbered>(std::make_unique<Numbered>(1));
+  EXPECT_EQ(engine->service<Numbered>().number, 1);
+  engine->SetService<Numbered>(std::make_unique<Numbered>(2));
+  EXPECT_EQ(engine->service<Numbered>().number, 2);
+  {
+    Engine second({engine->options().scenesDir});
+    second.SetService<Numbered>(std::make_unique<Numbered>(3));
+    EXPECT_EQ(second.service<Numbered>().number, 3);
+    EXPECT_EQ(engine->service<Numbered>().number, 2);
+  }
+  EXPECT_EQ(engine->service<Numbered>().number, 2);
 }
 
 TEST_F(EngineTest, EulerAnglesSurviveTheRoundTripThroughRotations) {

@@ -3,6 +3,7 @@
 // their signals, brake lights, close passes and falls on contact.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <map>
 #include <set>
@@ -438,6 +439,52 @@ TEST_F(TrafficTest, TheNearestCarInARelationAndTheGapToIt) {
   Destroy(near.gameObject());
   Frames(1);
   EXPECT_FALSE(me.closestAhead);
+}
+
+// The one look around a car takes finds, car for car and bit for bit, what the four
+// searches find one by one: on crowded roads in both directions, with cars side by side,
+// cars changing lanes into others' lanes and cars at the same distance from the asker.
+TEST_F(TrafficTest, ALookAroundFindsWhatTheFourSearchesFind) {
+  LoadRace(2, 1);
+  std::vector<Car*> all;
+  for (int i = 0; i < 30; ++i) {
+    const int lane = 1 + i % 4;
+    all.push_back(&AddCar(i % 3 ? "car_sedan" : "car_hatchback", lane, lane <= 2 ? "down" : "top",
+                          300 + static_cast<float>(i % 7) * 23, static_cast<float>(i % 5) - 2));
+  }
+  Frames(1);
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("layout " + std::to_string(seed));
+    Random::Seed(seed);
+    for (Car* car : all) {
+      car->lane = Random::Range(1, 5);
+      car->goingTo = Random::Range(0, 2) ? "top" : "down";
+      car->laneToMerge = Random::Range(0, 3) == 0 ? Random::Range(0, 5) : 0;
+      // Whole numbers in a short stretch: many equal gaps and cars level with each other.
+      car->transform().SetPosition(
+          {CarsManager::LaneCentre(car->lane) + static_cast<float>(Random::Range(-2, 3)), 0,
+           300 + static_cast<float>(Random::Range(0, 12)) * 5});
+      car->transform().SetLocalEulerAngles({0, Random::Range(0, 4) == 0 ? 7.0f : 0.0f, 0});
+    }
+    for (Car* car : all) {
+      Car* const found[] = {cars().UpdateClosestAhead(*car), cars().UpdateClosestBack(*car),
+                            cars().UpdateClosestRightAhead(*car),
+                            cars().UpdateClosestRightBack(*car)};
+      const float gaps[] = {car->distFromAhead, car->distFromBack, car->distFromRightAhead,
+                            car->distFromRightBack};
+      car->distFromAhead = car->distFromBack = car->distFromRightAhead = car->distFromRightBack = 0;
+      const CarsManager::Neighbours n = cars().UpdateNeighbours(*car);
+      EXPECT_EQ(n.ahead, found[0]);
+      EXPECT_EQ(n.back, found[1]);
+      EXPECT_EQ(n.rightAhead, found[2]);
+      EXPECT_EQ(n.rightBack, found[3]);
+      // Bit for bit, infinities included.
+      EXPECT_EQ(std::memcmp(&car->distFromAhead, &gaps[0], sizeof(float)), 0);
+      EXPECT_EQ(std::memcmp(&car->distFromBack, &gaps[1], sizeof(float)), 0);
+      EXPECT_EQ(std::memcmp(&car->distFromRightAhead, &gaps[2], sizeof(float)), 0);
+      EXPECT_EQ(std::memcmp(&car->distFromRightBack, &gaps[3], sizeof(float)), 0);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- following

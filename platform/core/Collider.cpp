@@ -111,7 +111,7 @@ void ContactSystem::Run(float deltaTime) {
     c->placed_ = false;
     t.last = now;
     t.step = step_;
-    Entry e;
+    Entry& e = entries_.emplace_back();  // filled in place: the list keeps its room
     e.collider = c;
     e.object = &c->gameObject();
     e.serial = c->serial();
@@ -119,7 +119,6 @@ void ContactSystem::Run(float deltaTime) {
     e.from = before;
     e.to = now;
     e.swept = {glm::min(before.min, now.min), glm::max(before.max, now.max)};
-    entries_.push_back(e);
   }
 
   // Sweep and prune on the boxes around each frame's motion, along the axis where they

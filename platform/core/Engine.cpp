@@ -49,7 +49,11 @@ Engine::~Engine() {
     if (r.handle) r.handle.destroy();
   routines_.clear();
   // Later services may lean on earlier ones (the interface reads the input): last goes first.
-  while (!services_.empty()) services_.pop_back();
+  // The table is emptied before each goes, so a going service never finds one gone before.
+  while (!services_.empty()) {
+    serviceTable_.clear();
+    services_.pop_back();
+  }
   g_current = previous_;
   detail::liveGenerations = previous_ ? &previous_->generations_ : nullptr;
 }
@@ -289,8 +293,9 @@ void Engine::Step(float unscaledDeltaTime) {
 }
 
 void Engine::StartPending() {
-  // Behaviours added by a Start wait for the next frame's step 2.
-  std::vector<Behaviour*> pending;
+  // Behaviours added by a Start wait for the next frame's step 2. The two lists trade
+  // places each frame and keep their room, so a frame allocates nothing here.
+  std::vector<Behaviour*>& pending = startBatch_;
   pending.swap(pendingStart_);
   for (size_t i = 0; i < pending.size(); ++i) {
     Behaviour* b = pending[i];
@@ -303,6 +308,7 @@ void Engine::StartPending() {
     b->started_ = true;
     b->Start();
   }
+  pending.clear();
 }
 
 void Engine::UpdateBehaviours() {
@@ -337,16 +343,28 @@ bool Engine::HasCall(const Behaviour& owner, const CallKey& key) const {
 void Engine::RunTimedCalls() {
   inTimedCalls_ = true;
   const double now = Time::time;
-  for (TimedCall& c : calls_) c.runsThisFrame = 0;
+  // Only calls due now can run in this frame: those made while it runs wait for the next
+  // one, and no call's due time ever comes earlier. Each pick looks at these alone.
+  dueCalls_.clear();
+  for (size_t i = 0; i < calls_.size(); ++i) {
+    TimedCall& c = calls_[i];
+    c.runsThisFrame = 0;
+    if (!c.cancelled && c.due <= now && c.notBeforeFrame <= frames_) dueCalls_.push_back(i);
+  }
   for (;;) {
     // The earliest due call; calls are few, so a scan beats keeping a heap in order.
     TimedCall* next = nullptr;
-    for (TimedCall& c : calls_) {
+    for (const size_t i : dueCalls_) {
+      TimedCall& c = calls_[i];
       if (c.cancelled || c.due > now || c.notBeforeFrame > frames_) continue;
       if (!next || c.due < next->due || (c.due == next->due && c.seq < next->seq)) next = &c;
     }
     if (!next) break;
-    std::function<void()> fn = next->fn;  // the call may cancel itself or add calls
+    // The call may cancel itself or add calls, which can move the list: it is run from a
+    // local, moved out rather than copied (a copy would allocate), and put back by its
+    // place, which only the erase after the loop changes.
+    const size_t place = static_cast<size_t>(next - calls_.data());
+    std::function<void()> fn = std::move(next->fn);
     if (next->interval < 0) {
       next->cancelled = true;
     } else {
@@ -363,6 +381,7 @@ void Engine::RunTimedCalls() {
       next->seq = callSeq_++;
     }
     fn();
+    calls_[place].fn = std::move(fn);
   }
   std::erase_if(calls_, [](const TimedCall& c) { return c.cancelled; });
   inTimedCalls_ = false;
@@ -513,13 +532,33 @@ void Engine::UnregisterCollider(BoxCollider& c) { contacts_.Remove(c); }
 void Engine::AddServiceMaker(void (*maker)(Engine&)) { ServiceMakers().push_back(maker); }
 
 EngineService* Engine::FindService(std::type_index key) const {
+  // Asked for many times a frame (every key the game reads): the names' addresses match
+  // for a type of this program, and comparing them is far cheaper than comparing types,
+  // which compares the names' text whenever the types differ.
+  const char* name = key.name();
+  for (const ServiceSlot& s : services_)
+    if (s.key.name() == name) return s.service.get();
   for (const ServiceSlot& s : services_)
     if (s.key == key) return s.service.get();
   return nullptr;
 }
 
+size_t Engine::NewServicePlace() {
+  static size_t next = 0;
+  return next++;
+}
+
+EngineService* Engine::RememberService(size_t place, std::type_index key) const {
+  EngineService* s = FindService(key);
+  if (!s) return nullptr;
+  if (place >= serviceTable_.size()) serviceTable_.resize(place + 1, nullptr);
+  serviceTable_[place] = s;
+  return s;
+}
+
 void Engine::SetService(std::type_index key, std::unique_ptr<EngineService> service) {
   assert(service);
+  serviceTable_.clear();
   for (ServiceSlot& s : services_)
     if (s.key == key) {
       s.service = std::move(service);

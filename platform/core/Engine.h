@@ -105,7 +105,11 @@ class Engine {
   // lives as long as the engine, or until replaced.
   template <class Key>
   Key& service() const {
-    EngineService* s = FindService(typeid(Key));
+    // Asked for many times a frame (every key read): each key type has a place in a small
+    // table, filled at the first ask and emptied when a service is added or replaced.
+    const size_t place = ServicePlace<Key>();
+    EngineService* s = place < serviceTable_.size() ? serviceTable_[place] : nullptr;
+    if (!s) s = RememberService(place, typeid(Key));
     assert(s && "no such service: was it added by a service maker?");
     return static_cast<Key&>(*s);
   }
@@ -184,6 +188,13 @@ class Engine {
   void ForEachBehaviour(GameObject& root, const std::function<void(Behaviour&)>& fn);
   EngineService* FindService(std::type_index key) const;
   void SetService(std::type_index key, std::unique_ptr<EngineService> s);
+  static size_t NewServicePlace();
+  template <class Key>
+  static size_t ServicePlace() {
+    static const size_t place = NewServicePlace();
+    return place;
+  }
+  EngineService* RememberService(size_t place, std::type_index key) const;
 
   EngineOptions options_;
   Engine* previous_ = nullptr;
@@ -192,7 +203,8 @@ class Engine {
     std::type_index key;
     std::unique_ptr<EngineService> service;
   };
-  std::vector<ServiceSlot> services_;  // frame order
+  std::vector<ServiceSlot> services_;                 // frame order
+  mutable std::vector<EngineService*> serviceTable_;  // by ServicePlace; null: not yet asked
   ContactSystem contacts_;
 
   // Slots own the objects; generations_ is what handles check.
@@ -204,10 +216,12 @@ class Engine {
 
   std::vector<Behaviour*> behaviours_;    // creation order; nulls compacted in step 6
   std::vector<Behaviour*> pendingStart_;  // creation order
+  std::vector<Behaviour*> startBatch_;    // those being started in this frame's step 2
   std::vector<GameObject*> toDestroy_;
   bool behavioursDirty_ = false;
 
   std::vector<TimedCall> calls_;
+  std::vector<size_t> dueCalls_;  // places in calls_ of those due in this frame's step 4
   uint64_t callSeq_ = 0;
   bool inTimedCalls_ = false;
   std::vector<RunningRoutine> routines_;

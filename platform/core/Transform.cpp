@@ -1,7 +1,6 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Engine.h"
@@ -15,17 +14,13 @@ glm::mat4 Transform::localToWorld() const {
   return parent_ ? parent_->localToWorld() * local : local;
 }
 
-Vector3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+Vector3 Transform::ParentedPosition() const { return parent_->TransformPoint(localPosition_); }
+
+void Transform::SetParentedPosition(Vector3 world) {
+  localPosition_ = parent_->InverseTransformPoint(world);
 }
 
-void Transform::SetPosition(Vector3 world) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
-
-Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation() : localRotation();
-}
+Quaternion Transform::ParentedRotation() const { return parent_->rotation() * localRotation(); }
 
 void Transform::SetRotation(Quaternion world) {
   SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);

@@ -24,16 +24,36 @@ class Transform {
   void SetLocalPosition(Vector3 p) { localPosition_ = p; }
   // Each angle in [0, 360).
   Vector3 localEulerAngles() const { return localEuler_; }
-  void SetLocalEulerAngles(Vector3 degrees) { localEuler_ = NormalizeAngles(degrees); }
-  Quaternion localRotation() const { return QuaternionFromEuler(localEuler_); }
-  void SetLocalRotation(Quaternion q) { localEuler_ = EulerFromQuaternion(q); }
+  void SetLocalEulerAngles(Vector3 degrees) {
+    localEuler_ = NormalizeAngles(degrees);
+    rotationKnown_ = false;
+  }
+  // The angles turned into a rotation once and kept until they change: a moving car asks
+  // for its heading every frame, its box and its wheels too, and rarely turns.
+  Quaternion localRotation() const {
+    if (!rotationKnown_) {
+      localRotation_ = QuaternionFromEuler(localEuler_);
+      rotationKnown_ = true;
+    }
+    return localRotation_;
+  }
+  void SetLocalRotation(Quaternion q) {
+    localEuler_ = EulerFromQuaternion(q);
+    rotationKnown_ = false;
+  }
   Vector3 localScale() const { return localScale_; }
   void SetLocalScale(Vector3 s) { localScale_ = s; }
 
-  // World placement, through every parent.
-  Vector3 position() const;
-  void SetPosition(Vector3 world);
-  Quaternion rotation() const;
+  // World placement, through every parent. Objects at the root (the traffic, the bike) are
+  // answered here, without the call.
+  Vector3 position() const { return parent_ ? ParentedPosition() : localPosition_; }
+  void SetPosition(Vector3 world) {
+    if (parent_)
+      SetParentedPosition(world);
+    else
+      localPosition_ = world;
+  }
+  Quaternion rotation() const { return parent_ ? ParentedRotation() : localRotation(); }
   void SetRotation(Quaternion world);
   Vector3 eulerAngles() const { return EulerFromQuaternion(rotation()); }
   void SetEulerAngles(Vector3 degrees) { SetRotation(QuaternionFromEuler(degrees)); }
@@ -69,10 +89,16 @@ class Transform {
 
  private:
   friend class Engine;
+  Vector3 ParentedPosition() const;
+  void SetParentedPosition(Vector3 world);
+  Quaternion ParentedRotation() const;
+
   GameObject& owner_;
   Vector3 localPosition_{0, 0, 0};
   Vector3 localEuler_{0, 0, 0};
   Vector3 localScale_{1, 1, 1};
+  mutable Quaternion localRotation_{1, 0, 0, 0};
+  mutable bool rotationKnown_ = false;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
 };

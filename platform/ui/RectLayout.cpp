@@ -96,17 +96,26 @@ Placement PlaceChild(const Placement& parent, const GameObject& parentObject,
 }
 
 std::optional<Placement> PlacementOf(const GameObject& element) {
-  // From the element up to its root canvas's object.
-  std::vector<const GameObject*> chain;
+  // From the element up to its root canvas's object. Asked many times a frame: a tree of
+  // usual depth is listed on the stack, a deeper one in a list of its own.
+  constexpr size_t kOnStack = 32;
+  const GameObject* onStack[kOnStack];
+  std::vector<const GameObject*> deeper;
+  size_t length = 0;
   size_t canvasLength = 0;
   for (const Transform* t = &element.transform(); t; t = t->parent()) {
-    chain.push_back(&t->gameObject());
-    if (t->gameObject().GetComponent<Canvas>()) canvasLength = chain.size();
+    if (length == kOnStack) deeper.assign(onStack, onStack + kOnStack);
+    if (length < kOnStack)
+      onStack[length] = &t->gameObject();
+    else
+      deeper.push_back(&t->gameObject());
+    ++length;
+    if (t->gameObject().GetComponent<Canvas>()) canvasLength = length;
   }
   if (canvasLength == 0) return std::nullopt;
-  chain.resize(canvasLength);
-  Placement placement = RootPlacement(*chain.back()->GetComponent<Canvas>());
-  for (size_t i = chain.size() - 1; i-- > 0;)
+  const GameObject* const* chain = length <= kOnStack ? onStack : deeper.data();
+  Placement placement = RootPlacement(*chain[canvasLength - 1]->GetComponent<Canvas>());
+  for (size_t i = canvasLength - 1; i-- > 0;)
     placement = PlaceChild(placement, *chain[i + 1], *chain[i], ActiveIndexOf(*chain[i]));
   return placement;
 }
