@@ -122,4 +122,6 @@ class CurlHttpClient : public HttpClient {
 
 std::unique_ptr<HttpClient> MakeCurlHttpClient() { return std::make_unique<CurlHttpClient>(); }
 
+std::unique_ptr<HttpClient> MakeNetworkHttpClient() { return MakeCurlHttpClient(); }
+
 }  // namespace motovia
