@@ -104,7 +104,15 @@ class OffscreenRenderTest : public EngineTest, public testing::WithParamInterfac
     target_ = GlOffscreenTarget::Create(width, height);
     renderer_ = GlRenderer::Create(std::filesystem::path(MOTOVIA_SCENES_DIR) / "resources" /
                                    "materials.json");
-    if (!target_ || !renderer_) skipReason_ = "the GL context cannot render offscreen";
+    if (!target_) skipReason_ = "the GL context cannot render offscreen";
+    // A context that opened must take the renderer's shaders: one that does not is a fault
+    // in the shaders, not the machine.
+    else if (!renderer_) {
+      std::string log;
+      for (const std::string& line : engine->logLines()) log += line + "\n";
+      ADD_FAILURE() << "no renderer in " << context_->version() << ":\n" << log;
+      skipReason_ = "no renderer";
+    }
   }
   ~OffscreenRenderTest() override {
     renderer_.reset();

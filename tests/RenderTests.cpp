@@ -1029,6 +1029,93 @@ TEST_P(RoadFrameTest, RepeatedSceneryIsDrawnInRowsThatLookTheSame) {
   EXPECT_LT(changed, 60u);
 }
 
+// A framebuffer of the test's own: a colour and a depth buffer, with so many samples a
+// pixel (0 for a plain one).
+struct TestFramebuffer {
+  GLuint fbo = 0, colour = 0, depth = 0;
+  TestFramebuffer(int width, int height, int samples) {
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+  }
+  ~TestFramebuffer() {
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &colour);
+    glDeleteRenderbuffers(1, &depth);
+  }
+  bool Complete() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  GLint Samples() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    return samples;
+  }
+};
+
+// Colours that differ by more than so many levels, pixel by pixel.
+size_t PixelsApart(const Frame& a, const Frame& b, int levels) {
+  size_t n = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) n += ColourDistance(a.At(x, y), b.At(x, y)) > levels;
+  return n;
+}
+
+// A lower render scale draws the world into fewer pixels and stretches it over the screen:
+// the picture is the smaller frame stretched with linear filtering, and it is the same
+// when the screen is multisampled (as a browser's canvas is), where GL refuses to blit.
+TEST_P(RoadFrameTest, AWorldDrawnSmallerIsStretchedOverPlainAndMultisampledScreens) {
+  RaceAt(1);
+  engine->SetScreenSize(kWidth, kHeight);
+  constexpr int kSmallWidth = kWidth / 2, kSmallHeight = kHeight / 2;
+  auto read = [&](GLuint fbo) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    return Frame{kWidth, kHeight, renderer_->ReadPixels(kWidth, kHeight)};
+  };
+
+  // What a stretch should give: the world drawn at the smaller size into a framebuffer of
+  // that size (so that filtering at its edges reads nothing beyond it), then blitted up.
+  TestFramebuffer small(kSmallWidth, kSmallHeight, 0), blitted(kWidth, kHeight, 0);
+  TestFramebuffer multisampled(kWidth, kHeight, 4), resolved(kWidth, kHeight, 0);
+  for (const TestFramebuffer* f : {&small, &blitted, &multisampled, &resolved})
+    ASSERT_TRUE(f->Complete());
+  ASSERT_GT(multisampled.Samples(), 1);
+  glBindFramebuffer(GL_FRAMEBUFFER, small.fbo);
+  renderer_->Draw(*engine, kSmallWidth, kSmallHeight);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, small.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitted.fbo);
+  glBlitFramebuffer(0, 0, kSmallWidth, kSmallHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT,
+                    GL_LINEAR);
+  const Frame expected = read(blitted.fbo);
+
+  Quality::renderScale = 0.5f;
+  const Frame stretched = Draw();
+  Keep(stretched, "road_half_scale");
+  EXPECT_GT(stretched.DistinctColours(), 40u);
+  EXPECT_EQ(PixelsApart(stretched, expected, 1), 0u);
+
+  // Into a multisampled screen, resolved to a plain one to be read.
+  glBindFramebuffer(GL_FRAMEBUFFER, multisampled.fbo);
+  renderer_->Draw(*engine, kWidth, kHeight);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the frame broke a GL rule";
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.fbo);
+  glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  const Frame shown = read(resolved.fbo);
+  Keep(shown, "road_half_scale_multisampled");
+  EXPECT_EQ(PixelsApart(shown, stretched, 1), 0u);
+  Quality::renderScale = 1;
+}
+
 // The window's events as the engine sees them, through SDL's offscreen video driver, so
 // no display is needed: keys held and pressed, the mouse as a pointer with y turned
 // upwards, typed text and a new window size.
