@@ -14,6 +14,12 @@ namespace motovia {
 void DesktopControls::Describe(TypeBuilder<DesktopControls>&) {}
 
 void DesktopControls::Update() {
+  // A player who left the game (another tab, the phone's home screen) comes back to the
+  // race paused, as if they had paused it on the way out.
+  if (Input::playerLeft() && !Game::pause) {
+    TogglePause();
+    return;
+  }
   // The pad's Back goes back as Escape does; its B brakes, except on the pause popup,
   // where nothing rides and B means back.
   if (Input::GetKeyDown(Key::Escape) || Input::GetKeyDown(Key::P) ||

@@ -3,7 +3,8 @@
 // gamepad rides the bike:
 // A the throttle, B the brake, X the wheelie, the right and left shoulders shift up and
 // down (with the manual gearbox). The rules are the touch buttons' own: only the
-// throttle acts before the start signal, and gears act on press.
+// throttle acts before the start signal, and gears act on press. A player who leaves the
+// game mid-race finds it paused on coming back.
 #pragma once
 
 #include "platform/core/Behaviour.h"

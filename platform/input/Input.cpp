@@ -53,6 +53,8 @@ void InputState::BeginFrame() {
   nextReleased_.reset();
   scroll_ = nextScroll_;
   nextScroll_ = Vector2(0, 0);
+  left_ = nextLeft_;
+  nextLeft_ = false;
 }
 
 std::vector<PointerInput> InputState::TakePointerEvents() {
@@ -80,6 +82,7 @@ bool Input::hasAccelerometer() {
 }
 bool Input::hasTouchScreen() { return Engine::Current().service<InputState>().hasTouchScreen(); }
 bool Input::hasTiltSource() { return Engine::Current().service<InputState>().hasTiltSource(); }
+bool Input::playerLeft() { return Engine::Current().service<InputState>().left(); }
 Vector2 Input::mouseScrollDelta() {
   return Engine::Current().service<InputState>().mouseScrollDelta();
 }

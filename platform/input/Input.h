@@ -59,6 +59,9 @@ class InputState : public EngineService {
   void PushText(std::string_view text) { typed_ += text; }
   // Mouse wheel notches since the last frame (y up, x right).
   void PushScroll(Vector2 notches) { nextScroll_ += notches; }
+  // The game went out of the player's sight since the last frame (a web page hidden behind
+  // another tab or the phone's home screen): for one frame the game hears it left.
+  void NoteLeft() { nextLeft_ = true; }
 
   // --- step 1 ---
   void BeginFrame() override;
@@ -76,6 +79,7 @@ class InputState : public EngineService {
   // one, or the stand-in of a run without a window.
   bool hasTiltSource() const { return hasAccelerometer_ || tiltStandIn_; }
   Vector2 mouseScrollDelta() const { return scroll_; }
+  bool left() const { return left_; }
 
  private:
   static size_t Index(Key k) { return static_cast<size_t>(k); }
@@ -89,6 +93,7 @@ class InputState : public EngineService {
   bool hasAccelerometer_ = false;
   bool hasTouchScreen_ = true;
   bool tiltStandIn_ = false;
+  bool left_ = false, nextLeft_ = false;
 };
 
 // The game's reading of the current engine's input.
@@ -104,6 +109,8 @@ struct Input {
   static bool hasTouchScreen();
   static bool hasTiltSource();
   static Vector2 mouseScrollDelta();
+  // The player left the game since the last frame (see InputState::NoteLeft).
+  static bool playerLeft();
 };
 
 class Engine;
