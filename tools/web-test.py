@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""Plays the web build in headless Chromium and checks what it reports.
+
+Serves build/web/ on 127.0.0.1 (with the race script beside the page), opens a scripted
+race through the page's address, and takes the report, the picture of the last frame and the
+page's timings back over HTTP. Then opens the page again on the same browser profile, as a
+player coming back, and reads the saved money. Fails (exit 1) when the race was not won, the
+money did not survive, or the picture is blank.
+
+    tools/web-test.py [--web build/web] [--out DIR] [--size 640x360]
+"""
+import argparse
+import http.server
+import json
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+class Results:
+    def __init__(self):
+        self.lock = threading.Condition()
+        self.posted = {}
+
+    def put(self, name, body):
+        with self.lock:
+            self.posted[name] = body
+            self.lock.notify_all()
+
+    def wait_for(self, name, seconds):
+        end = time.monotonic() + seconds
+        with self.lock:
+            while name not in self.posted:
+                left = end - time.monotonic()
+                if left <= 0:
+                    return None
+                self.lock.wait(left)
+            return self.posted[name]
+
+
+def make_handler(web_dir, extra_files, results):
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def __init__(self, *args, **kwargs):
+            super().__init__(*args, directory=web_dir, **kwargs)
+
+        def do_GET(self):
+            name = self.path.split("?")[0].lstrip("/")
+            if name in extra_files:
+                with open(extra_files[name], "rb") as f:
+                    body = f.read()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/plain")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+                return
+            super().do_GET()
+
+        def do_POST(self):
+            length = int(self.headers.get("Content-Length", "0"))
+            body = self.rfile.read(length)
+            results.put(self.path.split("?")[0].lstrip("/"), body)
+            self.send_response(204)
+            self.end_headers()
+
+        def log_message(self, *args):
+            pass
+
+    return Handler
+
+
+def png_pixels(data):
+    """Width, height and RGBA rows of an 8-bit RGBA or RGB PNG."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, idat, width = 8, b"", 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        chunk = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", chunk[:10])
+            if depth != 8 or colour not in (2, 6):
+                raise ValueError("only 8-bit RGB or RGBA pictures are read")
+            channels = 4 if colour == 6 else 3
+        elif kind == b"IDAT":
+            idat += chunk
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return width, height, channels, rows
+
+
+def picture_is_blank(data):
+    """Blank: one flat colour, or nearly so (fewer than 16 colours on a grid of samples)."""
+    width, height, channels, rows = png_pixels(data)
+    colours = set()
+    for y in range(0, height, max(1, height // 48)):
+        row = rows[y]
+        for x in range(0, width, max(1, width // 64)):
+            colours.add(row[x * channels:x * channels + 3])
+    return len(colours) < 16, len(colours)
+
+
+def run_page(chromium, url, profile, size, results, seconds, log):
+    results.posted.clear()
+    width, height = size.split("x")
+    command = [chromium, "--headless=new", "--no-sandbox", "--use-angle=swiftshader",
+               "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
+               "--autoplay-policy=no-user-gesture-required", "--no-first-run",
+               "--user-data-dir=" + profile, "--window-size=%s,%s" % (width, height),
+               "--enable-logging=stderr", "--v=0", url]
+    started = time.monotonic()
+    with open(log, "ab") as out:
+        browser = subprocess.Popen(command, stdout=out, stderr=out, start_new_session=True)
+        try:
+            ended = results.wait_for("ended", seconds)
+        finally:
+            os.killpg(browser.pid, signal.SIGTERM)
+            try:
+                browser.wait(20)
+            except subprocess.TimeoutExpired:
+                os.killpg(browser.pid, signal.SIGKILL)
+                browser.wait()
+    return ended, time.monotonic() - started
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--web", default=os.path.join(ROOT, "build", "web"))
+    parser.add_argument("--out", default=None, help="keep the report, picture and log here")
+    parser.add_argument("--size", default="640x360")
+    parser.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
+    parser.add_argument("--timeout", type=float, default=240)
+    args = parser.parse_args()
+
+    out = args.out or tempfile.mkdtemp(prefix="motovia-web-")
+    os.makedirs(out, exist_ok=True)
+    log = os.path.join(out, "chromium.log")
+    results = Results()
+    race_script = os.path.join(ROOT, "tests", "data", "race", "first_win.txt")
+    handler = make_handler(args.web, {"race.txt": race_script}, results)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+    profile = tempfile.mkdtemp(prefix="motovia-chromium-")
+    failures = []
+    try:
+        race = (base + "?scene=race&level=1&mode=1&dt=0.0333&seconds=40&script=race.txt"
+                "&report=1&screenshot=1&send=1&size=" + args.size)
+        ended, took = run_page(args.chromium, race, profile, args.size, results, args.timeout, log)
+        if ended is None:
+            print("web test: the race did not end within %d s (see %s)" % (args.timeout, log))
+            return 1
+        end = json.loads(ended)
+        report = json.loads(results.posted.get("report", b"null"))
+        picture = results.posted.get("screenshot")
+        if report is None:
+            failures.append("no report came back")
+        else:
+            with open(os.path.join(out, "race-report.json"), "w") as f:
+                json.dump(report, f)
+            game, data = report["statics"]["Game"], report["statics"]["DataManager"]
+            if not game.get("raceFinish"):
+                failures.append("the race was not won")
+            money = data.get("m")
+            if not money or money <= 0:
+                failures.append("no money was saved (m = %r)" % money)
+        if end.get("code") != 0:
+            failures.append("the race's run ended with exit code %r" % end.get("code"))
+        if picture is None:
+            failures.append("no picture came back")
+        else:
+            with open(os.path.join(out, "race.png"), "wb") as f:
+                f.write(picture)
+            blank, colours = picture_is_blank(picture)
+            if blank:
+                failures.append("the race's picture is blank (%d colours)" % colours)
+        frames = report["frames"] if report else 0
+        race_ms = end.get("endMs", 0) - end.get("firstFrameMs", 0)
+        print("web test: first race frame %.0f ms after the page opened; %d frames in %.1f s"
+              " (%.1f ms a frame, %.1f ms of it in the game's own step and draw calls, at %s);"
+              " the browser ran %.1f s in all"
+              % (end.get("firstFrameMs", 0), frames, race_ms / 1000, race_ms / max(frames, 1),
+                 end.get("workMs", 0) / max(end.get("frames", 0), 1), args.size, took))
+
+        again = base + "?scene=levels&seconds=1&report=1&send=1&size=" + args.size
+        ended, _ = run_page(args.chromium, again, profile, args.size, results, args.timeout, log)
+        back = json.loads(results.posted.get("report", b"null")) if ended else None
+        if back is None:
+            failures.append("the page opened again gave no report")
+        elif report is not None:
+            kept = back["statics"]["DataManager"]
+            if not kept.get("gameLoaded") or kept.get("m") != report["statics"]["DataManager"]["m"]:
+                failures.append("the money did not survive a reload (%r, then %r)"
+                                % (report["statics"]["DataManager"]["m"], kept.get("m")))
+    finally:
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+    for failure in failures:
+        print("web test: FAILED: " + failure)
+    if not failures:
+        print("web test: race won, money kept across a reload, picture not blank (%s)" % out)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
