@@ -7,7 +7,10 @@ page's timings back over HTTP. Then opens the page again on the same browser pro
 player coming back, and reads the saved money. Fails (exit 1) when the race was not won, the
 money did not survive, or the picture is blank.
 
-    tools/web-test.py [--web build/web] [--out DIR] [--size 640x360]
+With --desktop BINARY it also runs the same race headless in the page and with the desktop
+binary, and fails when their reports differ.
+
+    tools/web-test.py [--web build/web] [--out DIR] [--size 640x360] [--desktop build/dev/motovia]
 """
 import argparse
 import http.server
@@ -153,6 +156,43 @@ def run_page(chromium, url, profile, size, results, seconds, log):
     return ended, time.monotonic() - started
 
 
+RACE_FLAGS = "scene=race&level=1&mode=1&dt=0.0333&seconds=40&script=race.txt"
+
+
+def compare_headless(args, base, out, results, log):
+    """The same headless race in the page and in the desktop binary: the same report."""
+    profile = tempfile.mkdtemp(prefix="motovia-chromium-")
+    data = tempfile.mkdtemp(prefix="motovia-data-")
+    try:
+        url = base + "?headless=1&" + RACE_FLAGS + "&report=1&send=1"
+        ended, _ = run_page(args.chromium, url, profile, args.size, results, args.timeout, log)
+        page = json.loads(results.posted.get("report", b"null")) if ended else None
+        desktop_report = os.path.join(out, "desktop-report.json")
+        flags = ["--headless"]
+        for pair in RACE_FLAGS.split("&"):
+            key, value = pair.split("=")
+            flags += ["--" + key, os.path.join(ROOT, "tests", "data", "race", "first_win.txt")
+                      if key == "script" else value]
+        env = dict(os.environ, MOTOVIA_SCENES=os.path.join(ROOT, "scenes"))
+        subprocess.run([args.desktop] + flags + ["--data-dir", data, "--report", desktop_report],
+                       env=env, check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=args.timeout)
+        with open(desktop_report) as f:
+            desktop = json.load(f)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(data, ignore_errors=True)
+    if page is None:
+        return ["the headless page gave no report"]
+    with open(os.path.join(out, "headless-page-report.json"), "w") as f:
+        json.dump(page, f)
+    if page != desktop:
+        differing = [key for key in sorted(set(page) | set(desktop)) if page.get(key) != desktop.get(key)]
+        return ["the headless page's report differs from the desktop's in %s" % ", ".join(differing)]
+    print("web test: the headless page's report equals the desktop binary's")
+    return []
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--web", default=os.path.join(ROOT, "build", "web"))
@@ -160,6 +200,8 @@ def main():
     parser.add_argument("--size", default="640x360")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
     parser.add_argument("--timeout", type=float, default=240)
+    parser.add_argument("--desktop", default=None,
+                        help="the desktop binary whose headless report the page's must equal")
     args = parser.parse_args()
 
     out = args.out or tempfile.mkdtemp(prefix="motovia-web-")
@@ -174,8 +216,7 @@ def main():
     profile = tempfile.mkdtemp(prefix="motovia-chromium-")
     failures = []
     try:
-        race = (base + "?scene=race&level=1&mode=1&dt=0.0333&seconds=40&script=race.txt"
-                "&report=1&screenshot=1&send=1&size=" + args.size)
+        race = base + "?" + RACE_FLAGS + "&report=1&screenshot=1&send=1&size=" + args.size
         ended, took = run_page(args.chromium, race, profile, args.size, results, args.timeout, log)
         if ended is None:
             print("web test: the race did not end within %d s (see %s)" % (args.timeout, log))
@@ -222,6 +263,8 @@ def main():
             if not kept.get("gameLoaded") or kept.get("m") != report["statics"]["DataManager"]["m"]:
                 failures.append("the money did not survive a reload (%r, then %r)"
                                 % (report["statics"]["DataManager"]["m"], kept.get("m")))
+        if args.desktop:
+            failures += compare_headless(args, base, out, results, log)
     finally:
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
