@@ -17,7 +17,7 @@ namespace {
 class FetchHttpClient : public HttpClient {
  public:
   ~FetchHttpClient() override {
-    // Closing a request still on its way stops it; its callbacks find no client.
+    // Closing a request still on its way stops it; its last callback finds no client.
     for (auto& [fetch, reply] : pending_) {
       fetch->userData = nullptr;
       emscripten_fetch_close(fetch);
@@ -61,7 +61,10 @@ class FetchHttpClient : public HttpClient {
  private:
   static void Finished(emscripten_fetch_t* fetch) {
     auto* self = static_cast<FetchHttpClient*>(fetch->userData);
-    if (self) self->Complete(fetch);
+    // Without a client the request is being closed by the client's end, which calls back
+    // from inside the close: closing it here again would free it twice.
+    if (!self) return;
+    self->Complete(fetch);
     emscripten_fetch_close(fetch);
   }
 
