@@ -10,6 +10,7 @@
 
 #include "app/RegisterGame.h"
 #include "platform/app/Runner.h"
+#include "platform/core/Time.h"
 #include "platform/render/Quality.h"
 #include "platform/storage/DataDirectory.h"
 #include "platform/web/WebFrontEnd.h"
@@ -33,6 +34,8 @@ EM_JS(void, RunEnded, (int code, double workMs, int frames), {
 EM_JS(void, FirstFrame, (), {
   if (Module.motoviaFirstFrame) Module.motoviaFirstFrame();
 });
+// The run's clock, for a page or a test that acts at a moment of the game.
+EM_JS(void, ShowClock, (double seconds), { Module.motoviaClock = seconds; });
 bool gStarted = false;
 
 void End(int code) {
@@ -67,6 +70,7 @@ void Frame() {
     do run.Frame();
     while (!run.paced() && !run.finished() && emscripten_get_now() < until);
   }
+  ShowClock(motovia::Time::unscaledTime);
   if (run.finished()) End(run.Finish());
 }
 

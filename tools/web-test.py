@@ -13,6 +13,7 @@ binary, and fails when their reports differ.
     tools/web-test.py [--web build/web] [--out DIR] [--size 640x360] [--desktop build/dev/motovia]
 """
 import argparse
+import base64
 import http.server
 import json
 import os
@@ -22,8 +23,10 @@ import struct
 import subprocess
 import sys
 import tempfile
+import socket
 import threading
 import time
+import urllib.request
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -156,6 +159,160 @@ def run_page(chromium, url, profile, size, results, seconds, log):
     return ended, time.monotonic() - started
 
 
+class DevTools:
+    """The browser's remote debugging protocol over a plain WebSocket: enough to send a
+    command and read its answer (events in between are skipped)."""
+
+    def __init__(self, url):
+        rest = url.split("://", 1)[1]
+        hostport, path = rest.split("/", 1)
+        host, port = hostport.split(":")
+        self.sock = socket.create_connection((host, int(port)), timeout=30)
+        key = base64.b64encode(os.urandom(16)).decode()
+        self.sock.sendall(("GET /%s HTTP/1.1\r\nHost: %s\r\nUpgrade: websocket\r\n"
+                           "Connection: Upgrade\r\nSec-WebSocket-Key: %s\r\n"
+                           "Sec-WebSocket-Version: 13\r\n\r\n" % (path, hostport, key)).encode())
+        head = b""
+        while b"\r\n\r\n" not in head:
+            head += self.sock.recv(1)
+        if b" 101 " not in head.split(b"\r\n")[0]:
+            raise RuntimeError("no WebSocket: " + head.decode(errors="replace"))
+        self.next_id = 0
+
+    def _read(self, n):
+        data = b""
+        while len(data) < n:
+            chunk = self.sock.recv(n - len(data))
+            if not chunk:
+                raise RuntimeError("the browser closed the connection")
+            data += chunk
+        return data
+
+    def _message(self):
+        message = b""
+        while True:
+            first, second = self._read(2)
+            length = second & 127
+            if length == 126:
+                length = struct.unpack(">H", self._read(2))[0]
+            elif length == 127:
+                length = struct.unpack(">Q", self._read(8))[0]
+            payload = self._read(length)
+            if first & 15 in (0, 1, 2):
+                message += payload
+            if first & 128 and first & 15 in (0, 1, 2):
+                return json.loads(message)
+
+    def call(self, method, **params):
+        self.next_id += 1
+        body = json.dumps({"id": self.next_id, "method": method, "params": params}).encode()
+        mask = os.urandom(4)
+        head = bytes([0x81])
+        if len(body) < 126:
+            head += bytes([0x80 | len(body)])
+        else:
+            head += bytes([0x80 | 126]) + struct.pack(">H", len(body))
+        self.sock.sendall(head + mask + bytes(b ^ mask[i % 4] for i, b in enumerate(body)))
+        while True:
+            answer = self._message()
+            if answer.get("id") == self.next_id:
+                return answer.get("result", {})
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+        return result.get("result", {}).get("value")
+
+
+def input_check(args, base, results, log):
+    """A player's fingers, keys and leaving through the browser's own events: two fingers
+    on the throttle and the right button at once, then W on the keyboard, then the page
+    hidden, which pauses the race."""
+    profile = tempfile.mkdtemp(prefix="motovia-chromium-")
+    width, height = args.size.split("x")
+    command = [args.chromium, "--headless=new", "--no-sandbox", "--use-angle=swiftshader",
+               "--enable-unsafe-swiftshader", "--no-first-run", "--remote-debugging-port=0",
+               "--user-data-dir=" + profile, "--window-size=%s,%s" % (width, height),
+               "about:blank"]
+    failures = []
+    results.posted.clear()
+    with open(log, "ab") as out:
+        browser = subprocess.Popen(command, stdout=out, stderr=out, start_new_session=True)
+    try:
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        for _ in range(100):
+            if os.path.exists(port_file) and open(port_file).read().strip():
+                break
+            time.sleep(0.1)
+        port = open(port_file).read().split()[0]
+        pages = json.load(urllib.request.urlopen("http://127.0.0.1:%s/json/list" % port, timeout=10))
+        tools = DevTools([p for p in pages if p["type"] == "page"][0]["webSocketDebuggerUrl"])
+        tools.call("Page.navigate", url=base + "?scene=race&level=1&mode=1&seconds=9"
+                   "&script=race-input.txt&trace=/run/trace.jsonl&trace-every=0.25&report=1"
+                   "&send=1&size=" + args.size)
+
+        def game_time():
+            value = tools.evaluate("Module.motoviaClock")
+            return value if isinstance(value, (int, float)) else -1
+
+        def wait_until(seconds):
+            end = time.monotonic() + args.timeout
+            while game_time() < seconds and time.monotonic() < end:
+                time.sleep(0.05)
+
+        view = tools.evaluate("[innerWidth, innerHeight]")
+        sx, sy = view[0] / float(width), view[1] / float(height)
+        # Where the buttons are at 640x360 (the report's screenRect: left, top, right, bottom).
+        throttle = {"x": 555 * sx, "y": 257 * sy, "id": 1}
+        right = {"x": 203 * sx, "y": 311 * sy, "id": 2}
+        wait_until(4.6)
+        tools.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[throttle])
+        tools.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[throttle, right])
+        wait_until(5.8)
+        tools.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        tools.call("Input.dispatchKeyEvent", type="keyDown", code="KeyW", key="w",
+                   windowsVirtualKeyCode=87)
+        wait_until(7.0)
+        tools.call("Input.dispatchKeyEvent", type="keyUp", code="KeyW", key="w",
+                   windowsVirtualKeyCode=87)
+        tools.evaluate("Object.defineProperty(document, 'hidden', {value: true, configurable: true});"
+                       "Object.defineProperty(document, 'visibilityState', {value: 'hidden',"
+                       " configurable: true}); document.dispatchEvent(new Event('visibilitychange'))")
+        time.sleep(0.3)
+        tools.evaluate("delete document.hidden; delete document.visibilityState;"
+                       "document.dispatchEvent(new Event('visibilitychange'))")
+        # What the bike heard, a line every quarter second: [time, throttle, right].
+        heard = tools.evaluate(
+            "FS.readFile('/run/trace.jsonl', {encoding: 'utf8'}).trim().split('\\n').map(function (l) {"
+            " var s = JSON.parse(l); var bike = s.objects.filter(function (o) { return o.name == 'bike'; })[0];"
+            " var b = bike.components.filter(function (c) { return c.type == 'Bike'; })[0];"
+            " return [s.unscaledTime, b.accelerating, b.turnRight]; })") or []
+        ended = results.wait_for("ended", args.timeout)
+    finally:
+        os.killpg(browser.pid, signal.SIGTERM)
+        try:
+            browser.wait(20)
+        except subprocess.TimeoutExpired:
+            os.killpg(browser.pid, signal.SIGKILL)
+            browser.wait()
+        shutil.rmtree(profile, ignore_errors=True)
+    both = [t for t, throttle_on, right_on in heard if 4.9 < t < 5.6 and throttle_on and right_on]
+    keyed = [t for t, throttle_on, right_on in heard if 6.1 < t < 6.8 and throttle_on and not right_on]
+    if not both:
+        failures.append("two fingers at once did not both reach the race: %r" % heard)
+    if not keyed:
+        failures.append("the W key did not reach the race: %r" % heard)
+    report = json.loads(results.posted.get("report", b"null")) if ended else None
+    if report is None:
+        failures.append("the input run gave no report")
+    else:
+        popups = [o for o in report["objects"] if o["name"] == "popupPause"]
+        if not report["statics"]["Game"]["pause"] or len(popups) != 1:
+            failures.append("the page hidden did not pause the race")
+    if not failures:
+        print("web test: two fingers at once, a key and the page hidden reached the race")
+    return failures
+
+
 RACE_FLAGS = "scene=race&level=1&mode=1&dt=0.0333&seconds=40&script=race.txt"
 
 
@@ -209,7 +366,12 @@ def main():
     log = os.path.join(out, "chromium.log")
     results = Results()
     race_script = os.path.join(ROOT, "tests", "data", "race", "first_win.txt")
-    handler = make_handler(args.web, {"race.txt": race_script}, results)
+    start_script = os.path.join(out, "race-input.txt")
+    with open(start_script, "w") as f:
+        f.write("# The screen buttons are chosen; the rest comes from the browser's events.\n"
+                "0.7 tap btButtons\n")
+    handler = make_handler(args.web, {"race.txt": race_script, "race-input.txt": start_script},
+                           results)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     base = "http://127.0.0.1:%d/index.html" % server.server_address[1]
@@ -263,6 +425,7 @@ def main():
             if not kept.get("gameLoaded") or kept.get("m") != report["statics"]["DataManager"]["m"]:
                 failures.append("the money did not survive a reload (%r, then %r)"
                                 % (report["statics"]["DataManager"]["m"], kept.get("m")))
+        failures += input_check(args, base, results, log)
         if args.desktop:
             failures += compare_headless(args, base, out, results, log)
     finally:
@@ -275,5 +438,11 @@ def main():
     return 1 if failures else 0
 
 
+def stopped(signum, frame):
+    # The browsers this script started go with it.
+    raise SystemExit(128 + signum)
+
+
 if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, stopped)
     sys.exit(main())
