@@ -83,19 +83,30 @@ TEST(CharConv, ReadsWhatTheStandardReads) {
     double d = 0;
     const auto [end, ec] = portable::FromChars(c.text, last, d);
     EXPECT_EQ(ec, c.ec) << c.text;
-    if (ec != std::errc::invalid_argument)
+    if (ec != std::errc::invalid_argument) {
       EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.used) << c.text;
-    if (ec == std::errc()) EXPECT_EQ(d, c.value) << c.text;
-    if (ec != std::errc()) EXPECT_EQ(d, 0) << c.text << ": left as it was";
+    }
+    if (ec == std::errc()) {
+      EXPECT_EQ(d, c.value) << c.text;
+    }
+    if (ec != std::errc()) {
+      EXPECT_EQ(d, 0) << c.text << ": left as it was";
+    }
     float f = 0;
     portable::FromChars(c.text, last, f);
-    if (ec == std::errc()) EXPECT_EQ(f, static_cast<float>(c.value)) << c.text;
+    if (ec == std::errc()) {
+      EXPECT_EQ(f, static_cast<float>(c.value)) << c.text;
+    }
 #if MOTOVIA_STD_FLOAT_CHARCONV
     double standard = 0;
     const auto theirs = std::from_chars(c.text, last, standard);
     EXPECT_EQ(theirs.ec, ec) << c.text;
-    if (theirs.ec != std::errc::invalid_argument) EXPECT_EQ(theirs.ptr, end) << c.text;
-    if (theirs.ec == std::errc()) EXPECT_EQ(standard, d) << c.text;
+    if (theirs.ec != std::errc::invalid_argument) {
+      EXPECT_EQ(theirs.ptr, end) << c.text;
+    }
+    if (theirs.ec == std::errc()) {
+      EXPECT_EQ(standard, d) << c.text;
+    }
 #endif
   }
   float nan = 0;

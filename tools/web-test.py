@@ -264,11 +264,15 @@ def input_check(args, base, results, log):
         # Where the buttons are at 640x360 (the report's screenRect: left, top, right, bottom).
         throttle = {"x": 555 * sx, "y": 257 * sy, "id": 1}
         right = {"x": 203 * sx, "y": 311 * sy, "id": 2}
+        sound = "(AL.currentCtx && AL.currentCtx.audioCtx.state) || 'none'"
         wait_until(4.6)
+        sound_before = tools.evaluate(sound)
         tools.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[throttle])
         tools.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[throttle, right])
         wait_until(5.8)
         tools.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        time.sleep(0.2)
+        sound_after = tools.evaluate(sound)
         tools.call("Input.dispatchKeyEvent", type="keyDown", code="KeyW", key="w",
                    windowsVirtualKeyCode=87)
         wait_until(7.0)
@@ -308,8 +312,15 @@ def input_check(args, base, results, log):
         popups = [o for o in report["objects"] if o["name"] == "popupPause"]
         if not report["statics"]["Game"]["pause"] or len(popups) != 1:
             failures.append("the page hidden did not pause the race")
+    # A browser keeps the sound muted until the player touches the page (a touch counts when
+    # the finger lifts); then it plays.
+    if sound_after != "running":
+        failures.append("the sound was %s before the first touch and %s after it"
+                        % (sound_before, sound_after))
     if not failures:
-        print("web test: two fingers at once, a key and the page hidden reached the race")
+        print("web test: two fingers at once, a key and the page hidden reached the race;"
+              " the sound was %s before the first touch and %s after it"
+              % (sound_before, sound_after))
     return failures
 
 

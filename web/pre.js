@@ -85,6 +85,19 @@ Module.preRun.push(function () {
 });
 
 Module.motoviaSaved = Motovia.save;
+
+// Browsers let a page's sound start only from the player's gesture, and a touch counts only
+// when the finger lifts: each such gesture wakes the game's sound if it still sleeps.
+["touchend", "pointerup", "mousedown", "keydown"].forEach(function (type) {
+  window.addEventListener(type, function () {
+    if (typeof AL === "undefined" || !AL.contexts) return;
+    for (var id in AL.contexts) {
+      var context = AL.contexts[id];
+      if (context && context.audioCtx && context.audioCtx.state === "suspended")
+        context.audioCtx.resume();
+    }
+  }, true);
+});
 // Milliseconds since the page was opened, for the figures a test reads.
 Module.motoviaFirstFrame = function () {
   Motovia.firstFrameMs = performance.now();
