@@ -60,6 +60,17 @@ def make_handler(web_dir, extra_files, results):
 
         def do_GET(self):
             name = self.path.split("?")[0].lstrip("/")
+            # The gift-code service's two requests, answered as the service would: the
+            # day's code with its reward, and the order to mark it used.
+            if name in ("android-codes-return", "android-codes"):
+                results.put("asked " + name, self.path.encode())
+                body = b"ABC.500" if name == "android-codes-return" else b"OK"
+                self.send_response(200)
+                self.send_header("Content-Type", "text/plain")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+                return
             if name in extra_files:
                 with open(extra_files[name], "rb") as f:
                     body = f.read()
@@ -223,29 +234,89 @@ class DevTools:
         return result.get("result", {}).get("value")
 
 
+class Browser:
+    """Headless Chromium on a fresh profile, driven through its debugging protocol."""
+
+    def __init__(self, args, log):
+        self.args, self.log = args, log
+
+    def __enter__(self):
+        self.profile = tempfile.mkdtemp(prefix="motovia-chromium-")
+        width, height = self.args.size.split("x")
+        command = [self.args.chromium, "--headless=new", "--no-sandbox", "--use-angle=swiftshader",
+                   "--enable-unsafe-swiftshader", "--no-first-run", "--remote-debugging-port=0",
+                   "--user-data-dir=" + self.profile, "--window-size=%s,%s" % (width, height),
+                   "about:blank"]
+        with open(self.log, "ab") as out:
+            self.process = subprocess.Popen(command, stdout=out, stderr=out,
+                                            start_new_session=True)
+        try:
+            port_file = os.path.join(self.profile, "DevToolsActivePort")
+            for _ in range(200):
+                if os.path.exists(port_file) and open(port_file).read().strip():
+                    break
+                time.sleep(0.1)
+            port = open(port_file).read().split()[0]
+            pages = json.load(urllib.request.urlopen("http://127.0.0.1:%s/json/list" % port,
+                                                     timeout=10))
+            return DevTools([p for p in pages if p["type"] == "page"][0]["webSocketDebuggerUrl"])
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+
+    def __exit__(self, *error):
+        os.killpg(self.process.pid, signal.SIGTERM)
+        try:
+            self.process.wait(20)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+        return False
+
+
+def gift_code_check(args, base, results, log):
+    """The gift-code popup asks the code service through the browser's fetch: the day's
+    code typed in pays its reward, and the service hears it taken."""
+    with Browser(args, log) as tools:
+        results.posted.clear()
+        tools.call("Page.navigate", url=base + "?scene=bikes&seconds=0.5&send=1")
+        if results.wait_for("ended", args.timeout) is None:
+            return ["the garage did not open"]
+        # The game's site is this server: a config.json of the player's, as on the desktop.
+        tools.evaluate("FS.writeFile('/save/motovia/config.json', JSON.stringify({codeServiceUrl:"
+                       " location.origin})); FS.syncfs(false, function () { window.synced = 1; })")
+        for _ in range(100):
+            if tools.evaluate("window.synced") == 1:
+                break
+            time.sleep(0.1)
+        results.posted.clear()
+        tools.call("Page.navigate", url=base + "?scene=bikes&script=gift.txt&report=1&send=1")
+        ended = results.wait_for("ended", args.timeout)
+    report = json.loads(results.posted.get("report", b"null")) if ended else None
+    if report is None:
+        return ["the gift-code run gave no report"]
+    failures = []
+    log_lines = report["log"]
+    if "str=ABC.500" not in log_lines:
+        failures.append("the code service's answer did not reach the game: %r" % log_lines[-8:])
+    if "write OK" not in log_lines or "asked android-codes" not in results.posted:
+        failures.append("the code was not reported taken")
+    if report["statics"]["DataManager"]["m"] != 3000:
+        failures.append("the code did not pay (money %r)" % report["statics"]["DataManager"]["m"])
+    if not failures:
+        print("web test: a gift code from the code service through the browser's fetch paid")
+    return failures
+
+
 def input_check(args, base, results, log):
     """A player's fingers, keys and leaving through the browser's own events: two fingers
     on the throttle and the right button at once, then W on the keyboard, then the page
     hidden, which pauses the race."""
-    profile = tempfile.mkdtemp(prefix="motovia-chromium-")
-    width, height = args.size.split("x")
-    command = [args.chromium, "--headless=new", "--no-sandbox", "--use-angle=swiftshader",
-               "--enable-unsafe-swiftshader", "--no-first-run", "--remote-debugging-port=0",
-               "--user-data-dir=" + profile, "--window-size=%s,%s" % (width, height),
-               "about:blank"]
     failures = []
     results.posted.clear()
-    with open(log, "ab") as out:
-        browser = subprocess.Popen(command, stdout=out, stderr=out, start_new_session=True)
-    try:
-        port_file = os.path.join(profile, "DevToolsActivePort")
-        for _ in range(100):
-            if os.path.exists(port_file) and open(port_file).read().strip():
-                break
-            time.sleep(0.1)
-        port = open(port_file).read().split()[0]
-        pages = json.load(urllib.request.urlopen("http://127.0.0.1:%s/json/list" % port, timeout=10))
-        tools = DevTools([p for p in pages if p["type"] == "page"][0]["webSocketDebuggerUrl"])
+    width, height = args.size.split("x")
+    with Browser(args, log) as tools:
         tools.call("Page.navigate", url=base + "?scene=race&level=1&mode=1&seconds=9"
                    "&script=race-input.txt&trace=/run/trace.jsonl&trace-every=0.25&report=1"
                    "&send=1&size=" + args.size)
@@ -291,14 +362,6 @@ def input_check(args, base, results, log):
             " var b = bike.components.filter(function (c) { return c.type == 'Bike'; })[0];"
             " return [s.unscaledTime, b.accelerating, b.turnRight]; })") or []
         ended = results.wait_for("ended", args.timeout)
-    finally:
-        os.killpg(browser.pid, signal.SIGTERM)
-        try:
-            browser.wait(20)
-        except subprocess.TimeoutExpired:
-            os.killpg(browser.pid, signal.SIGKILL)
-            browser.wait()
-        shutil.rmtree(profile, ignore_errors=True)
     both = [t for t, throttle_on, right_on in heard if 4.9 < t < 5.6 and throttle_on and right_on]
     keyed = [t for t, throttle_on, right_on in heard if 6.1 < t < 6.8 and throttle_on and not right_on]
     if not both:
@@ -381,8 +444,14 @@ def main():
     with open(start_script, "w") as f:
         f.write("# The screen buttons are chosen; the rest comes from the browser's events.\n"
                 "0.7 tap btButtons\n")
-    handler = make_handler(args.web, {"race.txt": race_script, "race-input.txt": start_script},
-                           results)
+    gift_script = os.path.join(out, "gift.txt")
+    with open(gift_script, "w") as f:
+        f.write("# Five taps on the money open the code popup, which asks the service.\n"
+                "0.1 tap moneyPanel\n0.2 tap moneyPanel\n0.3 tap moneyPanel\n"
+                "0.4 tap moneyPanel\n0.5 tap moneyPanel\n1.7 type inputCode ABC\n"
+                "1.8 tap btOk\n2.8 quit\n")
+    handler = make_handler(args.web, {"race.txt": race_script, "race-input.txt": start_script,
+                                      "gift.txt": gift_script}, results)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     base = "http://127.0.0.1:%d/index.html" % server.server_address[1]
@@ -437,6 +506,7 @@ def main():
                 failures.append("the money did not survive a reload (%r, then %r)"
                                 % (report["statics"]["DataManager"]["m"], kept.get("m")))
         failures += input_check(args, base, results, log)
+        failures += gift_code_check(args, base, results, log)
         if args.desktop:
             failures += compare_headless(args, base, out, results, log)
     finally:
