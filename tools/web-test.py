@@ -147,6 +147,11 @@ def picture_is_blank(data):
     return len(colours) < 16, len(colours)
 
 
+# Extra browser flags for every page: --unthrottled lets animation frames come as fast as
+# they are drawn instead of at the display's rate, to measure the frame's own cost.
+EXTRA_FLAGS = []
+
+
 def run_page(chromium, url, profile, size, results, seconds, log):
     results.posted.clear()
     width, height = size.split("x")
@@ -154,7 +159,7 @@ def run_page(chromium, url, profile, size, results, seconds, log):
                "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
                "--autoplay-policy=no-user-gesture-required", "--no-first-run",
                "--user-data-dir=" + profile, "--window-size=%s,%s" % (width, height),
-               "--enable-logging=stderr", "--v=0", url]
+               "--enable-logging=stderr", "--v=0"] + EXTRA_FLAGS + [url]
     started = time.monotonic()
     with open(log, "ab") as out:
         browser = subprocess.Popen(command, stdout=out, stderr=out, start_new_session=True)
@@ -431,9 +436,13 @@ def main():
     parser.add_argument("--size", default="640x360")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
     parser.add_argument("--timeout", type=float, default=240)
+    parser.add_argument("--unthrottled", action="store_true",
+                        help="animation frames as fast as they are drawn (for frame times)")
     parser.add_argument("--desktop", default=None,
                         help="the desktop binary whose headless report the page's must equal")
     args = parser.parse_args()
+    if args.unthrottled:
+        EXTRA_FLAGS.extend(["--disable-frame-rate-limit", "--disable-gpu-vsync"])
 
     out = args.out or tempfile.mkdtemp(prefix="motovia-web-")
     os.makedirs(out, exist_ok=True)

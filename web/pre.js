@@ -124,6 +124,12 @@ Module.motoviaEnded = function (code, workMs, frames) {
       try { picture = FS.readFile(Motovia.runFiles + "/screenshot.png"); } catch (error) {}
     }
     console.log("motovia: the run ended with exit code " + code);
+    var ended = document.getElementById("ended");
+    if (ended) {
+      ended.textContent = code === 0 ? "The game has ended. Reload the page to play again."
+                                     : "The game stopped (exit code " + code + "); the browser's console says why.";
+      ended.hidden = false;
+    }
     if (Motovia.onEnded) Motovia.onEnded(code);
     if (!Motovia.send) return;
     var sent = [];

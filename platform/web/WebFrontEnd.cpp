@@ -55,7 +55,9 @@ Key KeyFromCode(std::string_view code) {
 // What the browser said between two frames, taken in by the next PollEvents: the engine is
 // never reached from a browser callback, which may come after it is gone.
 struct PageEvent {
-  enum class Kind { Key, Text, Pointer, Scroll, Touched, Left } kind;
+  enum class Kind { Key, Text, Pointer, Scroll, Touched, Left };
+  explicit PageEvent(Kind k) : kind(k) {}
+  Kind kind;
   Key key = Key::None;
   bool down = false;
   std::string text;
@@ -242,14 +244,22 @@ class WebFrontEnd : public FrontEnd {
     const Key key = KeyFromCode(e->code);
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
     if (key == Key::F11 && down && !e->repeat) self->ToggleFullscreen();
-    if (key != Key::None && !e->repeat) self->events_.push_back({PageEvent::Kind::Key, key, down});
+    if (key != Key::None && !e->repeat) {
+      PageEvent event(PageEvent::Kind::Key);
+      event.key = key;
+      event.down = down;
+      self->events_.push_back(event);
+    }
     // A printable key is typed text too (for the gift-code field), unless it is a shortcut.
     const bool printable =
         std::strlen(e->key) > 0 && std::strlen(e->key) <= 4 &&
         static_cast<unsigned char>(e->key[0]) >= 0x20 &&
         (std::strlen(e->key) == 1 || static_cast<unsigned char>(e->key[0]) >= 0x80);
-    if (down && printable && !e->ctrlKey && !e->metaKey && !e->altKey)
-      self->events_.push_back({PageEvent::Kind::Text, Key::None, false, e->key});
+    if (down && printable && !e->ctrlKey && !e->metaKey && !e->altKey) {
+      PageEvent event(PageEvent::Kind::Text);
+      event.text = e->key;
+      self->events_.push_back(event);
+    }
     // The page must not scroll or leave on the game's keys; the browser's own shortcuts
     // (reload, its fullscreen, its tools) still work.
     return key != Key::None && !e->ctrlKey && !e->metaKey;
@@ -267,7 +277,7 @@ class WebFrontEnd : public FrontEnd {
       action = PointerAction::Up;
       self->mouseDown_ = false;
     }
-    PageEvent event{PageEvent::Kind::Pointer};
+    PageEvent event(PageEvent::Kind::Pointer);
     event.pointer = {kMousePointerId, action, self->CanvasPoint(e->targetX, e->targetY)};
     self->events_.push_back(event);
     return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
@@ -279,7 +289,7 @@ class WebFrontEnd : public FrontEnd {
     const double unit = e->deltaMode == DOM_DELTA_PIXEL  ? 100
                         : e->deltaMode == DOM_DELTA_LINE ? 3
                                                          : 1;
-    PageEvent event{PageEvent::Kind::Scroll};
+    PageEvent event(PageEvent::Kind::Scroll);
     event.scroll =
         Vector2(static_cast<float>(e->deltaX / unit), static_cast<float>(-e->deltaY / unit));
     self->events_.push_back(event);
@@ -288,11 +298,11 @@ class WebFrontEnd : public FrontEnd {
 
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     auto* self = static_cast<WebFrontEnd*>(user);
-    self->events_.push_back({PageEvent::Kind::Touched});
+    self->events_.emplace_back(PageEvent::Kind::Touched);
     for (int i = 0; i < e->numTouches; ++i) {
       const EmscriptenTouchPoint& t = e->touches[i];
       if (!t.isChanged) continue;
-      PageEvent event{PageEvent::Kind::Pointer};
+      PageEvent event(PageEvent::Kind::Pointer);
       const Vector2 at = self->CanvasPoint(t.targetX, t.targetY);
       if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
         const int id = self->nextFinger_++;
@@ -334,7 +344,7 @@ class WebFrontEnd : public FrontEnd {
   // frame back.
   static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
     auto* self = static_cast<WebFrontEnd*>(user);
-    if (e->hidden) self->events_.push_back({PageEvent::Kind::Left});
+    if (e->hidden) self->events_.emplace_back(PageEvent::Kind::Left);
     return false;
   }
 
