@@ -21,6 +21,7 @@
 #include "platform/net/Browser.h"
 #include "platform/net/Http.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Label.h"
 
@@ -37,6 +38,7 @@ constexpr float kBonusMoney = 50000;
 constexpr float kMostWebReward = 100000;
 constexpr size_t kMostLoggedAnswer = 200;
 const char* const kGame = "vkd";
+constexpr float kWaitingAlpha = 0.5f;  // OK while the site is asked
 
 std::vector<std::string> Fields(const std::string& text) {
   std::vector<std::string> fields;
@@ -61,6 +63,11 @@ PopupManager* Popups() {
   return holder ? holder->GetComponent<PopupManager>() : nullptr;
 }
 
+// The popup's text for a request the site could not answer.
+const char* FailureText(const HttpReply& reply) {
+  return reply.status == 0 ? Secret::kOfflineText : Secret::kLaterText;
+}
+
 template <class T>
 T* Under(GameObject& root, const std::string& name) {
   Transform* child = root.transform().Find(name);
@@ -78,7 +85,8 @@ void Secret::Describe(TypeBuilder<Secret>& b) {
       .Field("webReward", &Secret::webReward)
       .Field("secret", &Secret::secret)
       .Field("freeGift", &Secret::freeGift)
-      .Static("codeGift", &codeGift);
+      .Static("codeGift", &codeGift)
+      .OnReset([] { claims_.clear(); });
   // The debug and bonus codes are left out of reports on purpose.
   b.Method("CheckOpenSecret", &Secret::CheckOpenSecret)
       .Method("CheckCode", &Secret::CheckCode)
@@ -88,6 +96,11 @@ void Secret::Describe(TypeBuilder<Secret>& b) {
 
 std::string Secret::ServiceAddress() {
   return GameConfig::Get("codeServiceUrl", "https://www.motoviagame.com");
+}
+
+void Secret::Start() {
+  // A claim sent from an earlier scene pays here if it is confirmed while this one lives.
+  for (const std::shared_ptr<Claim>& claim : claims_) StartRoutine(AwaitClaim(claim));
 }
 
 void Secret::Awake() {
@@ -137,46 +150,90 @@ void Secret::SetMessage(const std::string& message) {
 }
 
 void Secret::CheckCode() {
+  // While the site is asked, the answer decides: another press must not ask again.
+  if (waiting_ != Waiting::Nothing && waitingPopup_.Get() &&
+      waitingPopup_.Get() == wiredPopup_.Get())
+    return;
+  waiting_ = Waiting::Nothing;
   code = inputCode ? inputCode->text : std::string();
-  std::string message = "CÓDIGO INVÁLIDO";
-  bool success = false;
-  if (!freeGift) {
-    if (!codeDebug.empty() && code == codeDebug) {
-      if (Settings* settings = Settings::Live()) {
-        settings->debug = !settings->debug;
-        message = std::string("DEBUG=") + (settings->debug ? "True" : "False");
-        success = true;
-      }
-    }
-    if (!code50k.empty() && code == code50k) {
-      DataManager::ChangeMoney(kBonusMoney);
-      message = "GANHOU $ 50000";
-      success = true;
-    }
-    if (webCode && code == *webCode) {
-      if (HasUsedCode(code) || IsUsedCode(webString.value_or(""))) {
-        message = "CÓDIGO JÁ USADO";
-      } else {
-        DataManager::ChangeMoney(webReward);
-        DataManager::listCodes.push_back(code);
-        message = "GANHOU $ " + FloatToText(webReward);
-        DataManager::SaveGame(false);
-        StartRoutine(SendWriteCodeOrder());
-        success = true;
-      }
-    }
-  } else if (!codeGift.empty() && code == codeGift) {
-    if (HasUsedCode(code)) {
-      message = "CÓDIGO JÁ USADO";
-    } else {
-      DataManager::ChangeMoney(kGiftMoney);
-      DataManager::cristal += kGiftCristals;
-      DataManager::listCodes.push_back(code);
-      DataManager::SaveGame(false);
-      message = "GANHOU $ 2000 + 7 CRISTAIS!";
-      success = true;
+  if (freeGift) {
+    if (codeGift.empty() || code != codeGift) return Finish("CÓDIGO INVÁLIDO", false);
+    if (HasUsedCode(code)) return Finish("CÓDIGO JÁ USADO", false);
+    DataManager::ChangeMoney(kGiftMoney);
+    DataManager::cristal += kGiftCristals;
+    DataManager::listCodes.push_back(code);
+    DataManager::SaveGame(false);
+    return Finish("GANHOU $ 2000 + 7 CRISTAIS!", true);
+  }
+  if (!codeDebug.empty() && code == codeDebug) {
+    if (Settings* settings = Settings::Live()) {
+      settings->debug = !settings->debug;
+      return Finish(std::string("DEBUG=") + (settings->debug ? "True" : "False"), true);
     }
   }
+  if (!code50k.empty() && code == code50k) {
+    DataManager::ChangeMoney(kBonusMoney);
+    return Finish("GANHOU $ 50000", true);
+  }
+  CheckWebCode();
+}
+
+void Secret::CheckWebCode() {
+  if (webCode) {
+    if (code != *webCode) return Finish("CÓDIGO INVÁLIDO", false);
+    if (HasUsedCode(code) || IsUsedCode(webString.value_or("")) || webCodeTaken_)
+      return Finish("CÓDIGO JÁ USADO", false);
+    return StartClaim();
+  }
+  // No web code yet: the site has not answered, or could not be asked. The code typed may
+  // be today's, so it is not called invalid before the site has had its say.
+  if (reading_ > 0) return Wait(Waiting::Read);
+  if (!readFailure_.empty()) {
+    StartRoutine(GetWebString());
+    return Wait(Waiting::Read);
+  }
+  Finish("CÓDIGO INVÁLIDO", false);
+}
+
+void Secret::StartClaim() {
+  // A claim of this code still out (from a popup since closed, or an earlier garage) is
+  // waited for instead of sending a second one.
+  std::shared_ptr<Claim> out;
+  for (const std::shared_ptr<Claim>& claim : claims_)
+    if (claim->code == code) out = claim;
+  StartRoutine(out ? AwaitClaim(out) : SendWriteCodeOrder());
+  Wait(Waiting::Claim);
+}
+
+// OK stays interactable while the site is asked, so a second press (or Return) lands on it
+// and is ignored there instead of moving on to Cancel; it is only dimmed (it is opaque).
+void Secret::Wait(Waiting what) {
+  waiting_ = what;
+  waitingPopup_ = wiredPopup_;
+  SetMessage(kWaitingText);
+  ShowWaiting(true);
+}
+
+void Secret::ShowWaiting(bool on) {
+  if (Button* ok = btOk.Get())
+    if (Image* image = ok->gameObject().GetComponent<Image>())
+      image->color.a = on ? kWaitingAlpha : 1;
+  if (InputField* field = inputCode.Get()) field->interactable = !on;
+}
+
+bool Secret::EndWait(Waiting what) {
+  GameObject* popup = waitingPopup_.Get();
+  const bool shown = waiting_ == what && popup && popup == wiredPopup_.Get();
+  if (waiting_ == what) {
+    waiting_ = Waiting::Nothing;
+    waitingPopup_.Reset();
+  }
+  if (!shown) return false;
+  ShowWaiting(false);
+  return true;
+}
+
+void Secret::Finish(const std::string& message, bool success) {
   SetMessage(message);
   if (!success) return;
   if (Button* ok = btOk.Get()) Destroy(ok->gameObject());
@@ -193,19 +250,73 @@ Routine Secret::GetWebString() {
   const std::string url = HttpUrl(ServiceAddress(), "/android-codes-return",
                                   {{"game", kGame}, {"rand", std::to_string(r)}});
   const std::shared_ptr<const HttpReply> reply = Http().Get(url);
+  ++reading_;
   while (!reply->done) co_await WaitFrame();
-  if (reply->ok)
+  --reading_;
+  if (reply->ok) {
+    readFailure_.clear();
     SetWebData(reply->body);
-  else
+  } else {
     Debug::Log("Secret: the code service: " + reply->error);
+    if (!webCode) readFailure_ = FailureText(*reply);
+  }
+  if (reading_ > 0 || !EndWait(Waiting::Read)) co_return;
+  if (webCode || readFailure_.empty())
+    CheckWebCode();
+  else
+    Finish(readFailure_, false);
 }
 
 Routine Secret::SendWriteCodeOrder() {
-  const std::string url =
-      HttpUrl(ServiceAddress(), "/android-codes", {{"game", kGame}, {"write", "1"}});
-  const std::shared_ptr<const HttpReply> reply = Http().Get(url);
-  while (!reply->done) co_await WaitFrame();
-  Debug::Log(reply->ok ? "write OK" : "write FAILED");
+  auto claim = std::make_shared<Claim>();
+  claim->code = code;
+  claim->reward = webReward;
+  claim->reply = Http().Get(HttpUrl(ServiceAddress(), "/android-codes",
+                                    {{"game", kGame}, {"write", "1"}, {"code", code}}));
+  claims_.push_back(claim);
+  return AwaitClaim(std::move(claim));
+}
+
+Routine Secret::AwaitClaim(std::shared_ptr<Claim> claim) {
+  while (!claim->reply->done) co_await WaitFrame();
+  if (!claim->settled) Settle(*claim);
+  if (claim->reply->status == 409 && webCode == claim->code) webCodeTaken_ = true;
+  if (code == claim->code && EndWait(Waiting::Claim)) Finish(claim->message, claim->won);
+}
+
+void Secret::Settle(Claim& claim) {
+  claim.settled = true;
+  std::erase_if(claims_, [&](const std::shared_ptr<Claim>& c) { return c.get() == &claim; });
+  const HttpReply& reply = *claim.reply;
+  // Only the site's 200 says this claim won the code; anything else pays nothing.
+  if (reply.ok && reply.status == 200) {
+    Debug::Log("write OK");
+    if (HasUsedCode(claim.code)) {
+      Debug::Log("Secret: the site confirmed a code this game was already paid for");
+      claim.message = "CÓDIGO JÁ USADO";
+      return;
+    }
+    DataManager::ChangeMoney(claim.reward);
+    DataManager::listCodes.push_back(claim.code);
+    DataManager::SaveGame(false);
+    claim.message = "GANHOU $ " + FloatToText(claim.reward);
+    claim.won = true;
+    return;
+  }
+  Debug::Log("write FAILED");
+  Debug::Log("Secret: the claim was not confirmed: " +
+             (reply.error.empty() ? "HTTP " + std::to_string(reply.status) : reply.error));
+  switch (reply.status) {
+    case 409:
+      claim.message = "CÓDIGO JÁ USADO";
+      break;
+    case 400:
+    case 404:
+      claim.message = "CÓDIGO INVÁLIDO";
+      break;
+    default:
+      claim.message = FailureText(reply);
+  }
 }
 
 void Secret::SetWebData(const std::optional<std::string>& str) {

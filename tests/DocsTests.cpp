@@ -24,12 +24,19 @@ std::string ReadDoc(const std::string& name) {
 TEST(Docs, RunnerPageHasARowForEveryFlag) {
   const std::string doc = ReadDoc("runner.md");
   ASSERT_FALSE(doc.empty());
-  // The help's table is the command line's own: one "  --flag ..." line a flag.
+  // The help's table is the command line's own: one "  -x, --flag ..." or "      --flag ..."
+  // line a flag, before the exit status.
   std::istringstream help(CommandLineHelp());
   int flags = 0;
-  for (std::string line; std::getline(help, line);) {
-    if (!line.starts_with("  --")) continue;
-    const std::string flag = line.substr(2, line.find(' ', 2) - 2);
+  for (std::string line; std::getline(help, line) && !line.starts_with("Exit status");) {
+    const size_t at = line.find_first_not_of(' ');
+    if (at != 2 && at != 6) continue;
+    size_t begin = at;
+    if (line.compare(at, 1, "-") == 0 && line.compare(at, 2, "--") != 0 &&
+        line.compare(at + 2, 4, ", --") == 0)
+      begin = at + 4;
+    if (line.compare(begin, 2, "--") != 0) continue;
+    const std::string flag = line.substr(begin, line.find(' ', begin) - begin);
     ++flags;
     EXPECT_NE(doc.find("| `" + flag), std::string::npos) << flag << " has no row in docs/runner.md";
   }

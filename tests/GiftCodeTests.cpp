@@ -1,13 +1,17 @@
 // The code popup and the daily reward in the real garage: the gift code from the gift button,
-// the web code fetched when five taps open the popup (from scripted answers, and from the
-// project's own code service through the game binary), and the reward of a new day.
+// the web code fetched when five taps open the popup and paid only once the site confirms
+// this game's claim of it (from scripted and held answers, and from a local site through
+// the game binary), and the reward of a new day.
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <httplib.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Scripts/DataManager.h"
@@ -15,8 +19,10 @@
 #include "Scripts/SceneControl.h"
 #include "Scripts/Secret.h"
 #include "Scripts/Settings.h"
+#include "platform/core/GameConfig.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Random.h"
+#include "platform/input/Input.h"
 #include "platform/net/Http.h"
 #include "platform/storage/DataDirectory.h"
 #include "platform/storage/SaveFile.h"
@@ -41,6 +47,20 @@ fs::path TempDir(const char* what) {
       (fs::temp_directory_path() / (std::string("motovia-") + what + "-XXXXXX")).string();
   return mkdtemp(pattern.data());
 }
+
+// The site's answer to a read or to a claim, as the client hands it over.
+HttpReply SiteReply(long status, const std::string& body = "") {
+  HttpReply reply;
+  reply.status = status;
+  reply.ok = status >= 200 && status <= 299;
+  if (reply.ok) reply.body = body;
+  reply.error = status == 0 ? "Couldn't connect to server"
+                : reply.ok  ? ""
+                            : "HTTP " + std::to_string(status);
+  return reply;
+}
+
+bool IsClaim(const std::string& url) { return url.find("/android-codes?") != std::string::npos; }
 
 class GiftCodeTest : public EngineTest {
  protected:
@@ -70,6 +90,11 @@ class GiftCodeTest : public EngineTest {
         ->SetTextAsTyped(code);
     Tap("btOk");
     return popup->transform().Find("txtMsg")->gameObject().GetComponent<Label>()->text;
+  }
+  // The open code popup's message now.
+  std::string Message() {
+    GameObject* message = At("popupSecret/txtMsg");
+    return message ? message->GetComponent<Label>()->text : "<no code popup>";
   }
   // Five taps on the garage's title open the popup; it is wired a second later.
   void OpenByTaps() {
@@ -142,6 +167,8 @@ TEST_F(GiftCodeTest, GiftCodeThroughTheBinaryAndAgainInALaterRun) {
 // ---------------------------------------------------------------- the popup by taps
 
 TEST_F(GiftCodeTest, DebugCodeTogglesAndTheBonusPaysOncePerPress) {
+  SetHttpClient(
+      MakeScriptedHttpClient([](const std::string&) { return SiteReply(200, "XYZ.500"); }));
   OpenGarage();
   OpenByTaps();
   EXPECT_FALSE(engine->FindObject("btYoutube")) << "the tap popup hides the channel button";
@@ -175,48 +202,89 @@ TEST_F(GiftCodeTest, DebugCodeTogglesAndTheBonusPaysOncePerPress) {
 }
 
 struct WebCase {
-  const char* answer;  // nullptr: the request fails
+  long readStatus;   // the site's status for the read (0: no connection)
+  const char* read;  // its answer when it answers 200
+  long claimStatus;  // the site's status for a claim, if one is sent
   const char* typed;
   const char* message;
   float gained;
+  const char* claimed;  // the claim's code as sent, when one is sent
 };
 
-TEST_F(GiftCodeTest, WebCodeFromTheSiteAnswer) {
+TEST_F(GiftCodeTest, WebCodePaysOnlyWhenTheSiteConfirmsTheClaim) {
   const WebCase cases[] = {
-      {"ABC.500", "ABC", "GANHOU $ 500", 500},
-      {"  ABC.500\r\n", "ABC", "GANHOU $ 500", 500},
-      {"ABC.100000", "ABC", "GANHOU $ 100000", 100000},
-      {"XY7.2.5", "XY7", "CÓDIGO JÁ USADO", 0},
-      {"ABC.500.x", "ABC", "CÓDIGO JÁ USADO", 0},
-      {"ABC.500", "abc", "CÓDIGO INVÁLIDO", 0},
-      {nullptr, "ABC", "CÓDIGO INVÁLIDO", 0},
+      {200, "ABC.500", 200, "ABC", "GANHOU $ 500", 500, "ABC"},
+      {200, "  ABC.500\r\n", 200, "ABC", "GANHOU $ 500", 500, "ABC"},
+      {200, "ABC.100000", 200, "ABC", "GANHOU $ 100000", 100000, "ABC"},
+      {200, "A+B&C.25", 200, "A+B&C", "GANHOU $ 25", 25, "A%2BB%26C"},
+      {200, "XY7.2.5", 200, "XY7", "CÓDIGO JÁ USADO", 0, nullptr},
+      {200, "ABC.500.x", 200, "ABC", "CÓDIGO JÁ USADO", 0, nullptr},
+      {200, "ABC.500", 200, "abc", "CÓDIGO INVÁLIDO", 0, nullptr},
+      {200, "ABC.500", 409, "ABC", "CÓDIGO JÁ USADO", 0, "ABC"},
+      {200, "ABC.500", 404, "ABC", "CÓDIGO INVÁLIDO", 0, "ABC"},
+      {200, "ABC.500", 400, "ABC", "CÓDIGO INVÁLIDO", 0, "ABC"},
+      {200, "ABC.500", 429, "ABC", "TENTE MAIS TARDE", 0, "ABC"},
+      {200, "ABC.500", 503, "ABC", "TENTE MAIS TARDE", 0, "ABC"},
+      {200, "ABC.500", 204, "ABC", "TENTE MAIS TARDE", 0, "ABC"},
+      {200, "ABC.500", 0, "ABC", "SEM CONEXÃO", 0, "ABC"},
+      // The site could not be asked for today's code: a code may be today's, so it is not
+      // called invalid; the site is asked again when OK is pressed.
+      {0, nullptr, 200, "ABC", "SEM CONEXÃO", 0, nullptr},
+      {503, nullptr, 200, "ABC", "TENTE MAIS TARDE", 0, nullptr},
   };
   for (const WebCase& c : cases) {
-    SCOPED_TRACE(c.answer ? c.answer : "no answer");
+    SCOPED_TRACE(std::string(c.read ? c.read : "no answer") + " / " +
+                 std::to_string(c.claimStatus));
     std::vector<std::string> asked;
     SetHttpClient(MakeScriptedHttpClient([&](const std::string& url) {
       asked.push_back(url);
-      HttpReply reply;
-      reply.ok = c.answer != nullptr;
-      if (c.answer) reply.body = c.answer;
-      return reply;
+      return IsClaim(url) ? SiteReply(c.claimStatus, "OK")
+                          : SiteReply(c.readStatus, c.read ? c.read : "");
     }));
     DataManager::listCodes.clear();
     OpenGarage();
     const float money = DataManager::m;
     OpenByTaps();
-    EXPECT_EQ(Enter(c.typed), c.message);
+    const bool asksSite = c.claimed || c.readStatus != 200;
+    EXPECT_EQ(Enter(c.typed), asksSite ? "VERIFICANDO..." : c.message);
+    if (asksSite) {
+      EXPECT_FALSE(At("popupSecret/inputCode")->GetComponent<InputField>()->interactable)
+          << "the code asked about stays as typed";
+      EXPECT_EQ(DataManager::m, money) << "nothing is paid before the site confirms";
+    }
     Seconds(0.1);
+    EXPECT_EQ(Message(), c.message);
     EXPECT_EQ(DataManager::m, money + c.gained);
     ASSERT_GE(asked.size(), 1u);
     EXPECT_TRUE(
         asked[0].starts_with("https://www.motoviagame.com/android-codes-return?game=vkd&rand="));
+    std::vector<std::string> claims;
+    for (const std::string& url : asked)
+      if (IsClaim(url)) claims.push_back(url);
+    if (c.claimed) {
+      EXPECT_EQ(
+          claims,
+          std::vector<std::string>{
+              std::string("https://www.motoviagame.com/android-codes?game=vkd&write=1&code=") +
+              c.claimed});
+    } else {
+      EXPECT_TRUE(claims.empty());
+    }
+    EXPECT_EQ(asked.size() - claims.size(), c.readStatus == 200 ? 1u : 2u);
     const bool paid = c.gained > 0;
-    EXPECT_EQ(asked.size(), paid ? 2u : 1u);
+    EXPECT_EQ(DataManager::listCodes,
+              paid ? std::vector<std::string>{c.typed} : std::vector<std::string>{});
+    if (c.claimed) {
+      EXPECT_TRUE(LogHas(paid ? "write OK" : "write FAILED"));
+    }
     if (paid) {
-      EXPECT_EQ(asked[1], "https://www.motoviagame.com/android-codes?game=vkd&write=1");
-      EXPECT_TRUE(LogHas("write OK"));
-      EXPECT_EQ(DataManager::listCodes, std::vector<std::string>{c.typed});
+      EXPECT_FALSE(At("popupSecret/btOk"));
+      auto saved = SaveFile(DataDirectory::Open(LaunchOptions::dataDir)).Load();
+      ASSERT_TRUE(saved.record);
+      EXPECT_EQ(*saved.record->listCodes, std::vector<std::string>{c.typed}) << "saved at once";
+    } else {
+      ASSERT_TRUE(At("popupSecret/btOk")) << "another try";
+      EXPECT_TRUE(At("popupSecret/inputCode")->GetComponent<InputField>()->interactable);
     }
   }
 }
@@ -338,44 +406,66 @@ TEST_F(GiftCodeTest, LinkPopupOpensThePageOfTheLanguageAtTheClick) {
 
 // ---------------------------------------------------------------- the code service
 
-class CodeService {
+// A local site that keeps the codebook as the game's site does: a read offers the code, and
+// the first claim of a code wins it (200), later ones are refused (409 "USED"), a claim
+// naming no code or an unknown one too (400, 404). A claim delay holds a claim's answer back
+// after the code has been marked, as a slow site would.
+class LocalSite {
  public:
-  explicit CodeService(const fs::path& codes) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      execl(MOTOVIA_CODESERVICE, MOTOVIA_CODESERVICE, "--codes", codes.c_str(), "--host",
-            "127.0.0.1", "--port", "0", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* in = fdopen(out[0], "r");
-    char line[128] = {};
-    if (in && std::fgets(line, sizeof line, in))
-      std::sscanf(line, "listening on 127.0.0.1:%d", &port_);
-    if (in) std::fclose(in);
+  LocalSite() {
+    server_.Get("/android-codes-return", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("ABC.500", "text/plain");
+    });
+    server_.Get("/android-codes", [this](const httplib::Request& req, httplib::Response& res) {
+      int delayMs = 0;
+      {
+        std::lock_guard lock(mutex_);
+        if (req.get_param_value("game") != "vkd" || req.get_param_value("write") != "1" ||
+            !req.has_param("code")) {
+          res.status = 400;
+        } else if (req.get_param_value("code") != "ABC") {
+          res.status = 404;
+        } else if (used_) {
+          res.status = 409;
+          res.set_content("USED", "text/plain");
+        } else {
+          used_ = true;
+          ++won_;
+          res.set_content("OK", "text/plain");
+        }
+        delayMs = claimDelayMs;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
   }
-  ~CodeService() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+  ~LocalSite() {
+    server_.stop();
+    thread_.join();
   }
-  int port() const { return port_; }
+  std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int won() {
+    std::lock_guard lock(mutex_);
+    return won_;
+  }
+  void SetClaimDelay(int delayMs) {
+    std::lock_guard lock(mutex_);
+    claimDelayMs = delayMs;
+  }
 
  private:
-  pid_t pid_ = -1;
+  std::mutex mutex_;
+  int claimDelayMs = 0;
+  bool used_ = false;
+  int won_ = 0;
+  httplib::Server server_;
   int port_ = 0;
+  std::thread thread_;
 };
 
-TEST_F(GiftCodeTest, WebCodeFromTheLocalCodeServiceThroughTheBinary) {
-  const fs::path codes = dir / "codes.json";
-  WriteText(codes, R"({ "codes": [ { "code": "ABC", "reward": 500, "used": false } ] })");
-  CodeService service(codes);
-  ASSERT_GT(service.port(), 0);
+TEST_F(GiftCodeTest, WebCodeClaimedAtALocalSiteThroughTheBinary) {
+  LocalSite site;
   WriteText(dir / "taps.txt",
             "0.1 tap moneyPanel\n0.2 tap moneyPanel\n0.3 tap moneyPanel\n0.4 tap moneyPanel\n"
             "0.5 tap moneyPanel\n1.7 type inputCode ABC\n1.8 tap btOk\n2.8 quit\n");
@@ -384,27 +474,199 @@ TEST_F(GiftCodeTest, WebCodeFromTheLocalCodeServiceThroughTheBinary) {
     return RunGame(dir, "--net --scene bikes --data-dir '" + (dir / player).string() +
                             "' --script '" + (dir / "taps.txt").string() + "'");
   };
-  const std::string address = "http://127.0.0.1:" + std::to_string(service.port());
 
-  const testrun::Run won = runWith(address, "player");
+  const testrun::Run won = runWith(site.address(), "player");
   ASSERT_EQ(won.exitCode, 0);
   EXPECT_EQ(LabelText(won.report, "Canvas/popupSecret/txtMsg"), "GANHOU $ 500");
   EXPECT_EQ(won.report["statics"]["DataManager"]["m"], 3000);
   EXPECT_TRUE(Logged(won.report, "str=ABC.500"));
-  EXPECT_TRUE(Logged(won.report, "write OK")) << "the service saw the write request";
-  EXPECT_NE(ReadWholeFile(codes)->find("\"used\": true"), std::string::npos);
+  EXPECT_TRUE(Logged(won.report, "write OK"));
+  EXPECT_EQ(site.won(), 1);
 
-  // The service now marks the code used; another player's game hears it.
-  const testrun::Run used = runWith(address, "other");
-  EXPECT_TRUE(Logged(used.report, "str=ABC.500.used"));
+  // Another player's game, offered the same code, is told it is gone and gains nothing.
+  const testrun::Run used = runWith(site.address(), "other");
   EXPECT_EQ(LabelText(used.report, "Canvas/popupSecret/txtMsg"), "CÓDIGO JÁ USADO");
   EXPECT_EQ(used.report["statics"]["DataManager"]["m"], 2500);
+  EXPECT_EQ(site.won(), 1);
 
-  // Nothing listening: the popup works on without the web code.
+  // Nothing listening: the player is told so, not that the code is invalid.
   const testrun::Run offline = runWith("http://127.0.0.1:1", "offline");
   ASSERT_EQ(offline.exitCode, 0);
-  EXPECT_EQ(LabelText(offline.report, "Canvas/popupSecret/txtMsg"), "CÓDIGO INVÁLIDO");
+  EXPECT_EQ(LabelText(offline.report, "Canvas/popupSecret/txtMsg"), "SEM CONEXÃO");
   EXPECT_EQ(offline.report["statics"]["DataManager"]["m"], 2500);
+}
+
+TEST_F(GiftCodeTest, ClaimThatTimesOutPaysNothing) {
+  LocalSite site;
+  site.SetClaimDelay(1200);
+  SetHttpClient(MakeCurlHttpClient(400));
+  WriteText(LaunchOptions::dataDir / "config.json",
+            "{ \"codeServiceUrl\": \"" + site.address() + "\" }");
+  GameConfig::SetOverrideDirectory(LaunchOptions::dataDir);
+  struct Restore {
+    ~Restore() { GameConfig::Reset(); }
+  } restore;
+  OpenGarage();
+  const float money = DataManager::m;
+  OpenByTaps();
+  // The read is quick; the claim's answer comes only after the client gave up on it.
+  const Secret* secret = engine->FindObject("Secret")->GetComponent<Secret>();
+  for (int i = 0; i < 300 && !secret->webCode; ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(secret->webCode) << "the site offered today's code";
+  EXPECT_EQ(Enter("ABC"), "VERIFICANDO...");
+  for (int i = 0; i < 400 && Message() == "VERIFICANDO..."; ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(Message(), "SEM CONEXÃO");
+  EXPECT_EQ(DataManager::m, money);
+  EXPECT_TRUE(DataManager::listCodes.empty());
+  EXPECT_TRUE(LogHas("write FAILED"));
+  EXPECT_TRUE(LogHas("Secret: the claim was not confirmed: Timeout"))
+      << testing::PrintToString(engine->logLines());
+}
+
+// A site whose answers the test hands over when it wants: reads and claims stay out until
+// Answer is called for their path.
+class HeldSite : public HttpClient {
+ public:
+  std::shared_ptr<const HttpReply> Get(const std::string& url) override {
+    auto reply = std::make_shared<HttpReply>();
+    out_.emplace_back(url, reply);
+    asked.push_back(url);
+
+    return reply;
+  }
+  void Poll() override {}
+  std::size_t pending() const override { return out_.size(); }
+  // Completes every request out whose address has `path`; how many.
+  int Answer(const std::string& path, long status, const std::string& body = "") {
+    int answered = 0;
+    for (auto it = out_.begin(); it != out_.end();) {
+      if (it->first.find(path + "?") == std::string::npos) {
+        ++it;
+        continue;
+      }
+      *it->second = SiteReply(status, body);
+      it->second->done = true;
+      it = out_.erase(it);
+      ++answered;
+    }
+    return answered;
+  }
+  int Claims() const {
+    return static_cast<int>(std::count_if(asked.begin(), asked.end(), IsClaim));
+  }
+  std::vector<std::string> asked;
+
+ private:
+  std::vector<std::pair<std::string, std::shared_ptr<HttpReply>>> out_;
+};
+
+TEST_F(GiftCodeTest, OneClaimPaysOnceWhateverThePlayerDoesMeanwhile) {
+  auto owned = std::make_unique<HeldSite>();
+  HeldSite& site = *owned;
+  SetHttpClient(std::move(owned));
+  // A new popup by taps, once the site has offered today's code in it.
+  const auto reopen = [&] {
+    if (At("popupSecret/btCancel")) Tap("popupSecret/btCancel");
+    OpenByTaps();
+    ASSERT_EQ(site.Answer("/android-codes-return", 200, "ABC.500"), 1);
+    Frames(2);
+  };
+  OpenGarage();
+  const float money = DataManager::m;
+
+  // Typed before the site has offered today's code: the press waits for the offer, then
+  // claims; taps, Return and a direct call meanwhile send nothing more.
+  OpenByTaps();
+  EXPECT_EQ(Enter("ABC"), "VERIFICANDO...");
+  EXPECT_EQ(site.Claims(), 0);
+  ASSERT_EQ(site.Answer("/android-codes-return", 200, "ABC.500"), 1);
+  Frames(2);
+  EXPECT_EQ(site.Claims(), 1);
+  Tap("popupSecret/btOk");
+  PressKey(Key::Return);
+  engine->FindObject("Secret")->GetComponent<Secret>()->CheckCode();
+  Frames(2);
+  EXPECT_EQ(site.Claims(), 1);
+  EXPECT_EQ(Message(), "VERIFICANDO...");
+  EXPECT_EQ(DataManager::m, money);
+
+  // The popup is closed before the site answers, and opened again: the same code typed
+  // there waits for the claim still out rather than sending another.
+  Tap("popupSecret/btCancel");
+  EXPECT_FALSE(Popups()->popupSecretInstance.Get());
+  reopen();
+  EXPECT_EQ(Enter("ABC"), "VERIFICANDO...");
+  Frames(2);
+  EXPECT_EQ(site.Claims(), 1);
+  // It is closed again, and the garage left, before the confirmation arrives.
+  Tap("popupSecret/btCancel");
+  ASSERT_TRUE(engine->LoadSceneNow("levels"));
+  Frames(2);
+  ASSERT_EQ(site.Answer("/android-codes", 200, "OK"), 1);
+  Frames(3);
+  // The site gave the code to this game: it pays, once, when the garage is back.
+  ASSERT_TRUE(engine->LoadSceneNow("bikes"));
+  Frames(3);
+  EXPECT_EQ(DataManager::m, money + 500);
+  EXPECT_EQ(DataManager::listCodes, std::vector<std::string>{"ABC"});
+  EXPECT_TRUE(LogHas("write OK"));
+  Frames(60);
+  EXPECT_EQ(DataManager::m, money + 500);
+  reopen();
+  EXPECT_EQ(Enter("ABC"), "CÓDIGO JÁ USADO");
+  EXPECT_EQ(site.Claims(), 1);
+
+  // A claim answered while its popup is still open shows the win there; one that the site
+  // refuses while the garage is gone pays nothing when it is back.
+  DataManager::listCodes.clear();
+  reopen();
+  EXPECT_EQ(Enter("ABC"), "VERIFICANDO...");
+  ASSERT_EQ(site.Answer("/android-codes", 200, "OK"), 1);
+  Frames(2);
+  EXPECT_EQ(Message(), "GANHOU $ 500");
+  EXPECT_EQ(DataManager::m, money + 1000);
+  Seconds(2.1);
+  DataManager::listCodes.clear();
+  reopen();
+  EXPECT_EQ(Enter("ABC"), "VERIFICANDO...");
+  ASSERT_TRUE(engine->LoadSceneNow("levels"));
+  Frames(2);
+  ASSERT_EQ(site.Answer("/android-codes", 409, "USED"), 1);
+  ASSERT_TRUE(engine->LoadSceneNow("bikes"));
+  Frames(3);
+  EXPECT_EQ(DataManager::m, money + 1000);
+  EXPECT_TRUE(DataManager::listCodes.empty());
+}
+
+TEST_F(GiftCodeTest, UnreachableSiteIsAskedAgainWhenOkIsPressed) {
+  auto owned = std::make_unique<HeldSite>();
+  HeldSite& site = *owned;
+  SetHttpClient(std::move(owned));
+  OpenGarage();
+  const float money = DataManager::m;
+  OpenByTaps();
+  ASSERT_EQ(site.Answer("/android-codes-return", 0), 1);
+  Frames(2);
+  EXPECT_EQ(Enter("ABC"), "VERIFICANDO...");
+  ASSERT_EQ(site.Answer("/android-codes-return", 0), 1) << "asked again";
+  Frames(2);
+  EXPECT_EQ(Message(), "SEM CONEXÃO");
+  // Back on line: the next press asks for the offer, claims and pays.
+  EXPECT_EQ(Enter("ABC"), "VERIFICANDO...");
+  ASSERT_EQ(site.Answer("/android-codes-return", 200, "ABC.500"), 1);
+  Frames(2);
+  ASSERT_EQ(site.Answer("/android-codes", 200, "OK"), 1);
+  Frames(2);
+  EXPECT_EQ(Message(), "GANHOU $ 500");
+  EXPECT_EQ(DataManager::m, money + 500);
+  // Codes that are not the site's still read invalid once it has answered.
+  EXPECT_EQ(site.Claims(), 1);
 }
 
 // ---------------------------------------------------------------- the daily reward

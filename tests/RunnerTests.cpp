@@ -219,7 +219,9 @@ TEST(CommandLineParser, RefusesWhatItCannotRead) {
   };
   const Case cases[] = {
       {"--bogus", "unknown option --bogus"},
-      {"-h", "unknown option -h"},
+      {"-x", "unknown option -x"},
+      {"-help", "unknown option -help"},
+      {"--version=1", "--version takes no value"},
       {"race", "unexpected argument \"race\""},
       {"--level", "--level needs a value N"},
       {"--scene --headless", "--scene needs a value NAME"},

@@ -12,6 +12,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   mono-mcs mono-runtime libmono-corlib4.5-cil
   libclang-rt-dev
+  desktop-file-utils appstream dpkg-dev
+  libboost-dev libsqlite3-dev libpq-dev postgresql
 )
 
 missing=()

@@ -60,6 +60,8 @@ Module.arguments = Motovia.args;
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   FS.mkdir(Motovia.runFiles);
+  // The game's own files, preloaded with the page.
+  ENV.MOTOVIA_DATA_DIR = "/motovia";
   // The game's data directory ($XDG_DATA_HOME/motovia) lives in IndexedDB.
   ENV.XDG_DATA_HOME = "/save";
   FS.mkdir("/save");

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/app/Version.h"
+
 namespace motovia {
 
 namespace {
@@ -22,6 +24,7 @@ struct Flag {
   std::string_view value;  // empty for a flag that takes none
   std::string_view meaning;
   Apply apply;
+  std::string_view shortName = {};  // "-h": the one-letter form, for the flags that have one
 };
 
 template <class N>
@@ -94,7 +97,9 @@ Apply Switch(bool CommandLine::*field) {
 
 const std::vector<Flag>& Flags() {
   static const std::vector<Flag> flags = {
-      {"--help", "", "print this table and exit", Switch(&CommandLine::help)},
+      {"--help", "", "print the flags, the exit status and the environment, and exit",
+       Switch(&CommandLine::help), "-h"},
+      {"--version", "", "print the game's version and exit", Switch(&CommandLine::version)},
       {"--headless", "", "no window and no sound device; fixed frame time",
        Switch(&CommandLine::headless)},
       {"--scene", "NAME", "first scene (default intro)",
@@ -182,7 +187,8 @@ const std::vector<Flag>& Flags() {
          if (!c.date) return Quoted(v) + " is not a date such as 2024-05-10";
          return {};
        }},
-      {"--net", "", "use the web even headless (the gift-code service), frames kept to the real clock",
+      {"--net", "",
+       "use the web even headless (the gift-code service), frames kept to the real clock",
        Switch(&CommandLine::network)},
       {"--quality", "low|medium|high",
        "picture quality for this run; wins over the stored choice (high: the full picture)",
@@ -216,7 +222,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     const Flag* flag = nullptr;
     for (const Flag& f : Flags())
-      if (f.name == arg) flag = &f;
+      if (f.name == arg || (!f.shortName.empty() && f.shortName == arg)) flag = &f;
     if (!flag) {
       result.error = arg.starts_with("-") ? "unknown option " + std::string(arg)
                                           : "unexpected argument " + Quoted(arg);
@@ -244,22 +250,176 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   return result;
 }
 
+namespace {
+
+// What the exit codes and the environment mean, for the help and the manual page alike.
+struct Entry {
+  std::string_view name;
+  std::string_view meaning;
+};
+
+constexpr Entry kExitCodes[] = {
+    {"0", "the run ended (also after --help and --version)"},
+    {"1",
+     "the run could not be set up, a save did not land, or the report or screenshot "
+     "could not be written"},
+    {"2",
+     "a bad option, value or script line, or a scene that is not there or cannot be "
+     "loaded"},
+};
+
+constexpr Entry kEnvironment[] = {
+    {"MOTOVIA_DATA_DIR",
+     "the folder that holds the game's own files (scenes/ and fonts/), in place of the ones "
+     "found from where the binary is: ../share/motovia beside its folder when installed, "
+     "share/motovia inside it in a build tree"},
+    {"MOTOVIA_SCENES", "the scenes folder alone, for a run on scenes of one's own"},
+    {"XDG_DATA_HOME, HOME",
+     "where the default data directory is: $XDG_DATA_HOME/motovia, else "
+     "~/.local/share/motovia"},
+    {"SDL_VIDEODRIVER",
+     "SDL's video driver; offscreen draws without a display (otherwise a machine without a "
+     "display runs headless)"},
+};
+
+constexpr std::string_view kHeadlessEnd =
+    "A headless run without --seconds and without a quit in its script stops after 10 s.";
+
+std::string FlagLeft(const Flag& f) {
+  std::string left = f.shortName.empty() ? "    " : std::string(f.shortName) + ", ";
+  left += f.name;
+  if (!f.value.empty()) left += " " + std::string(f.value);
+  return left;
+}
+
+// Breaks text into lines of at most `width` characters, each after `indent` spaces.
+std::string Wrapped(std::string_view text, size_t indent, size_t width) {
+  std::string out, line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == text.npos) end = text.size();
+    const std::string_view word = text.substr(start, end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\n" + std::string(indent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + std::string(word);
+    start = end + 1;
+  }
+  return out + line + "\n";
+}
+
+// Text as troff reads it: a backslash written as troff's \e, a line that cannot be taken for
+// a request, and the dashes of a flag named in the text (a word that begins with one) as
+// minus signs, so a flag copied from the page still works.
+std::string Roff(std::string_view text) {
+  std::string out;
+  bool flagWord = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool wordStart = i == 0 || text[i - 1] == ' ' || text[i - 1] == '(';
+    if (wordStart) flagWord = c == '-';
+    if (c == ' ') flagWord = false;
+    out += c == '\\'              ? std::string("\\e")
+           : c == '-' && flagWord ? std::string("\\-")
+                                  : std::string(1, c);
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+// A flag or command as troff wants it: minus signs, not hyphens, so it can be copied.
+std::string RoffFlag(std::string_view text) {
+  std::string out;
+  for (char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
+  return out;
+}
+
+}  // namespace
+
 std::string CommandLineHelp() {
   std::string text =
       "Usage: motovia [OPTION]...\n"
       "Runs the game in a window, or headless with --headless.\n\n";
   size_t width = 0;
-  for (const Flag& f : Flags()) width = std::max(width, f.name.size() + 1 + f.value.size());
+  for (const Flag& f : Flags()) width = std::max(width, FlagLeft(f).size());
+  constexpr size_t kLine = 80;  // a terminal's width
   for (const Flag& f : Flags()) {
-    std::string left = std::string(f.name);
-    if (!f.value.empty()) left += " " + std::string(f.value);
-    text += "  " + left + std::string(width - left.size() + 2, ' ') + std::string(f.meaning) + "\n";
+    const std::string left = FlagLeft(f);
+    text += "  " + left + std::string(width - left.size() + 2, ' ') +
+            Wrapped(f.meaning, width + 4, kLine - width - 4);
   }
-  text +=
-      "\nA headless run without --seconds and without a quit in its script stops after 10 s.\n"
-      "Exit codes: 0 the run ended, 1 the run could not be set up, a save did not land or\n"
-      "the report or screenshot could not be written, 2 a bad option, value or script line, or a scene that cannot be loaded.\n";
+  text += "\n" + Wrapped(kHeadlessEnd, 0, kLine) + "\nExit status:\n";
+  for (const Entry& e : kExitCodes)
+    text += "  " + std::string(e.name) + "  " + Wrapped(e.meaning, 5, kLine - 5);
+  text += "\nEnvironment:\n";
+  for (const Entry& e : kEnvironment)
+    text += "  " + std::string(e.name) + "\n      " + Wrapped(e.meaning, 6, kLine - 6);
   return text;
+}
+
+std::string VersionText() { return "motovia " + std::string(kVersion) + "\n"; }
+
+std::string CommandLineManPage() {
+  std::string page = ".TH MOTOVIA 6 \"\" \"Motovia " + std::string(kVersion) +
+                     "\" \"Games\"\n"
+                     // Left aligned and unbroken words, so names and paths read as typed.
+                     ".nh\n"
+                     ".ad l\n"
+                     ".SH NAME\n"
+                     "motovia \\- ride a motorbike through traffic from the rider's seat\n"
+                     ".SH SYNOPSIS\n"
+                     ".B motovia\n"
+                     "[\\fIOPTION\\fR]...\n"
+                     ".SH DESCRIPTION\n"
+                     "Motovia is a motorbike riding game: buy bikes in the garage, pick a level "
+                     "in one of three game modes, and ride along a four-lane road through "
+                     "traffic to the finish line.\n"
+                     ".PP\n"
+                     "Without options it opens a 1280\\(mu720 window on the intro. The same "
+                     "binary runs scenes headless, plays timed input scripts and writes the "
+                     "game's state as JSON, for tests and tools; every option works in the "
+                     "window too.\n"
+                     ".PP\n"
+                     "A flag takes its value as the next argument or after \\fB=\\fR; a flag "
+                     "given twice keeps its last value.\n"
+                     ".SH OPTIONS\n";
+  for (const Flag& f : Flags()) {
+    page += ".TP\n";
+    if (!f.shortName.empty()) page += "\\fB" + RoffFlag(f.shortName) + "\\fR, ";
+    page += "\\fB" + RoffFlag(f.name) + "\\fR";
+    if (!f.value.empty()) page += " \\fI" + Roff(f.value) + "\\fR";
+    page += "\n" + Roff(f.meaning) + "\n";
+  }
+  page += ".PP\n" + Roff(kHeadlessEnd) + "\n.SH EXIT STATUS\n";
+  for (const Entry& e : kExitCodes)
+    page += ".TP\n.B " + std::string(e.name) + "\n" + Roff(e.meaning) + "\n";
+  page += ".SH ENVIRONMENT\n";
+  for (const Entry& e : kEnvironment)
+    page += ".TP\n.B " + RoffFlag(e.name) + "\n" + Roff(e.meaning) + "\n";
+  page +=
+      ".SH FILES\n"
+      ".TP\n"
+      ".I /usr/share/motovia\n"
+      "the game's scenes, translations, materials and fonts (for an install under another "
+      "prefix, share/motovia under it)\n"
+      ".TP\n"
+      ".I ~/.local/share/motovia\n"
+      "the save file (gamesave.save, with the previous one as gamesave.save.bak) and the "
+      "preferences (preferences.txt)\n"
+      ".SH EXAMPLES\n"
+      "Ride level 3 headless for 20 seconds with a script and keep the state at the end:\n"
+      ".PP\n"
+      ".nf\n"
+      ".RS\n"
+      "motovia \\-\\-headless \\-\\-scene race \\-\\-level 3 \\-\\-seconds 20 \\e\n"
+      "  \\-\\-script ride.txt \\-\\-report end.json\n"
+      ".RE\n"
+      ".fi\n"
+      ".SH SEE ALSO\n"
+      ".BR motovia\\-codeservice \" \\-\\-help\"\n";
+  return page;
 }
 
 }  // namespace motovia

@@ -13,7 +13,8 @@
 namespace motovia {
 
 struct CommandLine {
-  bool help = false;
+  bool help = false;     // -h, --help
+  bool version = false;  // --version
   bool headless = false;
   std::string scene = "intro";
   std::optional<int> level;
@@ -60,5 +61,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
 
 // The text --help prints.
 std::string CommandLineHelp();
+// The line --version prints.
+std::string VersionText();
+// The manual page, motovia(6), in troff: the same flags, exit codes and environment as the help.
+std::string CommandLineManPage();
 
 }  // namespace motovia

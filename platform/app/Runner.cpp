@@ -26,6 +26,7 @@
 #include "platform/app/Report.h"
 #include "platform/app/ScriptPlayer.h"
 #include "platform/core/Debug.h"
+#include "platform/core/DataPaths.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameConfig.h"
 #include "platform/core/LaunchOptions.h"
@@ -39,10 +40,6 @@
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/DataDirectory.h"
 #include "platform/storage/DataDirectoryLock.h"
-
-#ifndef MOTOVIA_SCENES_DIR
-#define MOTOVIA_SCENES_DIR "scenes"
-#endif
 
 namespace motovia {
 
@@ -60,9 +57,9 @@ void PrintError(const std::string& text) {
 }
 
 std::filesystem::path ScenesDir() {
-  // Lets tests and tools run the binary on scenes of their own.
-  if (const char* dir = std::getenv("MOTOVIA_SCENES"); dir && *dir) return dir;
-  return MOTOVIA_SCENES_DIR;
+  const DataPaths paths = FindDataPaths();
+  if (!paths.note.empty()) PrintError(paths.note);
+  return paths.scenes;
 }
 
 // Writes a state line every `every` seconds of unscaled time. A trace that cannot be
@@ -216,8 +213,8 @@ std::optional<int> Runner::Start(const std::vector<std::string>& arguments,
   State& s = *s_;
   s.line = parsed.options;
   const CommandLine& line = s.line;
-  if (line.help) {
-    std::fputs(CommandLineHelp().c_str(), stdout);
+  if (line.help || line.version) {
+    std::fputs((line.help ? CommandLineHelp() : VersionText()).c_str(), stdout);
     return kExitOk;
   }
 

@@ -30,7 +30,7 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
 
 class CurlHttpClient : public HttpClient {
  public:
-  CurlHttpClient() {
+  explicit CurlHttpClient(long timeoutMs) : timeoutMs_(timeoutMs) {
     static std::once_flag global;
     std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi_ = curl_multi_init();
@@ -58,7 +58,7 @@ class CurlHttpClient : public HttpClient {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, kHttpTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs_);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxHttpAnswerBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
@@ -113,6 +113,7 @@ class CurlHttpClient : public HttpClient {
     reply.done = true;
   }
 
+  long timeoutMs_;
   CURLM* multi_ = nullptr;
   std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
   std::vector<std::pair<std::shared_ptr<HttpReply>, std::string>> failedAtStart_;
@@ -120,7 +121,9 @@ class CurlHttpClient : public HttpClient {
 
 }  // namespace
 
-std::unique_ptr<HttpClient> MakeCurlHttpClient() { return std::make_unique<CurlHttpClient>(); }
+std::unique_ptr<HttpClient> MakeCurlHttpClient(long timeoutMs) {
+  return std::make_unique<CurlHttpClient>(timeoutMs);
+}
 
 std::unique_ptr<HttpClient> MakeNetworkHttpClient() { return MakeCurlHttpClient(); }
 

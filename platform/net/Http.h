@@ -47,8 +47,8 @@ HttpClient& Http();
 // are dropped (their replies never complete).
 void SetHttpClient(std::unique_ptr<HttpClient> client);
 
-// The curl multi client, with the timeout and size cap above.
-std::unique_ptr<HttpClient> MakeCurlHttpClient();
+// The curl multi client, with the size cap above and a timeout (shorter ones for tests).
+std::unique_ptr<HttpClient> MakeCurlHttpClient(long timeoutMs = kHttpTimeoutMs);
 // The real network of the program's platform, with the same timeout, cap and answers:
 // the curl client on the desktop, the browser's fetch in a web page.
 std::unique_ptr<HttpClient> MakeNetworkHttpClient();

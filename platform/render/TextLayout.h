@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/DataPaths.h"
 #include "platform/core/Math.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiGeometry.h"
@@ -42,10 +43,10 @@ struct GlyphQuad {
 
 class FontAtlas {
  public:
-  // Bakes DejaVu Sans and DejaVu Sans Bold from the font folder; null (and a log line)
-  // when the fonts cannot be read.
+  // Bakes DejaVu Sans and DejaVu Sans Bold from the font folder (by default the game's own
+  // copy, platform/core/DataPaths); null (and a log line) when the fonts cannot be read.
   static std::unique_ptr<FontAtlas> Load(
-      const std::filesystem::path& fontDir = "/usr/share/fonts/truetype/dejavu");
+      const std::filesystem::path& fontDir = FindDataPaths().fonts);
 
   int width() const { return width_; }
   int height() const { return height_; }

@@ -38,12 +38,15 @@ file(GLOB MOTOVIA_CONTENT_SOURCES CONFIGURE_DEPENDS content/*.cpp)
 add_library(motovia_content STATIC ${MOTOVIA_CONTENT_SOURCES})
 target_link_libraries(motovia_content PUBLIC motovia_platform PRIVATE motovia_warnings)
 
+configure_file(platform/app/Version.h.in generated/platform/app/Version.h @ONLY)
+add_library(motovia_version INTERFACE)
+target_include_directories(motovia_version INTERFACE ${CMAKE_BINARY_DIR}/generated)
+
 file(GLOB MOTOVIA_APP_SOURCES CONFIGURE_DEPENDS platform/app/*.cpp)
 list(FILTER MOTOVIA_APP_SOURCES EXCLUDE REGEX ".*/Desktop[^/]*\\.cpp$")
 add_library(motovia_app STATIC ${MOTOVIA_APP_SOURCES} platform/net/FetchHttpClient.cpp)
-target_link_libraries(motovia_app PUBLIC motovia_platform PRIVATE motovia_warnings)
-# The scenes are preloaded into the page's file system at /scenes.
-target_compile_definitions(motovia_app PRIVATE MOTOVIA_SCENES_DIR="/scenes")
+target_link_libraries(motovia_app PUBLIC motovia_platform PRIVATE motovia_warnings
+  motovia_version)
 
 file(GLOB MOTOVIA_SCRIPT_SOURCES CONFIGURE_DEPENDS Scripts/*.cpp)
 add_library(motovia_scripts STATIC ${MOTOVIA_SCRIPT_SOURCES})
@@ -60,9 +63,10 @@ add_library(motovia_game STATIC app/RegisterGame.cpp)
 target_link_libraries(motovia_game PUBLIC motovia_app motovia_scripts motovia_content
   PRIVATE motovia_warnings)
 
-# The data the page preloads: the scenes, and the two faces cut to the characters drawn.
+# The data the page preloads into the game's data folder, /motovia (the page names it in
+# MOTOVIA_DATA_DIR): the scenes, and the two faces cut to the characters drawn.
 set(MOTOVIA_WEB_FONTS "${CMAKE_BINARY_DIR}/web-fonts")
-set(MOTOVIA_FONT_SOURCE_DIR "/usr/share/fonts/truetype/dejavu")
+set(MOTOVIA_FONT_SOURCE_DIR "${CMAKE_SOURCE_DIR}/fonts")
 set(MOTOVIA_WEB_FONT_FILES "")
 # Debian's python3, which has Debian's fontTools (another python3 may come first on PATH).
 find_program(MOTOVIA_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
@@ -79,7 +83,10 @@ foreach(face DejaVuSans DejaVuSans-Bold)
     COMMENT "Cutting ${face} to the characters the game draws")
   list(APPEND MOTOVIA_WEB_FONT_FILES "${MOTOVIA_WEB_FONTS}/${face}.ttf")
 endforeach()
-add_custom_target(motovia_web_fonts DEPENDS ${MOTOVIA_WEB_FONT_FILES})
+add_custom_command(OUTPUT "${MOTOVIA_WEB_FONTS}/LICENSE"
+  COMMAND ${CMAKE_COMMAND} -E copy "${MOTOVIA_FONT_SOURCE_DIR}/LICENSE" "${MOTOVIA_WEB_FONTS}/LICENSE"
+  DEPENDS "${MOTOVIA_FONT_SOURCE_DIR}/LICENSE")
+add_custom_target(motovia_web_fonts DEPENDS ${MOTOVIA_WEB_FONT_FILES} "${MOTOVIA_WEB_FONTS}/LICENSE")
 file(GLOB_RECURSE MOTOVIA_SCENE_FILES CONFIGURE_DEPENDS scenes/*)
 
 add_executable(motovia app/WebMain.cpp)
@@ -94,8 +101,8 @@ target_link_options(motovia PRIVATE
   -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ENV,UTF8ToString
   -sENVIRONMENT=web
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes@/scenes"
-  "SHELL:--preload-file ${MOTOVIA_WEB_FONTS}@${MOTOVIA_FONT_SOURCE_DIR}")
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes@/motovia/scenes"
+  "SHELL:--preload-file ${MOTOVIA_WEB_FONTS}@/motovia/fonts")
 
 # The folder a static host serves: our page beside what the linker made.
 add_custom_command(TARGET motovia POST_BUILD
