@@ -64,23 +64,19 @@ def make_handler(web_dir, extra_files, results):
             # day's code with its reward, and the order to mark it used.
             if name in ("android-codes-return", "android-codes"):
                 results.put("asked " + name, self.path.encode())
-                body = b"ABC.500" if name == "android-codes-return" else b"OK"
-                self.send_response(200)
-                self.send_header("Content-Type", "text/plain")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-                return
-            if name in extra_files:
+                self.answer(b"ABC.500" if name == "android-codes-return" else b"OK")
+            elif name in extra_files:
                 with open(extra_files[name], "rb") as f:
-                    body = f.read()
-                self.send_response(200)
-                self.send_header("Content-Type", "text/plain")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-                return
-            super().do_GET()
+                    self.answer(f.read())
+            else:
+                super().do_GET()
+
+        def answer(self, body):
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
 
         def do_POST(self):
             length = int(self.headers.get("Content-Length", "0"))

@@ -43,7 +43,7 @@ add_library(motovia_version INTERFACE)
 target_include_directories(motovia_version INTERFACE ${CMAKE_BINARY_DIR}/generated)
 
 file(GLOB MOTOVIA_APP_SOURCES CONFIGURE_DEPENDS platform/app/*.cpp)
-list(FILTER MOTOVIA_APP_SOURCES EXCLUDE REGEX ".*/Desktop[^/]*\\.cpp$")
+list(FILTER MOTOVIA_APP_SOURCES EXCLUDE REGEX ".*/(Desktop|Window)[^/]*\\.cpp$")
 add_library(motovia_app STATIC ${MOTOVIA_APP_SOURCES} platform/net/FetchHttpClient.cpp)
 target_link_libraries(motovia_app PUBLIC motovia_platform PRIVATE motovia_warnings
   motovia_version)
@@ -54,7 +54,7 @@ target_link_libraries(motovia_scripts PUBLIC motovia_platform PRIVATE motovia_wa
 target_compile_definitions(motovia_scripts PRIVATE MOTOVIA_VERSION="${PROJECT_VERSION}")
 
 file(GLOB MOTOVIA_WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp
-  platform/render/Gl*.cpp platform/audio/OpenAl*.cpp)
+  platform/render/Gl*.cpp platform/audio/OpenAl*.cpp platform/app/Window*.cpp)
 add_library(motovia_web STATIC ${MOTOVIA_WEB_SOURCES})
 target_compile_definitions(motovia_web PUBLIC MOTOVIA_GLES)
 target_link_libraries(motovia_web PUBLIC motovia_app PRIVATE motovia_warnings)

@@ -12,16 +12,13 @@
 #include <vector>
 
 #include "platform/app/CommandLine.h"
-#include "platform/audio/OpenAlAudioDevice.h"
+#include "platform/app/WindowParts.h"
 #include "platform/core/Display.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameConfig.h"
 #include "platform/input/Input.h"
 #include "platform/net/Browser.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/GlRenderer.h"
-#include "platform/render/PngFile.h"
-#include "platform/render/RenderTypes.h"
 #include "platform/ui/PointerEvents.h"
 
 namespace motovia {
@@ -96,16 +93,9 @@ class WebFrontEnd : public FrontEnd {
   void Attach(Engine& engine) override {
     engine.SetScreenSize(width_, height_);
     engine.service<InputState>().SetHasTouchScreen(PageHasTouchScreen() != 0);
-    std::string why;
     // The browser keeps the sound muted until the first tap or key on the page; it then
     // goes on from where the music has got to.
-    if (auto device = OpenAlAudioDevice::Open(&why))
-      engine.SetService<AudioDevice>(std::move(device));
-    else
-      engine.Log("Sound: " + why + "; playing on without sound");
-    renderer_ = GlRenderer::Create(engine.options().scenesDir / "resources" / "materials.json");
-    if (!renderer_) engine.Log("Renderer: nothing will be drawn");
-    RenderSettings::liveMirrors = GameConfig::Get("mirrors", "live") != "painted";
+    renderer_ = AttachSoundAndRenderer(engine);
     SetUrlOpener([](const std::string& url) {
       OpenInNewTab(url.c_str());
       return true;
@@ -158,21 +148,7 @@ class WebFrontEnd : public FrontEnd {
 
   bool Finish(Engine& engine, std::string* error) override {
     if (screenshot_.empty()) return true;
-    if (!drewFrame_ || !renderer_) {
-      if (error) *error = "--screenshot: no frame was drawn";
-      return false;
-    }
-    RgbaImage lastFrame;
-    lastFrame.width = width_;
-    lastFrame.height = height_;
-    renderer_->Draw(engine, lastFrame.width, lastFrame.height);
-    lastFrame.rgba = renderer_->ReadPixels(lastFrame.width, lastFrame.height);
-    std::string why;
-    if (!WritePng(screenshot_, lastFrame, &why)) {
-      if (error) *error = "--screenshot: " + why;
-      return false;
-    }
-    return true;
+    return WriteLastFrame(engine, renderer_.get(), drewFrame_, width_, height_, screenshot_, error);
   }
 
  private:
