@@ -13,6 +13,7 @@
 #include "Scripts/Settings.h"
 #include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
+#include "platform/core/CharConv.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Numbers.h"
@@ -27,7 +28,7 @@ namespace {
 // A dictionary value as a 32-bit integer; nothing when it is not one.
 std::optional<int> ParseInt(const std::string& text) {
   int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, ec] = FromChars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
   return value;
 }

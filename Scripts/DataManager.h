@@ -4,13 +4,13 @@
 // change the game makes to it goes through ChangeMoney, which keeps its check in step.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Scripts/SaveData.h"
+#include "platform/core/BitCast.h"
 #include "platform/core/Math.h"
 
 namespace motovia {
@@ -25,7 +25,7 @@ class DataManager {
   // float so that it travels exactly through the save file. A balance changed by anything
   // but ChangeMoney (a memory editor, an edited save file) no longer matches it.
   static constexpr float MoneyCheck(float money) {
-    std::uint32_t h = std::bit_cast<std::uint32_t>(money) ^ 0x6D6F746Fu;
+    std::uint32_t h = BitCast<std::uint32_t>(money) ^ 0x6D6F746Fu;
     h ^= h >> 16;
     h *= 0x85EBCA6Bu;
     h ^= h >> 13;
@@ -96,7 +96,7 @@ class DataManager {
   // in step. A balance that no longer matched before the change stays detected.
   static void ChangeMoney(float amount);
   static bool MoneyIsIntact() {
-    return std::bit_cast<std::uint32_t>(mCheck) == std::bit_cast<std::uint32_t>(MoneyCheck(m));
+    return BitCast<std::uint32_t>(mCheck) == BitCast<std::uint32_t>(MoneyCheck(m));
   }
 
   static void Register(TypeRegistry& registry);

@@ -18,6 +18,12 @@ void DesktopControls::Describe(TypeBuilder<DesktopControls>&) {}
 void DesktopControls::Update() {
   // A key pressed while the controls page waits for one is the player's new key.
   if (ControlsPage::Listening()) return;
+  // A player who left the game (another tab, the phone's home screen) comes back to the
+  // race paused, as if they had paused it on the way out.
+  if (Input::playerLeft() && !Game::pause) {
+    TogglePause();
+    return;
+  }
   // Escape and the pad's Back always pause, beside the player's pause keys; the pad's B
   // brakes, except on the pause popup, where nothing rides and B means back.
   const KeyBindings& keys = KeyBindings::Current();

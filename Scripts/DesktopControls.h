@@ -4,7 +4,8 @@
 // player's buttons (KeyBindings; by default A the throttle, B the brake, the d-pad steers,
 // X the wheelie, the right and left shoulders shift up and down with the manual gearbox).
 // The rules are the touch buttons' own: only the throttle acts before the start signal,
-// and gears act on press.
+// and gears act on press. A player who leaves the game mid-race finds it paused on
+// coming back.
 #pragma once
 
 #include "platform/core/Behaviour.h"

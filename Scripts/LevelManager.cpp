@@ -17,6 +17,7 @@
 #include "Scripts/Settings.h"
 #include "Scripts/Translate.h"
 #include "Scripts/TxtAnimate.h"
+#include "platform/core/CharConv.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Numbers.h"
@@ -150,7 +151,7 @@ int LevelManager::GetSavedScore(int lvl, int mode) {
   const std::string& text = it->second;
   int score = 0;
   const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, score);
+  auto [ptr, ec] = FromChars(text.data(), end, score);
   if (ec != std::errc() || ptr != end || text.empty()) {
     // Only our own saves write these; a text that is not a whole number is damage.
     Debug::Log("Damaged score \"" + text + "\" of " + key + " reads as 0");

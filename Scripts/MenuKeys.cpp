@@ -323,7 +323,7 @@ void MenuKeys::CreatePopupQuit() {
     Debug::Log("MenuKeys: no PopupManager to ask before quitting");
     return;
   }
-  GameObject* popup = popups->CreateOnCanvas(TemplateRef("popupLink"), {0, 0, 0});
+  GameObject* popup = popups->CreateOnCanvas(TemplateRef{"popupLink"}, {0, 0, 0});
   if (!popup) return;
   popup->SetName("popupQuit");
   if (Transform* text = popup->transform().Find("txt"))

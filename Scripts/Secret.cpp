@@ -11,6 +11,7 @@
 #include "Scripts/DataManager.h"
 #include "Scripts/PopupManager.h"
 #include "Scripts/Settings.h"
+#include "platform/core/CharConv.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameConfig.h"
@@ -335,7 +336,7 @@ void Secret::SetWebData(const std::optional<std::string>& str) {
   bool valid = fields.size() >= 2 && !fields[0].empty();
   if (valid) {
     const std::string& text = fields[1];
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), reward);
+    auto [end, ec] = FromChars(text.data(), text.data() + text.size(), reward);
     valid = !text.empty() && ec == std::errc() && end == text.data() + text.size() &&
             std::isfinite(reward) && reward > 0 && reward <= kMostWebReward;
   }

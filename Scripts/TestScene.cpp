@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Scripts/SceneControl.h"
+#include "platform/core/CharConv.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Numbers.h"
@@ -122,7 +123,7 @@ void TestScene::SetCount(int n) {
 
 void TestScene::SetCountText(const std::string& text) {
   long long n = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  const auto [end, error] = FromChars(text.data(), text.data() + text.size(), n);
   if (text.empty() || error == std::errc::invalid_argument || end != text.data() + text.size()) {
     Debug::Log("TestScene: \"" + text + "\" is not a number of copies; keeping " +
                std::to_string(count));

@@ -168,6 +168,24 @@ TEST_F(ControlsRunTest, BeforeTheStartOnlyTheThrottleActsAndAFingerSlidingOffLet
 
 // ---------------------------------------------------------------- pause
 
+// A player who leaves the game mid-race (a web page hidden behind another tab) comes back
+// to it paused; leaving again while it stands paused keeps it paused.
+TEST_F(ControlsRunTest, LeavingTheGamePausesTheRaceAndLeavingAgainKeepsItPaused) {
+  RaceWithButtons();
+  Seconds(5);
+  ASSERT_FALSE(Game::pause);
+  InputState& input = engine->service<InputState>();
+  for (int leave = 1; leave <= 2; ++leave) {
+    input.NoteLeft();
+    Frames(1);
+    EXPECT_TRUE(Game::pause) << "left " << leave << " times";
+    EXPECT_EQ(CountNamed("popupPause"), 1) << "left " << leave << " times";
+    EXPECT_EQ(Time::timeScale, 0);
+    Frames(30);
+    EXPECT_TRUE(Game::pause) << "the leaving is heard once";
+  }
+}
+
 TEST_F(ControlsRunTest, PausingTwiceIsOnePauseAndResumingLeavesTheControlsOff) {
   bool checkedPause = false, checkedResume = false;
   Ride("pause_twice.txt", 1, [&](double t) {

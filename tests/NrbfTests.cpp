@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/storage/AtomicFile.h"
+#include "platform/core/BitCast.h"
 #include "platform/storage/NrbfReader.h"
 #include "platform/storage/NrbfSaveRecord.h"
 #include "platform/storage/NrbfWriter.h"
@@ -37,7 +38,7 @@ std::string Bytes(const fs::path& path) {
 
 std::string Hex(float value) {
   char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", std::bit_cast<std::uint32_t>(value));
+  std::snprintf(text, sizeof text, "0x%08x", BitCast<std::uint32_t>(value));
   return text;
 }
 

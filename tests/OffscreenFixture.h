@@ -1,6 +1,8 @@
 // Real frames drawn offscreen through Mesa (a GL context without a display), for tests
-// that look at what the renderer draws pixel by pixel. With MOTOVIA_RENDER_SHOTS set to a
-// folder, the frames the tests look at are kept there as PNGs, for a person to look at too.
+// that look at what the renderer draws pixel by pixel, in each GL dialect the renderer
+// speaks (desktop GL 3.3 core, and OpenGL ES 3 as phones and browsers have), so neither
+// falls behind. With MOTOVIA_RENDER_SHOTS set to a folder, the frames the tests look at are
+// kept there as PNGs, for a person to look at too.
 #pragma once
 
 #include <dlfcn.h>
@@ -17,6 +19,7 @@
 #include "platform/core/Math.h"
 #include "platform/desktop/OffscreenContext.h"
 #include "platform/render/GlApi.h"
+#include "platform/render/GlDialect.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/PngFile.h"
 #include "tests/EngineFixture.h"
@@ -79,23 +82,37 @@ inline void KeepGlDriversLoaded() {
   (void)kept;
 }
 
+inline constexpr GlDialect kGlDialects[] = {GlDialect::kCore33, GlDialect::kEs3};
+
 // An engine on a scenes folder and a GL renderer drawing its frames into an offscreen
-// target of the given size; the test is skipped where this machine cannot draw offscreen.
-class OffscreenRenderTest : public EngineTest {
+// target of the given size, in the dialect that is the test's parameter; the test is
+// skipped where this machine cannot draw offscreen in that dialect. A fixture made from it
+// runs its tests in every dialect with MOTOVIA_IN_EVERY_GL_DIALECT(Fixture), its tests
+// written with TEST_P and named Fixture.Test/gl33 and Fixture.Test/gles3.
+class OffscreenRenderTest : public EngineTest, public testing::WithParamInterface<GlDialect> {
  protected:
   OffscreenRenderTest(std::string scenes, int width, int height)
       : EngineTest(std::move(scenes)), width_(width), height_(height) {
     KeepGlDriversLoaded();
     std::string why;
-    context_ = OffscreenContext::Open(&why);
+    context_ = OffscreenContext::Open(&why, GetParam());
     if (!context_) {
-      skipReason_ = "no offscreen GL context: " + why;
+      skipReason_ =
+          "no offscreen GL context (" + std::string(DialectName(GetParam())) + "): " + why;
       return;
     }
     target_ = GlOffscreenTarget::Create(width, height);
     renderer_ = GlRenderer::Create(std::filesystem::path(MOTOVIA_SCENES_DIR) / "resources" /
                                    "materials.json");
-    if (!target_ || !renderer_) skipReason_ = "the GL context cannot render offscreen";
+    if (!target_) skipReason_ = "the GL context cannot render offscreen";
+    // A context that opened must take the renderer's shaders: one that does not is a fault
+    // in the shaders, not the machine.
+    else if (!renderer_) {
+      std::string log;
+      for (const std::string& line : engine->logLines()) log += line + "\n";
+      ADD_FAILURE() << "no renderer in " << context_->version() << ":\n" << log;
+      skipReason_ = "no renderer";
+    }
   }
   ~OffscreenRenderTest() override {
     renderer_.reset();
@@ -122,5 +139,13 @@ class OffscreenRenderTest : public EngineTest {
   std::unique_ptr<GlRenderer> renderer_;
   std::string skipReason_;
 };
+
+inline std::string GlDialectTestName(const testing::TestParamInfo<GlDialect>& info) {
+  return std::string(DialectName(info.param));
+}
+
+#define MOTOVIA_IN_EVERY_GL_DIALECT(Fixture)                                     \
+  INSTANTIATE_TEST_SUITE_P(, Fixture, testing::ValuesIn(::motovia::kGlDialects), \
+                           ::motovia::GlDialectTestName)
 
 }  // namespace motovia

@@ -10,6 +10,7 @@
 
 #include "platform/app/CommandLine.h"
 #include "platform/app/Report.h"
+#include "platform/app/Runner.h"
 #include "platform/app/Script.h"
 #include "platform/app/ScriptPlayer.h"
 #include "platform/core/SceneData.h"
@@ -47,8 +48,8 @@ class RunnerTest : public EngineTest {
   // shell line as given. A run that hangs is stopped after a minute and fails.
   Run RunBinary(const std::string& args, const std::string& scenes = kRunnerScenes) {
     const fs::path errors = dir / "stderr.txt";
-    const std::string command = "MOTOVIA_SCENES='" + scenes + "' timeout 60 '" MOTOVIA_RUNNER
-                                "' " + args + " 2>'" + errors.string() + "'";
+    const std::string command = "MOTOVIA_SCENES='" + scenes + "' timeout 60 '" MOTOVIA_RUNNER "' " +
+                                args + " 2>'" + errors.string() + "'";
     const int status = std::system(command.c_str());
     Run run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -410,6 +411,42 @@ TEST_F(RunnerTest, HeadlessRunWritesReportAndTraceOfTheRun) {
   EXPECT_EQ(logSizes, (std::vector<size_t>{1, 2, 2, 2}));
 }
 
+// A host that owns the loop (a web page's animation frames) sets the run up, steps it a
+// frame at a time and finishes it: it ends on the same frame as the binary's own loop and
+// reports the same world.
+TEST_F(RunnerTest, ARunSteppedFrameByFrameEndsAndReportsAsTheBinarysOwnLoop) {
+  const fs::path script = WriteText("script.txt", "0 key-down W\n0.5 tap btNowhere\n");
+  const struct {
+    std::string args;
+    int frames;
+  } cases[] = {{"--headless --scene runner --seconds 1.5 --dt 0.05", 30},
+               {"--headless --scene runner --seconds 0", 0},
+               {"--headless --scene runner --script " + script.string() + " --seconds 9", 540}};
+  setenv("MOTOVIA_SCENES", kRunnerScenes.c_str(), 1);
+  for (const auto& c : cases) {
+    const fs::path ours = dir / "stepped.json", theirs = dir / "looped.json";
+    const Run looped = RunBinary(c.args + " --report '" + theirs.string() + "'");
+    ASSERT_EQ(looped.exitCode, 0) << looped.errors;
+    std::vector<std::string> arguments = Words(c.args);
+    arguments.insert(arguments.end(), {"--report", ours.string()});
+    int stepped = 0;
+    {
+      Runner run;
+      ASSERT_FALSE(run.Start(arguments).has_value()) << c.args;
+      for (; !run.finished(); ++stepped) run.Frame();
+      run.Frame();  // one too many changes nothing
+      EXPECT_EQ(run.Finish(), 0) << c.args;
+    }
+    EXPECT_EQ(stepped, c.frames) << c.args;
+    const Json a = ReadJson(ours), b = ReadJson(theirs);
+    for (const char* field : {"scene", "frames", "time", "unscaledTime", "objects", "log"})
+      EXPECT_EQ(a[field], b[field]) << c.args << ": " << field;
+  }
+  unsetenv("MOTOVIA_SCENES");
+  Runner early;
+  EXPECT_EQ(early.Start({"--headless", "--scene", "nowhere"}), 2);
+}
+
 // A long run keeps the last lines of its status log, and the report says how many went.
 TEST_F(RunnerTest, TheReportHoldsTheLogsTailAndHowManyLinesWereDropped) {
   engine->LoadSceneNow("runner");
@@ -519,8 +556,10 @@ TEST_F(RunnerTest, ASceneThatCannotBeLoadedStopsTheRunAndABadTemplateIsSkipped) 
   const Case cases[] = {
       {"words", "not a scene at all", "words.json: not valid JSON"},
       {"empty", "", "empty.json: not valid JSON"},
-      {"list", R"([{"name": "Game"}])", "list.json: a scene is an object with a list of \"objects\""},
-      {"nolist", R"({"objects": {"name": "Game"}})", "nolist.json: a scene is an object with a list"},
+      {"list", R"([{"name": "Game"}])",
+       "list.json: a scene is an object with a list of \"objects\""},
+      {"nolist", R"({"objects": {"name": "Game"}})",
+       "nolist.json: a scene is an object with a list"},
       {"fifo", "", "fifo.json is a FIFO, not a regular file"},
       {"huge", "", "huge.json holds more than 4194304 bytes"},
   };
@@ -534,21 +573,21 @@ TEST_F(RunnerTest, ASceneThatCannotBeLoadedStopsTheRunAndABadTemplateIsSkipped) 
     EXPECT_EQ(run.exitCode, 2) << c.scene << "\n" << run.errors;
     EXPECT_NE(run.errors.find("motovia: the scene \"" + c.scene + "\""), std::string::npos)
         << run.errors;
-    EXPECT_NE(run.errors.find((scenes / c.error).string()), std::string::npos)
-        << c.scene << "\n" << run.errors;
+    EXPECT_NE(run.errors.find((scenes / c.error).string()), std::string::npos) << c.scene << "\n"
+                                                                               << run.errors;
     EXPECT_FALSE(fs::exists(report)) << c.scene;
   }
 
   // Among the templates: a FIFO, a file too large and one that is not JSON, beside a good one.
   ASSERT_EQ(::mkfifo((scenes / "templates" / "pipe.json").c_str(), 0600), 0);
-  fs::resize_file(write(scenes / "templates" / "large.json", "{}"), SceneLibrary::kMaxFileBytes + 1);
+  fs::resize_file(write(scenes / "templates" / "large.json", "{}"),
+                  SceneLibrary::kMaxFileBytes + 1);
   write(scenes / "templates" / "broken.json", "{\"name\": ");
   write(scenes / "templates" / "sign.json", R"({"components": [{"type": "BoxCollider"}]})");
   write(scenes / "road.json", R"({"objects": [{"template": "sign", "name": "Sign"}]})");
   const fs::path report = dir / "report.json";
-  const Run run =
-      RunBinary("--headless --scene road --seconds 0.1 --report '" + report.string() + "'",
-                scenes.string());
+  const Run run = RunBinary(
+      "--headless --scene road --seconds 0.1 --report '" + report.string() + "'", scenes.string());
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const Json r = ReadJson(report);
   std::vector<std::string> paths;

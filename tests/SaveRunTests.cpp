@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/BitCast.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/storage/AtomicFile.h"
@@ -48,7 +48,7 @@ const fs::path kWinAgainTold = kData / "save" / "win_again_told.txt";
 // A float as mono's printout of a save shows it: its bits in hex.
 std::string Bits(float value) {
   char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", std::bit_cast<std::uint32_t>(value));
+  std::snprintf(text, sizeof text, "0x%08x", BitCast<std::uint32_t>(value));
   return text;
 }
 

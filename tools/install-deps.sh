@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's archive, what building, running and testing the game needs.
 # Safe to run again: packages already present are left as they are.
+#   tools/install-deps.sh        the desktop game, its tests and its tools
+#   tools/install-deps.sh --web  the web page's build and test as well (tools/web.sh)
 set -euo pipefail
 
 packages=(
@@ -15,6 +17,11 @@ packages=(
   desktop-file-utils appstream dpkg-dev
   libboost-dev libsqlite3-dev libpq-dev postgresql
 )
+# The web page: the WebAssembly compiler, the font cutter that keeps the download small,
+# and a browser for its test.
+if [ "${1:-}" = "--web" ]; then
+  packages+=(emscripten python3-fonttools chromium)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

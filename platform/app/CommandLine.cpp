@@ -1,4 +1,5 @@
 #include "platform/app/CommandLine.h"
+#include "platform/core/CharConv.h"
 
 #include <algorithm>
 #include <charconv>
@@ -29,7 +30,7 @@ struct Flag {
 template <class N>
 std::optional<N> ParseNumber(std::string_view text) {
   N value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [end, ec] = FromChars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }

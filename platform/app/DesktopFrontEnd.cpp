@@ -7,14 +7,12 @@
 #include <thread>
 
 #include "platform/app/CommandLine.h"
-#include "platform/audio/OpenAlAudioDevice.h"
+#include "platform/app/WindowParts.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameConfig.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/input/Input.h"
 #include "platform/net/Browser.h"
 #include "platform/render/GlRenderer.h"
-#include "platform/render/PngFile.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/storage/DataDirectory.h"
@@ -32,15 +30,7 @@ class DesktopFrontEnd : public FrontEnd {
     engine.SetScreenSize(window_->pixelWidth(), window_->pixelHeight());
     // Most desktops have no touch screen: the race's touch buttons wait for a first touch.
     engine.service<InputState>().SetHasTouchScreen(SDL_GetNumTouchDevices() > 0);
-    std::string why;
-    if (auto device = OpenAlAudioDevice::Open(&why))
-      engine.SetService<AudioDevice>(std::move(device));
-    else
-      engine.Log("Sound: " + why + "; playing on without sound");
-    renderer_ = GlRenderer::Create(engine.options().scenesDir / "resources" / "materials.json");
-    if (!renderer_) engine.Log("Renderer: nothing will be drawn");
-    // "painted" is the cheaper choice for slow machines: mirrors show their painted glass.
-    RenderSettings::liveMirrors = GameConfig::Get("mirrors", "live") != "painted";
+    renderer_ = AttachSoundAndRenderer(engine);
     SetUrlOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
   }
 
@@ -73,23 +63,8 @@ class DesktopFrontEnd : public FrontEnd {
 
   bool Finish(Engine& engine, std::string* error) override {
     if (screenshot_.empty()) return true;
-    if (!drewFrame_ || !renderer_) {
-      if (error) *error = "--screenshot: no frame was drawn";
-      return false;
-    }
-    // Nothing has changed since the last frame was shown: drawing it once more into the
-    // back buffer gives its picture without reading pixels back on every frame.
-    RgbaImage lastFrame;
-    lastFrame.width = window_->pixelWidth();
-    lastFrame.height = window_->pixelHeight();
-    renderer_->Draw(engine, lastFrame.width, lastFrame.height);
-    lastFrame.rgba = renderer_->ReadPixels(lastFrame.width, lastFrame.height);
-    std::string why;
-    if (!WritePng(screenshot_, lastFrame, &why)) {
-      if (error) *error = "--screenshot: " + why;
-      return false;
-    }
-    return true;
+    return WriteLastFrame(engine, renderer_.get(), drewFrame_, window_->pixelWidth(),
+                          window_->pixelHeight(), screenshot_, error);
   }
 
   ~DesktopFrontEnd() override {

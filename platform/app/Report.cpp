@@ -11,6 +11,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "platform/core/CharConv.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
@@ -32,9 +33,9 @@ void ShortenFloats(Json& j) {
     const float f = static_cast<float>(d);
     if (static_cast<double>(f) != d) return;
     char text[32];
-    auto written = std::to_chars(text, text + sizeof text, f);
+    auto written = ToChars(text, text + sizeof text, f);
     double shortest = d;
-    std::from_chars(text, written.ptr, shortest);
+    FromChars(text, written.ptr, shortest);
     j = shortest;
   } else if (j.is_structured()) {
     for (Json& item : j) ShortenFloats(item);

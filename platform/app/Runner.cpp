@@ -175,18 +175,46 @@ struct FailuresToStderr {
 
 }  // namespace
 
-int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
+// What a run holds from its start to its end, in the order it is made: the engine goes
+// before the window whose sound device and pictures it used, and before the advertising
+// provider whose cards are its objects; the data directory's lock is let go last of all.
+struct Runner::State {
+  CommandLine line;
+  std::optional<TraceWriter> trace;
+  std::unique_ptr<FrontEnd> window;
+  // A picture that was asked for and cannot be had fails the run, after the report.
+  bool pictureFailed = false;
+  std::optional<AdProviderForRun> ads;
+  std::unique_ptr<Engine> engine;
+  DataDirectoryLock lock;
+  std::optional<FailuresToStderr> failures;
+  std::optional<ScriptPlayer> player;
+  std::optional<double> stopAt;
+  double frameTime = kHeadlessFrameTime;
+  bool paced = false;
+  bool ended = false;  // the script, the game or the window ended the run
+};
+
+Runner::Runner() : s_(std::make_unique<State>()) {}
+Runner::~Runner() {
+  // Unfinished requests end with the run, also when it never got to Finish.
+  if (s_->engine) SetHttpClient(nullptr);
+}
+
+std::optional<int> Runner::Start(const std::vector<std::string>& arguments,
+                                 const FrontEndFactory& openWindow) {
   // Under a file-size limit a write past it would kill the game mid-save; ignored, the write
   // fails instead, and the save says why.
   std::signal(SIGXFSZ, SIG_IGN);
-  const CommandLineResult parsed =
-      ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  const CommandLineResult parsed = ParseCommandLine(arguments);
   if (!parsed.ok()) {
     PrintError(parsed.error + " (see motovia --help)");
     return kExitUsage;
   }
   for (const std::string& note : parsed.notes) PrintError(note);
-  const CommandLine& line = parsed.options;
+  State& s = *s_;
+  s.line = parsed.options;
+  const CommandLine& line = s.line;
   if (line.help || line.version) {
     std::fputs((line.help ? CommandLineHelp() : VersionText()).c_str(), stdout);
     return kExitOk;
@@ -226,38 +254,37 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
       return kExitUsage;
     }
   }
-  TraceWriter trace(line.trace, line.traceEvery);
-  if (!trace.failure().empty()) {
-    PrintError("cannot write the trace " + line.trace.string() + ": " + trace.failure());
+  s.trace.emplace(line.trace, line.traceEvery);
+  if (!s.trace->failure().empty()) {
+    PrintError("cannot write the trace " + line.trace.string() + ": " + s.trace->failure());
     return kExitFailed;
   }
-  std::unique_ptr<FrontEnd> window;
   if (!line.headless) {
     std::string why = "no window backend in this program";
-    if (openWindow) window = openWindow(line, &why);
-    if (!window) std::fprintf(stderr, "motovia: %s; running headless\n", why.c_str());
+    if (openWindow) s.window = openWindow(line, &why);
+    if (!s.window) std::fprintf(stderr, "motovia: %s; running headless\n", why.c_str());
   }
-  // A picture that was asked for and cannot be had fails the run, after the report.
-  bool pictureFailed = false;
+  FrontEnd* window = s.window.get();
   if (!window && !line.screenshot.empty()) {
     PrintError("--screenshot needs the window; no picture is written");
-    pictureFailed = true;
+    s.pictureFailed = true;
   }
 
   ResetProgramState();
   if (line.seed) Random::Seed(*line.seed);
-  const AdProviderForRun ads(line.ads, window != nullptr);
+  s.ads.emplace(line.ads, window != nullptr);
   // A headless run sees the screen --size asks for, so layouts for long screens can be run.
-  Engine engine(EngineOptions{.scenesDir = scenesDir,
-                              .echoLog = line.debug,
-                              .screenWidth = line.width,
-                              .screenHeight = line.height});
+  s.engine = std::make_unique<Engine>(EngineOptions{.scenesDir = scenesDir,
+                                                    .echoLog = line.debug,
+                                                    .screenWidth = line.width,
+                                                    .screenHeight = line.height});
+  Engine& engine = *s.engine;
 
   // One copy of the game at a time keeps its data in a directory; the lock is held until
-  // the run returns, and taken before the directory is opened, whose opening cleans.
-  const DataDirectoryLock lock =
+  // the run ends, and taken before the directory is opened, whose opening cleans.
+  s.lock =
       DataDirectoryLock::Take(line.dataDir.empty() ? DataDirectory::DefaultPath() : line.dataDir);
-  const bool inUse = lock.state() == DataDirectoryLock::State::kInUse;
+  const bool inUse = s.lock.state() == DataDirectoryLock::State::kInUse;
   const DataDirectory data = DataDirectory::Open(
       line.dataDir, inUse ? DataDirectory::Access::kReadOnly : DataDirectory::Access::kReadWrite);
   if (!data.ok() && !line.dataDir.empty()) {
@@ -269,9 +296,9 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
         "Data directory in use by another copy of the game: progress will not be saved";
     Debug::Log(said);
     std::fprintf(stderr, "%s\n", said.c_str());
-  } else if (data.ok() && lock.state() == DataDirectoryLock::State::kNotLocked) {
+  } else if (data.ok() && s.lock.state() == DataDirectoryLock::State::kNotLocked) {
     Debug::Log("The data directory is not locked against a second copy of the game: " +
-               lock.failure());
+               s.lock.failure());
   }
   // A directory that cannot be used is still the game's: its saves fail and say so.
   // The settings live in the desktop's folder for them (see ConfigPathFor).
@@ -282,74 +309,108 @@ int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
                                    : data;
   SetLaunchOptions(line, data.path(), config.path());
   LaunchOptions::dataDirInUse = inUse;
-  const FailuresToStderr failures;
+  s.failures.emplace();
   if (window) window->Attach(engine);
 
   // A window plays with the web; a headless run only when asked.
-  SetHttpClient(window || line.network ? MakeCurlHttpClient() : nullptr);
-  ScriptPlayer player(std::move(events));
+  SetHttpClient(window || line.network ? MakeNetworkHttpClient() : nullptr);
+  s.player.emplace(std::move(events));
   if (!window) engine.service<InputState>().SetTiltStandIn(true);
-  player.DeclareDevices(engine.service<InputState>());
+  s.player->DeclareDevices(engine.service<InputState>());
   // A scene that is there but cannot be read is bad input too, found before the first frame.
   if (std::string why; !engine.LoadSceneNow(line.scene, &why)) {
     SetHttpClient(nullptr);
     PrintError("the scene \"" + line.scene + "\" cannot be loaded: " + why);
     return kExitUsage;
   }
-  const double fixedFrameTime = line.frameTime.value_or(kHeadlessFrameTime);
-  std::optional<double> stopAt = line.seconds;
+  s.frameTime = line.frameTime.value_or(kHeadlessFrameTime);
+  s.stopAt = line.seconds;
   // A window runs until it is closed; a headless run needs an end.
-  if (!window && !stopAt && !player.hasQuit()) stopAt = kDefaultHeadlessSeconds;
+  if (!window && !s.stopAt && !s.player->hasQuit()) s.stopAt = kDefaultHeadlessSeconds;
 
   // In a window the frame time is the real clock's, unless --dt fixes it; the stop test
   // uses the same frame time as the frame it is about to run.
-  double frameTime = fixedFrameTime;
   if (window) {
     window->FrameTime();  // starts the clock
-    if (!line.frameTime) frameTime = 1.0 / 60.0;
+    if (!line.frameTime) s.frameTime = 1.0 / 60.0;
   }
-  // A headless run on the web keeps to the real clock, so answers come back after as much
-  // game time as they would for a player.
-  const bool paced = !window && line.network;
-  auto nextFrame = std::chrono::steady_clock::now();
-  while (!stopAt || Time::unscaledTime + frameTime / 2 < *stopAt) {
-    if (paced) {
-      nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-          std::chrono::duration<double>(frameTime));
-      std::this_thread::sleep_until(nextFrame);
-    }
-    if (window && !window->PollEvents(engine)) break;
-    const float dt = static_cast<float>(frameTime);
-    // Script times compare against a clock summed from float frame times; this slack
-    // keeps an event at 1.0 from slipping a frame when the sum lands a rounding error short.
-    const double scriptSlack = frameTime * 1e-3;
-    const bool lastFrame = !player.ApplyDue(engine, Time::unscaledTime + dt + scriptSlack);
-    engine.Step(dt);
-    Ads().Advance(dt);  // advertising events land between frames, on this thread
-    Http().Poll();      // so do web answers
-    if (window) window->Present(engine);
-    trace.AfterFrame(engine, frameTime);
-    if (lastFrame || engine.quitRequested()) break;
-    if (window && !line.frameTime) frameTime = window->FrameTime();
-  }
+  s.paced = !window && line.network;
+  return std::nullopt;
+}
 
+bool Runner::finished() const {
+  const State& s = *s_;
+  return s.ended || !s.engine || (s.stopAt && !(Time::unscaledTime + s.frameTime / 2 < *s.stopAt));
+}
+
+double Runner::frameTime() const { return s_->frameTime; }
+
+bool Runner::paced() const { return s_->paced; }
+
+void Runner::Frame() {
+  State& s = *s_;
+  if (finished()) return;
+  Engine& engine = *s.engine;
+  FrontEnd* window = s.window.get();
+  if (window && !window->PollEvents(engine)) {
+    s.ended = true;
+    return;
+  }
+  const double frameTime = s.frameTime;
+  const float dt = static_cast<float>(frameTime);
+  // Script times compare against a clock summed from float frame times; this slack
+  // keeps an event at 1.0 from slipping a frame when the sum lands a rounding error short.
+  const double scriptSlack = frameTime * 1e-3;
+  const bool lastFrame = !s.player->ApplyDue(engine, Time::unscaledTime + dt + scriptSlack);
+  engine.Step(dt);
+  Ads().Advance(dt);  // advertising events land between frames, on this thread
+  Http().Poll();      // so do web answers
+  if (window) window->Present(engine);
+  s.trace->AfterFrame(engine, frameTime);
+  if (lastFrame || engine.quitRequested()) {
+    s.ended = true;
+    return;
+  }
+  if (window && !s.line.frameTime) s.frameTime = window->FrameTime();
+}
+
+int Runner::Finish() {
+  State& s = *s_;
+  if (!s.engine) return kExitFailed;
   SetHttpClient(nullptr);  // unfinished requests end with the run
 
-  if (window) {
+  if (s.window) {
     std::string error;
-    if (!window->Finish(engine, &error)) {
+    if (!s.window->Finish(*s.engine, &error)) {
       PrintError(error);
-      pictureFailed = true;
+      s.pictureFailed = true;
     }
   }
-  if (!line.report.empty()) {
+  if (!s.line.report.empty()) {
     std::string error;
-    if (!WriteReport(engine, line.report, &error)) {
+    if (!WriteReport(*s.engine, s.line.report, &error)) {
       PrintError("cannot write the report: " + error);
       return kExitFailed;
     }
   }
-  return pictureFailed || RunFailures::count > 0 ? kExitFailed : kExitOk;
+  return s.pictureFailed || RunFailures::count > 0 ? kExitFailed : kExitOk;
+}
+
+int RunMotovia(int argc, char** argv, const FrontEndFactory& openWindow) {
+  Runner run;
+  if (auto code =
+          run.Start(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), openWindow))
+    return *code;
+  auto nextFrame = std::chrono::steady_clock::now();
+  while (!run.finished()) {
+    if (run.paced()) {
+      nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(run.frameTime()));
+      std::this_thread::sleep_until(nextFrame);
+    }
+    run.Frame();
+  }
+  return run.Finish();
 }
 
 }  // namespace motovia

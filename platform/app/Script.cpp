@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/core/CharConv.h"
 #include "platform/input/Input.h"
 #include "platform/storage/AtomicFile.h"
 
@@ -64,7 +65,7 @@ std::optional<N> ParseNumber(std::string_view text) {
   N value{};
   // from_chars takes no '+', which people write for a positive tilt or drag.
   if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [end, ec] = FromChars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   if constexpr (std::is_floating_point_v<N>)
     if (!std::isfinite(value)) return std::nullopt;

@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/efx.h>)
 #include <AL/efx.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,7 @@ void LogLine(const std::string& line) {
   if (Engine::HasCurrent()) Engine::Current().Log(line);
 }
 
+#if __has_include(<AL/efx.h>)
 // The effects extension's entry points, found at run time.
 struct Efx {
   LPALGENEFFECTS GenEffects = nullptr;
@@ -34,6 +37,14 @@ struct Efx {
   LPALFILTERI Filteri = nullptr;
   LPALFILTERF Filterf = nullptr;
 
+  static bool Offered(ALCdevice* device) {
+    return alcIsExtensionPresent(device, "ALC_EXT_EFX") == ALC_TRUE;
+  }
+  // One send a source, for the echo.
+  static const ALCint* ContextAttributes() {
+    static const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 1, 0};
+    return attributes;
+  }
   template <class F>
   static bool Find(F& f, const char* name) {
     f = reinterpret_cast<F>(alGetProcAddress(name));
@@ -48,7 +59,55 @@ struct Efx {
            Find(DeleteFilters, "alDeleteFilters") && Find(Filteri, "alFilteri") &&
            Find(Filterf, "alFilterf");
   }
+  // A tunnel's slap-back: short repeats that die away quickly.
+  void MakeEcho(ALuint& effect, ALuint& slot) {
+    GenEffects(1, &effect);
+    Effecti(effect, AL_EFFECT_TYPE, AL_EFFECT_ECHO);
+    Effectf(effect, AL_ECHO_DELAY, 0.08f);
+    Effectf(effect, AL_ECHO_LRDELAY, 0.06f);
+    Effectf(effect, AL_ECHO_DAMPING, 0.5f);
+    Effectf(effect, AL_ECHO_FEEDBACK, 0.35f);
+    GenSlots(1, &slot);
+    Sloti(slot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effect));
+  }
+  void DeleteEcho(ALuint effect, ALuint slot) {
+    if (slot) DeleteSlots(1, &slot);
+    if (effect) DeleteEffects(1, &effect);
+  }
+  ALuint NewFilter() {
+    ALuint filter = 0;
+    GenFilters(1, &filter);
+    return filter;
+  }
+  void DeleteFilter(ALuint filter) {
+    if (filter) DeleteFilters(1, &filter);
+  }
+  // The source's send into the echo at level wet, or no send at 0.
+  void Send(ALuint source, ALuint slot, ALuint filter, float wet) {
+    if (wet > 0) {
+      Filteri(filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+      Filterf(filter, AL_LOWPASS_GAIN, wet);
+      Filterf(filter, AL_LOWPASS_GAINHF, 1.0f);
+      alSource3i(source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slot), 0,
+                 static_cast<ALint>(filter));
+    } else {
+      alSource3i(source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
+    }
+  }
 };
+#else
+// An OpenAL without the effects extension's header (a browser's): no echo.
+struct Efx {
+  static bool Offered(ALCdevice*) { return false; }
+  static const ALCint* ContextAttributes() { return nullptr; }
+  bool Load() { return false; }
+  void MakeEcho(ALuint&, ALuint&) {}
+  void DeleteEcho(ALuint, ALuint) {}
+  ALuint NewFilter() { return 0; }
+  void DeleteFilter(ALuint) {}
+  void Send(ALuint, ALuint, ALuint, float) {}
+};
+#endif
 
 }  // namespace
 
@@ -89,7 +148,7 @@ struct OpenAlAudioDevice::Impl {
     if (it != voices.end()) return it->second;
     Voice v;
     alGenSources(1, &v.source);
-    if (echo) efx.GenFilters(1, &v.sendFilter);
+    if (echo) v.sendFilter = efx.NewFilter();
     return voices.emplace(&s, v).first->second;
   }
 
@@ -103,18 +162,7 @@ struct OpenAlAudioDevice::Impl {
     if (s.pitch <= 0) alSourcef(v.source, AL_GAIN, 0.0f);
     alSourcef(v.source, AL_PITCH, std::clamp(s.pitch, 0.01f, 8.0f));
     alSourcei(v.source, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
-    if (echo) {
-      const float wet = std::clamp(s.echoWetMix, 0.0f, 1.0f);
-      if (wet > 0) {
-        efx.Filteri(v.sendFilter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
-        efx.Filterf(v.sendFilter, AL_LOWPASS_GAIN, wet);
-        efx.Filterf(v.sendFilter, AL_LOWPASS_GAINHF, 1.0f);
-        alSource3i(v.source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(echoSlot), 0,
-                   static_cast<ALint>(v.sendFilter));
-      } else {
-        alSource3i(v.source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
-      }
-    }
+    if (echo) efx.Send(v.source, echoSlot, v.sendFilter, std::clamp(s.echoWetMix, 0.0f, 1.0f));
   }
 };
 
@@ -133,24 +181,15 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::Open(std::string* error) {
     if (error) *error = "no sound device could be opened";
     return nullptr;
   }
-  const bool efx = alcIsExtensionPresent(s.device, "ALC_EXT_EFX") == ALC_TRUE;
-  ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 1, 0};
-  s.context = alcCreateContext(s.device, efx ? attributes : nullptr);
+  const bool efx = Efx::Offered(s.device);
+  s.context = alcCreateContext(s.device, efx ? Efx::ContextAttributes() : nullptr);
   if (!s.context || !alcMakeContextCurrent(s.context)) {
     if (error) *error = "the sound device gave no context";
     return nullptr;  // the destructor closes the device
   }
   if (efx && s.efx.Load()) {
     alGetError();
-    s.efx.GenEffects(1, &s.echoEffect);
-    s.efx.Effecti(s.echoEffect, AL_EFFECT_TYPE, AL_EFFECT_ECHO);
-    // A tunnel's slap-back: short repeats that die away quickly.
-    s.efx.Effectf(s.echoEffect, AL_ECHO_DELAY, 0.08f);
-    s.efx.Effectf(s.echoEffect, AL_ECHO_LRDELAY, 0.06f);
-    s.efx.Effectf(s.echoEffect, AL_ECHO_DAMPING, 0.5f);
-    s.efx.Effectf(s.echoEffect, AL_ECHO_FEEDBACK, 0.35f);
-    s.efx.GenSlots(1, &s.echoSlot);
-    s.efx.Sloti(s.echoSlot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(s.echoEffect));
+    s.efx.MakeEcho(s.echoEffect, s.echoSlot);
     s.echo = alGetError() == AL_NO_ERROR;
   }
   if (!s.echo) LogLine("Sound: no effects extension; the echo is left out");
@@ -163,11 +202,10 @@ OpenAlAudioDevice::~OpenAlAudioDevice() {
     for (auto& [source, v] : s.voices) {
       alSourceStop(v.source);
       alDeleteSources(1, &v.source);
-      if (v.sendFilter) s.efx.DeleteFilters(1, &v.sendFilter);
+      s.efx.DeleteFilter(v.sendFilter);
     }
     for (auto& [name, c] : s.clips) alDeleteBuffers(1, &c.buffer);
-    if (s.echoSlot) s.efx.DeleteSlots(1, &s.echoSlot);
-    if (s.echoEffect) s.efx.DeleteEffects(1, &s.echoEffect);
+    s.efx.DeleteEcho(s.echoEffect, s.echoSlot);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(s.context);
   }
@@ -181,7 +219,7 @@ void OpenAlAudioDevice::Remove(AudioSource& source) {
   if (it == impl_->voices.end()) return;
   alSourceStop(it->second.source);
   alDeleteSources(1, &it->second.source);
-  if (it->second.sendFilter) impl_->efx.DeleteFilters(1, &it->second.sendFilter);
+  impl_->efx.DeleteFilter(it->second.sendFilter);
   impl_->voices.erase(it);
 }
 

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/CharConv.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 
@@ -231,7 +232,7 @@ struct FieldCodec<std::map<K, V>> {
       } else if constexpr (std::is_integral_v<K>) {
         // A key that is not a whole number of the key's kind refuses the whole map.
         const std::string& text = it.key();
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), key);
+        const auto [end, error] = FromChars(text.data(), text.data() + text.size(), key);
         if (error != std::errc() || end != text.data() + text.size()) return false;
       } else {
         return false;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <ctime>
 
+#include "platform/core/CharConv.h"
 #include "platform/core/LaunchOptions.h"
 
 namespace motovia {
@@ -18,7 +19,7 @@ std::optional<int> Digits(std::string_view text) {
   int value = 0;
   for (char c : text)
     if (c < '0' || c > '9') return std::nullopt;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [end, ec] = FromChars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }

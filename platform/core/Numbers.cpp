@@ -1,4 +1,5 @@
 #include "platform/core/Numbers.h"
+#include "platform/core/CharConv.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,7 +20,7 @@ int RoundToEven(float value) {
 std::string FloatToText(float value) {
   if (value == 0.0f) return "0";  // also folds -0 into "0"
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const auto result = ToChars(buffer, buffer + sizeof buffer, value);
   std::string text(buffer, result.ptr);
   // to_chars picks exponent form for very large or small values; the game shows plain
   // decimals, so spread those same shortest digits out around the decimal point.

@@ -194,6 +194,8 @@ void InputState::BeginFrame() {
   nextReleased_.reset();
   scroll_ = nextScroll_;
   nextScroll_ = Vector2(0, 0);
+  left_ = nextLeft_;
+  nextLeft_ = false;
 }
 
 std::vector<PointerInput> InputState::TakePointerEvents() {
@@ -225,6 +227,7 @@ std::string Input::KeyLabel(Key key) {
   if (!Engine::HasCurrent()) return std::string(KeyName(key));
   return Engine::Current().service<InputState>().KeyLabel(key);
 }
+bool Input::playerLeft() { return Engine::Current().service<InputState>().left(); }
 Vector2 Input::mouseScrollDelta() {
   return Engine::Current().service<InputState>().mouseScrollDelta();
 }

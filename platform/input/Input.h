@@ -83,6 +83,9 @@ class InputState : public EngineService {
   // read as a US keyboard prints them.
   void SetKeyLabeler(std::function<std::string(Key)> labeler) { keyLabeler_ = std::move(labeler); }
   std::string KeyLabel(Key key) const;
+  // The game went out of the player's sight since the last frame (a web page hidden behind
+  // another tab or the phone's home screen): for one frame the game hears it left.
+  void NoteLeft() { nextLeft_ = true; }
 
   // --- step 1 ---
   void BeginFrame() override;
@@ -100,6 +103,7 @@ class InputState : public EngineService {
   // one, or the stand-in of a run without a window.
   bool hasTiltSource() const { return hasAccelerometer_ || tiltStandIn_; }
   Vector2 mouseScrollDelta() const { return scroll_; }
+  bool left() const { return left_; }
 
  private:
   static size_t Index(Key k) { return static_cast<size_t>(k); }
@@ -114,6 +118,7 @@ class InputState : public EngineService {
   bool hasTouchScreen_ = true;
   bool tiltStandIn_ = false;
   std::function<std::string(Key)> keyLabeler_;
+  bool left_ = false, nextLeft_ = false;
 };
 
 // The game's reading of the current engine's input.
@@ -132,6 +137,8 @@ struct Input {
   // The key's name as the player's keyboard prints it ("Z" for Key::W on a French one), or
   // the pad button's ("A", "LB", "START"); upper case, for the screen.
   static std::string KeyLabel(Key key);
+  // The player left the game since the last frame (see InputState::NoteLeft).
+  static bool playerLeft();
 };
 
 class Engine;

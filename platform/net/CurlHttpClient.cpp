@@ -125,4 +125,6 @@ std::unique_ptr<HttpClient> MakeCurlHttpClient(long timeoutMs) {
   return std::make_unique<CurlHttpClient>(timeoutMs);
 }
 
+std::unique_ptr<HttpClient> MakeNetworkHttpClient() { return MakeCurlHttpClient(); }
+
 }  // namespace motovia

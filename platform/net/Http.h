@@ -3,7 +3,8 @@
 // runner calls once a frame on the main thread, so game code never sees another thread and
 // no frame waits for the network.
 //
-// Clients: the curl client (the desktop's, or a headless run given --net), the null client
+// Clients: the curl client (the desktop's, or a headless run given --net), the browser's
+// fetch client (a web page's), the null client
 // (headless default: every request fails), and the scripted one for tests.
 #pragma once
 
@@ -48,6 +49,9 @@ void SetHttpClient(std::unique_ptr<HttpClient> client);
 
 // The curl multi client, with the size cap above and a timeout (shorter ones for tests).
 std::unique_ptr<HttpClient> MakeCurlHttpClient(long timeoutMs = kHttpTimeoutMs);
+// The real network of the program's platform, with the same timeout, cap and answers:
+// the curl client on the desktop, the browser's fetch in a web page.
+std::unique_ptr<HttpClient> MakeNetworkHttpClient();
 
 // A client for tests: answers come from a function of the url, one Poll after the request.
 // The function returns the reply to give (done is set for it).

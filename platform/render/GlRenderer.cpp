@@ -12,6 +12,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/render/GlApi.h"
+#include "platform/render/GlDialect.h"
+#include "platform/render/GlPresent.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/Occlusion.h"
@@ -181,8 +183,6 @@ GLuint Link(const std::string& header, const char* vertex, const char* fragment,
   return program;
 }
 
-constexpr const char* kVersion = "#version 330 core\n";
-
 // What a group of meshes needs of its shader, as bits of a variant's key.
 enum MeshVariant : unsigned {
   kLit = 1,       // the light, per vertex
@@ -191,8 +191,9 @@ enum MeshVariant : unsigned {
   kWorldUv = 8,   // the picture laid in world x/z rather than by the mesh's coordinates
 };
 
-std::string VariantHeader(unsigned variant) {
-  std::string header = kVersion;
+// version: the dialect's lines (see ShaderHeader).
+std::string VariantHeader(std::string_view version, unsigned variant) {
+  std::string header(version);
   if (variant & kLit) header += "#define LIT\n";
   if (variant & kFog) header += "#define FOG\n";
   if (variant & (kTextured | kWorldUv)) header += "#define TEXTURED\n";
@@ -314,6 +315,7 @@ struct GlRenderer::Impl {
     }
   };
 
+  GlDialect dialect = GlDialect::kCore33;
   MaterialLibrary materials;
   std::map<unsigned, Program> meshPrograms;  // by MeshVariant bits, built when first wanted
   Program flatProgram;
@@ -368,26 +370,43 @@ struct GlRenderer::Impl {
     return rearFbo != 0;
   }
 
-  // The world at a lower resolution than the screen, stretched to it afterwards.
+  // The world at a lower resolution than the screen, stretched to it afterwards by a drawn
+  // quad (see GlPresent), which works into a multisampled screen too.
+  std::unique_ptr<GlPresent> present;
   GLuint sceneFbo = 0, sceneColour = 0, sceneDepth = 0;
   int sceneWidth = 0, sceneHeight = 0;
   bool sceneFailed = false;
   bool EnsureScene(int w, int h) {
     if (sceneFailed) return false;
     if (sceneFbo && sceneWidth == w && sceneHeight == h) return true;
+    if (!present) {
+      std::string error;
+      present = GlPresent::Create(dialect, &error);
+      if (!present) {
+        if (Engine::HasCurrent())
+          Engine::Current().Log("Renderer: no shader to stretch a lower resolution (" + error +
+                                "); drawing at full");
+        sceneFailed = true;
+        return false;
+      }
+    }
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     if (!sceneFbo) {
       glGenFramebuffers(1, &sceneFbo);
-      glGenRenderbuffers(1, &sceneColour);
+      glGenTextures(1, &sceneColour);
       glGenRenderbuffers(1, &sceneDepth);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindTexture(GL_TEXTURE_2D, sceneColour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColour);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColour, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
@@ -457,7 +476,7 @@ struct GlRenderer::Impl {
     if (rearColour) glDeleteTextures(1, &rearColour);
     if (rearDepth) glDeleteRenderbuffers(1, &rearDepth);
     if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
-    if (sceneColour) glDeleteRenderbuffers(1, &sceneColour);
+    if (sceneColour) glDeleteTextures(1, &sceneColour);
     if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
   }
 
@@ -468,7 +487,8 @@ struct GlRenderer::Impl {
     auto [it, isNew] = meshPrograms.try_emplace(variant);
     if (isNew) {
       std::string error;
-      it->second.id = Link(VariantHeader(variant), kMeshVertex, kMeshFragment, error);
+      it->second.id =
+          Link(VariantHeader(ShaderHeader(dialect), variant), kMeshVertex, kMeshFragment, error);
       if (!it->second.id && Engine::HasCurrent())
         Engine::Current().Log("Renderer: a mesh shader did not build: " + error);
     }
@@ -639,9 +659,11 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const std::filesystem::path& mate
   std::string error;
   // The fullest mesh variant first: if it builds, so do the others.
   const unsigned fullest = kLit | kFog | kTextured | kWorldUv;
-  GLuint mesh = Link(VariantHeader(fullest), kMeshVertex, kMeshFragment, error);
+  s.dialect = CurrentGlDialect();
+  const std::string version(ShaderHeader(s.dialect));
+  GLuint mesh = Link(VariantHeader(version, fullest), kMeshVertex, kMeshFragment, error);
   if (mesh) s.meshPrograms[fullest].id = mesh;
-  if (mesh) s.flatProgram.id = Link(kVersion, kFlatVertex, kFlatFragment, error);
+  if (mesh) s.flatProgram.id = Link(version, kFlatVertex, kFlatFragment, error);
   if (!mesh || !s.flatProgram.id) {
     if (Engine::HasCurrent())
       Engine::Current().Log("Renderer: the shaders did not build: " + error);
@@ -1274,12 +1296,9 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   }
 
   if (scaled) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
-    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
-    glViewport(0, 0, width, height);
+    s.BindVao(0);
+    s.present->Draw(s.sceneColour, width, height);
   }
 
   // ---- the canvases, in screen pixels, origin bottom left ----

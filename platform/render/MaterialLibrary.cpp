@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/CharConv.h"
 #include "platform/core/Engine.h"
 
 namespace motovia {
@@ -20,7 +21,7 @@ std::optional<Color> ParseHexColor(std::string_view text) {
   for (size_t i = 0; i * 2 + 1 < text.size(); ++i) {
     unsigned value = 0;
     const char* first = text.data() + 1 + i * 2;
-    auto [end, ec] = std::from_chars(first, first + 2, value, 16);
+    auto [end, ec] = FromChars(first, first + 2, value, 16);
     if (ec != std::errc() || end != first + 2) return std::nullopt;
     parts[i] = static_cast<float>(value) / 255.0f;
   }

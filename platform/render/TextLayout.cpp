@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/CharConv.h"
 #include "platform/core/Engine.h"
 #include "platform/render/MaterialLibrary.h"
 
@@ -117,7 +118,7 @@ std::vector<TextRun> ParseRichText(std::string_view text, bool richText, Color c
         } else if (tag.starts_with("size=")) {
           float n = 0;
           const std::string_view value = tag.substr(5);
-          auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+          auto [end, ec] = FromChars(value.data(), value.data() + value.size(), n);
           if (ec == std::errc() && end == value.data() + value.size() && n > 0)
             sizes.push_back({color, n});
           else

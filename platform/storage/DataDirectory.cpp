@@ -54,6 +54,15 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& dir) {
 
 }  // namespace
 
+namespace {
+std::function<void()>& OnWritten() {
+  static std::function<void()> hook;
+  return hook;
+}
+}  // namespace
+
+void DataDirectory::SetOnWritten(std::function<void()> hook) { OnWritten() = std::move(hook); }
+
 std::filesystem::path DataDirectory::DefaultPath() {
   if (auto xdg = FromEnvironment("XDG_DATA_HOME"); !xdg.empty()) return xdg / "motovia";
   if (auto home = FromEnvironment("HOME"); !home.empty())
@@ -141,7 +150,10 @@ bool DataDirectory::WriteFileAtomically(std::string_view name, std::string_view 
     return false;
   }
   std::string reason;
-  if (motovia::WriteFileAtomically(path_ / name, bytes, &reason, failure)) return true;
+  if (motovia::WriteFileAtomically(path_ / name, bytes, &reason, failure)) {
+    if (OnWritten()) OnWritten()();
+    return true;
+  }
   if (error)
     *error = reason;
   else
@@ -158,6 +170,7 @@ bool DataDirectory::DeleteFile(std::string_view name) const {
   std::error_code ec;
   std::filesystem::remove(path_ / name, ec);
   if (ec) Debug::Log("Cannot delete " + (path_ / name).string() + ": " + ec.message());
+  if (!ec && OnWritten()) OnWritten()();
   return !ec;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,10 @@ class DataDirectory {
   // reason in *error (or in a log line when error is null) and its kind in *failure.
   bool WriteFileAtomically(std::string_view name, std::string_view bytes,
                            std::string* error = nullptr, WriteFailure* failure = nullptr) const;
+  // Called after each write that landed: a web page keeps the directory in memory and
+  // copies it to the browser's own storage from here. Empty for none.
+  static void SetOnWritten(std::function<void()> hook);
+
   // Removes the file if it is there; false and a log line when it stays.
   bool DeleteFile(std::string_view name) const;
   // Why nothing can be written here, with its kind in *failure; empty when writes may be

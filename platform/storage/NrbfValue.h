@@ -3,12 +3,12 @@
 // bytes, NrbfWriter turns it back into bytes, NrbfSaveRecord maps it to and from the save record.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
+#include "platform/core/BitCast.h"
 
 namespace motovia {
 
@@ -83,7 +83,7 @@ struct NrbfValue {
     return {static_cast<std::uint32_t>(v), 0, Kind::Primitive, NrbfPrimitiveType::Int32};
   }
   static NrbfValue Single(float v) {
-    return {std::bit_cast<std::uint32_t>(v), 0, Kind::Primitive, NrbfPrimitiveType::Single};
+    return {BitCast<std::uint32_t>(v), 0, Kind::Primitive, NrbfPrimitiveType::Single};
   }
   static NrbfValue Object(std::uint32_t index) {
     return {0, index, Kind::Object, NrbfPrimitiveType::Null};
@@ -95,7 +95,7 @@ struct NrbfValue {
   std::int32_t AsInt32() const {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
   }
-  float AsSingle() const { return std::bit_cast<float>(static_cast<std::uint32_t>(bits)); }
+  float AsSingle() const { return BitCast<float>(static_cast<std::uint32_t>(bits)); }
 };
 
 struct NrbfClass {

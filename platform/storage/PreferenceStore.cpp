@@ -8,6 +8,7 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/core/CharConv.h"
 #include "platform/core/Debug.h"
 
 namespace motovia {
@@ -55,7 +56,7 @@ std::optional<std::string> UnescapeKey(std::string_view text) {
 template <class N>
 std::optional<N> ParseNumber(std::string_view text) {
   N value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [end, ec] = FromChars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
   return value;
 }
@@ -95,7 +96,7 @@ std::string PreferenceStore::ToText() const {
     char number[32];
     // Shortest text that reads back as the same number, so a save and a load change nothing.
     auto [end, ec] =
-        std::visit([&](auto v) { return std::to_chars(number, number + sizeof number, v); }, value);
+        std::visit([&](auto v) { return ToChars(number, number + sizeof number, v); }, value);
     (void)ec;  // 32 characters hold any int or float
     out += std::holds_alternative<int>(value) ? "int " : "float ";
     out.append(number, end);

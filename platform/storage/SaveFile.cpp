@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/CharConv.h"
 #include "platform/core/Debug.h"
 #include "platform/storage/AtomicFile.h"
 
@@ -34,7 +35,7 @@ std::optional<std::uint64_t> DamagedNumber(std::string_view name, std::string_vi
   const std::string_view digits = name.substr(base.size() + 1);
   if (digits.front() == '0') return std::nullopt;
   std::uint64_t number = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  const auto [end, ec] = FromChars(digits.data(), digits.data() + digits.size(), number);
   if (ec != std::errc() || end != digits.data() + digits.size() || number < 2) return std::nullopt;
   return number;
 }
