@@ -522,8 +522,8 @@ void KeepGlDriversLoaded() {
 }
 
 // SDL events as the window hands them over: a key, a finger on the throttle and a
-// gamepad button reach the bike's flags in the frame that follows them, and closing the
-// window while paused ends the run at once.
+// gamepad button reach the bike's flags in the frame that follows them, the window losing
+// the focus pauses the race, and closing the window while paused ends the run at once.
 TEST_F(ControlsRunTest, WindowEventsReachTheBikeInTheNextFrameAndCloseQuitsWhilePaused) {
   KeepGlDriversLoaded();
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -578,6 +578,20 @@ TEST_F(ControlsRunTest, WindowEventsReachTheBikeInTheNextFrameAndCloseQuitsWhile
   push(pad);
   EXPECT_EQ(framesUntil([] { return Game::pause; }), 1);
   EXPECT_EQ(Time::timeScale, 0);
+
+  // Resumed, then the window loses the focus: the race waits, paused, for the player.
+  pad.type = SDL_CONTROLLERBUTTONUP;
+  push(pad);
+  EXPECT_TRUE(window->PollEvents(*engine));
+  Frames(1);
+  pad.type = SDL_CONTROLLERBUTTONDOWN;
+  push(pad);
+  EXPECT_EQ(framesUntil([] { return !Game::pause; }), 1);
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  push(focus);
+  EXPECT_EQ(framesUntil([] { return Game::pause; }), 1);
 
   SDL_Event quit{};
   quit.type = SDL_QUIT;

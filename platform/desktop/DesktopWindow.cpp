@@ -302,6 +302,12 @@ bool DesktopWindow::PollEvents(Engine& engine) {
           RefreshSize();
           engine.SetScreenSize(pixelWidth_, pixelHeight_);
         }
+        // Another window taken to the front, or this one folded away: a race the player
+        // can no longer see waits for them, paused.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          input.NoteLeft();
+        }
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_MOVED) {
           s.stateChanged = true;
