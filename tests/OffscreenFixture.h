@@ -151,9 +151,9 @@ class OffscreenRenderTest : public EngineTest, public testing::WithParamInterfac
     // in the shaders, not the machine.
     if (!renderer_) {
       broken_ = true;
-      std::string why = "no renderer in " + context_->version() + ":";
-      for (const std::string& line : engine->logLines()) why += "\n" + line;
-      return why;
+      std::string fault = "no renderer in " + context_->version() + ":";
+      for (const std::string& line : engine->logLines()) fault += "\n" + line;
+      return fault;
     }
     return "";
   }

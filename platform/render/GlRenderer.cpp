@@ -137,51 +137,6 @@ void main() {
 }
 )";
 
-// A shader from its header (the version and any defines) and its body.
-GLuint Compile(GLenum kind, const std::string& header, const char* body, std::string& error) {
-  const GLuint shader = glCreateShader(kind);
-  const char* parts[] = {header.c_str(), body};
-  glShaderSource(shader, 2, parts, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = log;
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
-GLuint Link(const std::string& header, const char* vertex, const char* fragment,
-            std::string& error) {
-  const GLuint vs = Compile(GL_VERTEX_SHADER, header, vertex, error);
-  if (!vs) return 0;
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, header, fragment, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return 0;
-  }
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    error = log;
-    glDeleteProgram(program);
-    return 0;
-  }
-  return program;
-}
-
 // What a group of meshes needs of its shader, as bits of a variant's key.
 enum MeshVariant : unsigned {
   kLit = 1,       // the light, per vertex
@@ -190,14 +145,13 @@ enum MeshVariant : unsigned {
   kWorldUv = 8,   // the picture laid in world x/z rather than by the mesh's coordinates
 };
 
-// version: the dialect's lines (see ShaderHeader).
-std::string VariantHeader(std::string_view version, unsigned variant) {
-  std::string header(version);
-  if (variant & kLit) header += "#define LIT\n";
-  if (variant & kFog) header += "#define FOG\n";
-  if (variant & (kTextured | kWorldUv)) header += "#define TEXTURED\n";
-  if (variant & kWorldUv) header += "#define WORLD_UV\n";
-  return header;
+std::string VariantDefines(unsigned variant) {
+  std::string defines;
+  if (variant & kLit) defines += "#define LIT\n";
+  if (variant & kFog) defines += "#define FOG\n";
+  if (variant & (kTextured | kWorldUv)) defines += "#define TEXTURED\n";
+  if (variant & kWorldUv) defines += "#define WORLD_UV\n";
+  return defines;
 }
 
 glm::vec4 Vec(Color c) { return {c.r, c.g, c.b, c.a}; }
@@ -487,7 +441,7 @@ struct GlRenderer::Impl {
     if (isNew) {
       std::string error;
       it->second.id =
-          Link(VariantHeader(ShaderHeader(dialect), variant), kMeshVertex, kMeshFragment, error);
+          BuildProgram(dialect, VariantDefines(variant), kMeshVertex, kMeshFragment, &error);
       if (!it->second.id && Engine::HasCurrent())
         Engine::Current().Log("Renderer: a mesh shader did not build: " + error);
     }
@@ -659,10 +613,10 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const std::filesystem::path& mate
   // The fullest mesh variant first: if it builds, so do the others.
   const unsigned fullest = kLit | kFog | kTextured | kWorldUv;
   s.dialect = CurrentGlDialect();
-  const std::string version(ShaderHeader(s.dialect));
-  GLuint mesh = Link(VariantHeader(version, fullest), kMeshVertex, kMeshFragment, error);
+  GLuint mesh =
+      BuildProgram(s.dialect, VariantDefines(fullest), kMeshVertex, kMeshFragment, &error);
   if (mesh) s.meshPrograms[fullest].id = mesh;
-  if (mesh) s.flatProgram.id = Link(version, kFlatVertex, kFlatFragment, error);
+  if (mesh) s.flatProgram.id = BuildProgram(s.dialect, "", kFlatVertex, kFlatFragment, &error);
   if (!mesh || !s.flatProgram.id) {
     if (Engine::HasCurrent())
       Engine::Current().Log("Renderer: the shaders did not build: " + error);
