@@ -256,8 +256,9 @@ class ShowroomTest : public OffscreenRenderTest {
   }
   static constexpr int kWidth = 320, kHeight = 180;
 };
+MOTOVIA_IN_EVERY_GL_DIALECT(ShowroomTest);
 
-TEST_F(ShowroomTest, ABrakingCarLightsUpRedBehindAndItsSignalShowsAmber) {
+TEST_P(ShowroomTest, ABrakingCarLightsUpRedBehindAndItsSignalShowsAmber) {
   ASSERT_TRUE(engine->LoadSceneNow("car"));
   GameObject* sedan = engine->FindObject("sedan");
   ASSERT_NE(sedan, nullptr);
@@ -273,7 +274,7 @@ TEST_F(ShowroomTest, ABrakingCarLightsUpRedBehindAndItsSignalShowsAmber) {
   EXPECT_GT(signalling.Count(amber), braking.Count(amber) + 10);
 }
 
-TEST_F(ShowroomTest, BothSignsOfAPairShowTheLimitToTheRoad) {
+TEST_P(ShowroomTest, BothSignsOfAPairShowTheLimitToTheRoad) {
   for (const char* scene : {"sign0", "sign180"}) {
     SCOPED_TRACE(scene);
     ASSERT_TRUE(engine->LoadSceneNow(scene));

@@ -118,10 +118,11 @@ class RaceLookTest : public OffscreenRenderTest {
   bool plainRoad = false;
   static constexpr int kWidth = 1280, kHeight = 720;
 };
+MOTOVIA_IN_EVERY_GL_DIALECT(RaceLookTest);
 
 double Luma(glm::ivec3 c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
 
-TEST_F(RaceLookTest, OneSecondAfterAFallTheViewShowsTheRoadTippedNotFlatSky) {
+TEST_P(RaceLookTest, OneSecondAfterAFallTheViewShowsTheRoadTippedNotFlatSky) {
   StartRace(20);
   RideUpTo(80);
   engine->service<InputState>().SetKey(Key::W, false);
@@ -144,7 +145,7 @@ TEST_F(RaceLookTest, OneSecondAfterAFallTheViewShowsTheRoadTippedNotFlatSky) {
 // The sky fills whatever the world leaves open: riding, in the mirrors and tipped over in a
 // fall, no pixel of the camera's clear colour (made magenta here) shows, by the lake, on
 // the express road and in the desert.
-TEST_F(RaceLookTest, TheSkyLeavesNoGapForTheBackgroundToShowThrough) {
+TEST_P(RaceLookTest, TheSkyLeavesNoGapForTheBackgroundToShowThrough) {
   for (int level : {1, 20, 21}) {
     StartRace(level);
     Camera* camera = engine->FindComponent<Camera>();
@@ -167,7 +168,7 @@ TEST_F(RaceLookTest, TheSkyLeavesNoGapForTheBackgroundToShowThrough) {
 
 // At speed the blurred surface shows; across its tile joins and between the two
 // surfaces no row of the road in the lower third may jump in brightness.
-TEST_F(RaceLookTest, AtSpeedTheRoadHasNoBrightnessStepsAcrossIt) {
+TEST_P(RaceLookTest, AtSpeedTheRoadHasNoBrightnessStepsAcrossIt) {
   plainRoad = true;  // a tunnel's dark mouth is a real step in the picture
   for (const int level : {10, 20, 61, 70}) {
     SCOPED_TRACE(level);
@@ -196,7 +197,7 @@ TEST_F(RaceLookTest, AtSpeedTheRoadHasNoBrightnessStepsAcrossIt) {
 // The lower presets draw the same race in fewer pixels, nearer fog and fewer small things:
 // the picture stays the road, the cockpit and the sky in their places, not a stretched
 // corner or an empty screen.
-TEST_F(RaceLookTest, LowerQualitiesShowTheSamePictureInFewerPixels) {
+TEST_P(RaceLookTest, LowerQualitiesShowTheSamePictureInFewerPixels) {
   StartRace(20);
   RideUpTo(60);
   const Frame high = Draw();
@@ -215,7 +216,7 @@ TEST_F(RaceLookTest, LowerQualitiesShowTheSamePictureInFewerPixels) {
   Quality::Apply(QualityPreset::High);
 }
 
-TEST_F(RaceLookTest, TheSpeedReadoutLiesInsideThePanelAtBothScreenSizes) {
+TEST_P(RaceLookTest, TheSpeedReadoutLiesInsideThePanelAtBothScreenSizes) {
   StartRace(20);
   engine->FindObject("bike/txtSpeed")->GetComponent<Label>()->text = "888";
   for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{800, 600}}) {
@@ -239,7 +240,7 @@ TEST_F(RaceLookTest, TheSpeedReadoutLiesInsideThePanelAtBothScreenSizes) {
 // A window narrower than 16:9 keeps the 16:9 view across and sees more above and below:
 // the mirrors stay wholly in the picture, as wide for the window's width as at 16:9, and
 // the gloves at the lower corners show at least as much of themselves.
-TEST_F(RaceLookTest, MirrorsAndGlovesStayInViewOnANarrowWindow) {
+TEST_P(RaceLookTest, MirrorsAndGlovesStayInViewOnANarrowWindow) {
   StartRace(20);
   GameObject* canvas = engine->FindObject("Canvas");
   canvas->SetActive(false);
@@ -271,7 +272,7 @@ TEST_F(RaceLookTest, MirrorsAndGlovesStayInViewOnANarrowWindow) {
 }
 
 // Before the start signal the throttle revs the engine up, so the bar is seen at rising revs.
-TEST_F(RaceLookTest, TheRevBarFillsFromTheLeftAsTheRevsRise) {
+TEST_P(RaceLookTest, TheRevBarFillsFromTheLeftAsTheRevsRise) {
   StartRace(20, 12, /*waitForStart=*/false);
   engine->service<InputState>().SetKey(Key::W, true);
   Frames(2);
@@ -304,7 +305,7 @@ std::array<double, 64> Histogram(const Frame& f) {
   return h;
 }
 
-TEST_F(RaceLookTest, TheBacklandsAndTheDesertLookClearlyDifferent) {
+TEST_P(RaceLookTest, TheBacklandsAndTheDesertLookClearlyDifferent) {
   StartRace(51);
   RideUpTo(60);
   bike().HideBike();
@@ -321,7 +322,7 @@ TEST_F(RaceLookTest, TheBacklandsAndTheDesertLookClearlyDifferent) {
   EXPECT_GT(distance, 0.3);
 }
 
-TEST_F(RaceLookTest, TheLeftMirrorShowsACarTheBikeHasJustPassed) {
+TEST_P(RaceLookTest, TheLeftMirrorShowsACarTheBikeHasJustPassed) {
   StartRace(20);
   RideUpTo(100);
   // A slow car in the lane to the left, just ahead; the bike rides past it.
@@ -365,7 +366,7 @@ TEST_F(RaceLookTest, TheLeftMirrorShowsACarTheBikeHasJustPassed) {
 
 // The view behind is shown shrunk in the mirrors' glass, so it takes its stand-ins by the
 // glass's size on the screen: the smaller the glass, the plainer the scenery behind.
-TEST_F(RaceLookTest, TheMirrorsViewIsAsDetailedAsTheGlassIsLarge) {
+TEST_P(RaceLookTest, TheMirrorsViewIsAsDetailedAsTheGlassIsLarge) {
   StartRace(20);
   RideUpTo(100);
   // A car parked a little behind, in the lane to the left: what the mirrors show.
@@ -398,7 +399,7 @@ TEST_F(RaceLookTest, TheMirrorsViewIsAsDetailedAsTheGlassIsLarge) {
 // What a bus hides is left out, and the picture is the same as with everything drawn: a
 // car right behind it is hidden, one in the next lane is not, and with the eye inside the
 // bus (debug mode rides through) nothing is.
-TEST_F(RaceLookTest, WhatABusHidesIsLeftOutAndThePictureStaysTheSame) {
+TEST_P(RaceLookTest, WhatABusHidesIsLeftOutAndThePictureStaysTheSame) {
   StartRace(20);
   const float x = bike().transform().position().x, z = bike().transform().position().z;
   GameObject* bus = Park("car_bus", x, z + 80);
@@ -434,7 +435,7 @@ TEST_F(RaceLookTest, WhatABusHidesIsLeftOutAndThePictureStaysTheSame) {
 // Of the solids, only the sides that can face the eye are sent to be drawn: with cars all
 // round, ahead and in the mirrors, fewer triangles make the same picture (but for a
 // pixel or two where the faces of one solid meet at the same depth, drawn in another order).
-TEST_F(RaceLookTest, SolidsSendOnlyTheSidesThatCanFaceTheEye) {
+TEST_P(RaceLookTest, SolidsSendOnlyTheSidesThatCanFaceTheEye) {
   StartRace(20);
   const float z = bike().transform().position().z;
   const char* kinds[] = {"car_sedan", "car_bus", "car_pickup", "car_lorry", "car_van"};
@@ -454,7 +455,7 @@ TEST_F(RaceLookTest, SolidsSendOnlyTheSidesThatCanFaceTheEye) {
 
 // The world is not shaded behind the cockpit's panel, hands and mirrors, which cover it:
 // the same picture at each quality, with the cockpit's middles laid in first.
-TEST_F(RaceLookTest, TheWorldBehindTheCockpitIsLeftUnshadedForTheSamePicture) {
+TEST_P(RaceLookTest, TheWorldBehindTheCockpitIsLeftUnshadedForTheSamePicture) {
   StartRace(20);
   RideUpTo(60);
   const float z = bike().transform().position().z;
@@ -474,7 +475,7 @@ TEST_F(RaceLookTest, TheWorldBehindTheCockpitIsLeftUnshadedForTheSamePicture) {
 // Inside a tunnel nothing shows down the middle of the picture: the column at the centre
 // of the screen, under the vault's crown, is as dark as its neighbours; neither the sky nor
 // the hill laid on the tunnel shows through there.
-TEST_F(RaceLookTest, InsideATunnelNoLineShowsDownTheMiddle) {
+TEST_P(RaceLookTest, InsideATunnelNoLineShowsDownTheMiddle) {
   for (const int level : {1, 11, 21, 31, 41}) {
     SCOPED_TRACE(level);
     StartRace(level);

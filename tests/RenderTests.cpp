@@ -29,6 +29,7 @@
 #include "platform/desktop/OffscreenContext.h"
 #include "platform/input/Input.h"
 #include "platform/render/GlApi.h"
+#include "platform/render/GlDialect.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshLibrary.h"
@@ -500,6 +501,49 @@ TEST_F(TextLayoutTest, PortugueseLettersHaveTheirOwnGlyphs) {
   EXPECT_NE(a[0].uvMin, accented[0].uvMin);
 }
 
+// ---------------------------------------------------------------- GL dialects
+
+TEST(GlDialect, TheVersionStringSaysWhichDialectAContextSpeaks) {
+  const struct {
+    const char* version;
+    GlDialect dialect;
+  } cases[] = {
+      {"OpenGL ES 3.2 Mesa 22.3.6", GlDialect::kEs3},
+      {"OpenGL ES 3.0 (WebGL 2.0 (OpenGL ES 3.0 Chromium))", GlDialect::kEs3},
+      {"WebGL 2.0 (OpenGL ES 3.0 Chromium)", GlDialect::kEs3},
+      {"OpenGL ES 3.2 V@0502.0 (GIT@5f5b5fe, Ia0d6aa4fe1) (Date:04/09/21)", GlDialect::kEs3},
+      {"  OpenGL ES 3.1", GlDialect::kEs3},
+      {"4.5 (Core Profile) Mesa 22.3.6", GlDialect::kCore33},
+      {"3.3.0 NVIDIA 535.129.03", GlDialect::kCore33},
+      {"4.6.0 - Build 31.0.101.2111", GlDialect::kCore33},
+      // A desktop driver's own words after its number do not make it ES.
+      {"4.6 (Compatibility Profile) Mesa 23.1 OpenGL ES", GlDialect::kCore33},
+      {"", GlDialect::kCore33},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DialectOfVersion(c.version), c.dialect) << c.version;
+}
+
+TEST(GlDialect, EachDialectsShadersStartWithItsVersionAndEsSetsPrecision) {
+  const std::string_view desktop = ShaderHeader(GlDialect::kCore33);
+  const std::string_view es = ShaderHeader(GlDialect::kEs3);
+  EXPECT_EQ(desktop, "#version 330 core\n");
+  EXPECT_TRUE(es.starts_with("#version 300 es\n")) << es;
+  EXPECT_NE(es.find("precision highp float;"), std::string_view::npos) << es;
+  EXPECT_NE(es.find("precision highp int;"), std::string_view::npos) << es;
+}
+
+// Each offscreen context speaks the dialect it was asked for, and says so in its version.
+TEST(GlDialect, AnOffscreenContextOfEachDialectReportsIt) {
+  KeepGlDriversLoaded();
+  for (const GlDialect dialect : kGlDialects) {
+    std::string why;
+    const auto context = OffscreenContext::Open(&why, dialect);
+    if (!context) GTEST_SKIP() << "no offscreen GL context: " << why;
+    EXPECT_EQ(DialectOfVersion(context->version()), dialect) << context->version();
+    EXPECT_EQ(CurrentGlDialect(), dialect) << context->version();
+  }
+}
+
 // ---------------------------------------------------------------- real frames
 
 class RenderFrameTest : public OffscreenRenderTest {
@@ -509,8 +553,9 @@ class RenderFrameTest : public OffscreenRenderTest {
 
   static constexpr int kWidth = 1280, kHeight = 720;
 };
+MOTOVIA_IN_EVERY_GL_DIALECT(RenderFrameTest);
 
-TEST_F(RenderFrameTest, DemoWidgetsAreDrawnWhereTheLayoutPutsThem) {
+TEST_P(RenderFrameTest, DemoWidgetsAreDrawnWhereTheLayoutPutsThem) {
   ASSERT_TRUE(engine->LoadSceneNow("demo"));
   Frames(1);
   const Frame f = Draw();
@@ -531,7 +576,20 @@ TEST_F(RenderFrameTest, DemoWidgetsAreDrawnWhereTheLayoutPutsThem) {
   EXPECT_LT(pressed.r, 0xe8 - 20);
 }
 
-TEST_F(RenderFrameTest, SwitchedOffRenderersAreNotDrawnAndFogCoversFarThings) {
+// The demo's canvas over its cube, text and outlines included, drawn in a fresh context of
+// each dialect: the same picture to a level of rounding.
+TEST_P(RenderFrameTest, EveryDialectDrawsTheSameWidgets) {
+  ASSERT_TRUE(engine->LoadSceneNow("demo"));
+  Frames(1);
+  const Frame own = Draw();
+  for (const GlDialect dialect : kGlDialects) {
+    SCOPED_TRACE(DialectName(dialect));
+    if (!Reopen(dialect)) GTEST_SKIP() << skipReason_;
+    EXPECT_EQ(PixelsApart(Draw(), own, 1), 0u);
+  }
+}
+
+TEST_P(RenderFrameTest, SwitchedOffRenderersAreNotDrawnAndFogCoversFarThings) {
   ASSERT_TRUE(engine->LoadSceneNow("demo"));
   Frames(1);
   GameObject* cube = engine->FindObject("Cube");
@@ -566,7 +624,7 @@ TEST_F(RenderFrameTest, SwitchedOffRenderersAreNotDrawnAndFogCoversFarThings) {
 
 // A car's wheels step down through plainer stand-ins as they shrink on the screen (to a
 // dark box at last), and a lower car detail takes each step nearer.
-TEST_F(RenderFrameTest, StandInsTakeOverStepByStepAndSoonerAtLowerDetail) {
+TEST_P(RenderFrameTest, StandInsTakeOverStepByStepAndSoonerAtLowerDetail) {
   ASSERT_TRUE(engine->LoadSceneNow("demo"));
   Frames(1);
   engine->FindObject("Canvas")->SetActive(false);
@@ -603,7 +661,7 @@ TEST_F(RenderFrameTest, StandInsTakeOverStepByStepAndSoonerAtLowerDetail) {
 
 // A picture seen large is drawn only over the part of it that is not clear: what it shows
 // stays where it was, to its outermost texels, and the clear rest leaves the world as it is.
-TEST_F(RenderFrameTest, APictureShowsAllItsVisiblePartWhereItLies) {
+TEST_P(RenderFrameTest, APictureShowsAllItsVisiblePartWhereItLies) {
   RegisterPicture("testFourCorners", FourCorners);
   ASSERT_TRUE(engine->LoadSceneNow("demo"));
   Frames(1);
@@ -646,7 +704,7 @@ TEST_F(RenderFrameTest, APictureShowsAllItsVisiblePartWhereItLies) {
     }
 }
 
-TEST_F(RenderFrameTest, CanvasTextFollowsTheScreenSizeSizeTagsIncluded) {
+TEST_P(RenderFrameTest, CanvasTextFollowsTheScreenSizeSizeTagsIncluded) {
   ASSERT_TRUE(engine->LoadSceneNow("demo"));
   Frames(1);
   engine->FindComponent<Camera>()->enabled = false;  // the canvas alone
@@ -677,7 +735,7 @@ TEST_F(RenderFrameTest, CanvasTextFollowsTheScreenSizeSizeTagsIncluded) {
 // White text over white, as the race's distance over the road's white line: plain, it
 // cannot be seen; with an outline a dark edge rings the glyphs, which stay white on top,
 // and the edge costs no draw call of its own.
-TEST_F(RenderFrameTest, AnOutlinedLabelReadsOverABackgroundOfItsOwnColour) {
+TEST_P(RenderFrameTest, AnOutlinedLabelReadsOverABackgroundOfItsOwnColour) {
   ASSERT_TRUE(engine->LoadSceneNow("demo"));
   Frames(1);
   engine->FindComponent<Camera>()->enabled = false;  // the canvas alone
@@ -743,7 +801,7 @@ TEST_F(RenderFrameTest, AnOutlinedLabelReadsOverABackgroundOfItsOwnColour) {
 
 // The house advertisements over the garage: the banner strip at the bottom in its painted
 // picture, and a full-screen card that covers the garage's buttons and the banner alike.
-TEST_F(RenderFrameTest, HouseAdvertisementsAreDrawnOverTheGame) {
+TEST_P(RenderFrameTest, HouseAdvertisementsAreDrawnOverTheGame) {
   HouseAdProvider ads;
   ASSERT_TRUE(engine->LoadSceneNow("bikes"));
   const auto frames = [&](double seconds) {
@@ -781,7 +839,7 @@ TEST_F(RenderFrameTest, HouseAdvertisementsAreDrawnOverTheGame) {
 // A popup over the garage: its frame is opaque over the upgrade icons behind it, and the
 // rest of the window, the banner included, is darkened once to about 40 %, however many
 // popups are open.
-TEST_F(RenderFrameTest, APopupIsDrawnOpaqueOverTheScreenDimmedOnce) {
+TEST_P(RenderFrameTest, APopupIsDrawnOpaqueOverTheScreenDimmedOnce) {
   HouseAdProvider ads;
   DataManager::SetBikes();
   DataManager::dicBikes["bike4_unlocked"] = "1";  // a bike of one's own shows its upgrades
@@ -912,8 +970,9 @@ class RoadFrameTest : public RenderFrameTest {
   }
   static inline fs::path dir_;
 };
+MOTOVIA_IN_EVERY_GL_DIALECT(RoadFrameTest);
 
-TEST_F(RoadFrameTest, TheRoadIsDrawnAndTwoLandscapesLookDifferent) {
+TEST_P(RoadFrameTest, TheRoadIsDrawnAndTwoLandscapesLookDifferent) {
   const Frame lake = RaceAt(1);
   Keep(lake, "road_lake");
   EXPECT_GT(stats().meshesDrawn, 20);
@@ -931,7 +990,7 @@ TEST_F(RoadFrameTest, TheRoadIsDrawnAndTwoLandscapesLookDifferent) {
 
 // A tile's repeated scenery (posts, lamps) is drawn as a few merged rows, each tile of a
 // template sharing its rows' meshes, and the picture is what the copies drew one by one.
-TEST_F(RoadFrameTest, RepeatedSceneryIsDrawnInRowsThatLookTheSame) {
+TEST_P(RoadFrameTest, RepeatedSceneryIsDrawnInRowsThatLookTheSame) {
   const Frame rows = RaceAt(20);
   const int rowsDrawn = stats().meshesDrawn;
   std::map<std::string, std::set<std::string>> rowMeshesByTemplate;
@@ -981,6 +1040,100 @@ TEST_F(RoadFrameTest, RepeatedSceneryIsDrawnInRowsThatLookTheSame) {
     for (int x = 0; x < kWidth; ++x)
       changed += ColourDistance(rows.At(x, y), copies.At(x, y)) > 40 ? 1 : 0;
   EXPECT_LT(changed, 60u);
+}
+
+// The same road drawn in a fresh context of each dialect, this test's own first: the same
+// picture to a level of rounding, and the same work.
+TEST_P(RoadFrameTest, EveryDialectDrawsTheSameRoad) {
+  const Frame own = RaceAt(20);
+  const RenderStats ownStats = stats();
+  for (const GlDialect dialect : kGlDialects) {
+    SCOPED_TRACE(DialectName(dialect));
+    if (!Reopen(dialect)) GTEST_SKIP() << skipReason_;
+    const Frame f = Draw();
+    EXPECT_EQ(PixelsApart(f, own, 1), 0u);
+    EXPECT_EQ(stats().meshesDrawn, ownStats.meshesDrawn);
+    EXPECT_EQ(stats().drawCalls, ownStats.drawCalls);
+  }
+}
+
+// A framebuffer of the test's own: a colour and a depth buffer, with so many samples a
+// pixel (0 for a plain one).
+struct TestFramebuffer {
+  GLuint fbo = 0, colour = 0, depth = 0;
+  TestFramebuffer(int width, int height, int samples) {
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+  }
+  ~TestFramebuffer() {
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &colour);
+    glDeleteRenderbuffers(1, &depth);
+  }
+  bool Complete() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  GLint Samples() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    return samples;
+  }
+};
+
+// A lower render scale draws the world into fewer pixels and stretches it over the screen:
+// the picture is the smaller frame stretched with linear filtering, and it is the same
+// when the screen is multisampled (as a browser's canvas is), where GL refuses to blit.
+TEST_P(RoadFrameTest, AWorldDrawnSmallerIsStretchedOverPlainAndMultisampledScreens) {
+  RaceAt(1);
+  engine->SetScreenSize(kWidth, kHeight);
+  constexpr int kSmallWidth = kWidth / 2, kSmallHeight = kHeight / 2;
+  auto read = [&](GLuint fbo) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    return Frame{kWidth, kHeight, renderer_->ReadPixels(kWidth, kHeight)};
+  };
+
+  // What a stretch should give: the world drawn at the smaller size into a framebuffer of
+  // that size (so that filtering at its edges reads nothing beyond it), then blitted up.
+  TestFramebuffer small(kSmallWidth, kSmallHeight, 0), blitted(kWidth, kHeight, 0);
+  TestFramebuffer multisampled(kWidth, kHeight, 4), resolved(kWidth, kHeight, 0);
+  for (const TestFramebuffer* f : {&small, &blitted, &multisampled, &resolved})
+    ASSERT_TRUE(f->Complete());
+  ASSERT_GT(multisampled.Samples(), 1);
+  glBindFramebuffer(GL_FRAMEBUFFER, small.fbo);
+  renderer_->Draw(*engine, kSmallWidth, kSmallHeight);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, small.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitted.fbo);
+  glBlitFramebuffer(0, 0, kSmallWidth, kSmallHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT,
+                    GL_LINEAR);
+  const Frame expected = read(blitted.fbo);
+
+  Quality::renderScale = 0.5f;
+  const Frame stretched = Draw();
+  Keep(stretched, "road_half_scale");
+  EXPECT_GT(stretched.DistinctColours(), 40u);
+  EXPECT_EQ(PixelsApart(stretched, expected, 1), 0u);
+
+  // Into a multisampled screen, resolved to a plain one to be read.
+  glBindFramebuffer(GL_FRAMEBUFFER, multisampled.fbo);
+  renderer_->Draw(*engine, kWidth, kHeight);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the frame broke a GL rule";
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.fbo);
+  glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  const Frame shown = read(resolved.fbo);
+  Keep(shown, "road_half_scale_multisampled");
+  EXPECT_EQ(PixelsApart(shown, stretched, 1), 0u);
+  Quality::renderScale = 1;
 }
 
 // The window's events as the engine sees them, through SDL's offscreen video driver, so

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/core/Engine.h"
+
 namespace motovia {
 
 namespace {
@@ -22,7 +24,8 @@ GLuint BoundFramebuffer() {
 
 std::unique_ptr<GlBackend> GlBackend::Create(std::string& error) {
   std::unique_ptr<GlBackend> b(new GlBackend());
-  if (!b->programs_.Build(error)) return nullptr;
+  b->dialect_ = CurrentGlDialect();
+  if (!b->programs_.Build(b->dialect_, error)) return nullptr;
   glGenBuffers(1, &b->instanceVbo_);
   // Never empty: a single draw (the pictures) still reads its unused instance attributes.
   const MeshInstance one{glm::mat4(1), glm::vec4(1), glm::mat3(1)};
@@ -50,7 +53,17 @@ GlBackend::~GlBackend() {
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
 }
 
-bool GlBackend::ReducedWorld(int width, int height) { return targets_.EnsureScene(width, height); }
+bool GlBackend::ReducedWorld(int width, int height) {
+  if (!present_ && !presentFailed_) {
+    std::string error;
+    present_ = GlPresent::Create(dialect_, &error);
+    presentFailed_ = !present_;
+    if (!present_ && Engine::HasCurrent())
+      Engine::Current().Log("Renderer: no shader to stretch a lower resolution (" + error +
+                            "); drawing at full");
+  }
+  return present_ && targets_.EnsureScene(width, height);
+}
 
 bool GlBackend::RearPicture() {
   if (!targets_.EnsureRear(FramePlanner::kRearWidth, FramePlanner::kRearHeight)) return false;
@@ -292,14 +305,17 @@ void GlBackend::DrawBatches(const FramePlan& plan, const Pass& pass) {
   }
 }
 
-// The reduced-size world stretched over the screen.
+// The reduced-size world stretched over the screen, as a drawn quad, which a multisampled
+// screen takes where it refuses a blit.
 void GlBackend::Present(const FramePlan& plan, GLuint screen) {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, targets_.sceneFramebuffer());
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen);
-  glBlitFramebuffer(0, 0, plan.worldWidth, plan.worldHeight, 0, 0, plan.width, plan.height,
-                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, screen);
-  glViewport(0, 0, plan.width, plan.height);
+  BindVao(0);
+  present_->Draw(targets_.sceneColour(), plan.width, plan.height);
+  // What the stretch leaves set (see GlPresent::Draw).
+  boundVao_ = 0;
+  program_ = 0;
+  boundTexture_ = targets_.sceneColour();
+  scissor_ = {};
 }
 
 }  // namespace motovia

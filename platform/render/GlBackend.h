@@ -10,6 +10,7 @@
 #include "platform/render/FramePlan.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/GlCaches.h"
+#include "platform/render/GlPresent.h"
 #include "platform/render/GlPrograms.h"
 #include "platform/render/GlTargets.h"
 
@@ -17,7 +18,8 @@ namespace motovia {
 
 class GlBackend : public PlanTargets {
  public:
-  // Null, with the compiler's words in error, when the shaders do not build.
+  // Speaks the dialect of the current context. Null, with the compiler's words in error,
+  // when the shaders do not build.
   static std::unique_ptr<GlBackend> Create(std::string& error);
   ~GlBackend() override;
   GlBackend(const GlBackend&) = delete;
@@ -63,6 +65,9 @@ class GlBackend : public PlanTargets {
   GlMeshCache meshes_;
   GlTextureCache textures_;
   GlTargets targets_;
+  GlDialect dialect_ = GlDialect::kCore33;
+  std::unique_ptr<GlPresent> present_;  // made with the reduced world's picture
+  bool presentFailed_ = false;
   GLuint flatVao_ = 0, flatVbo_ = 0;
   GLuint instanceVbo_ = 0;  // every mesh's per-instance attributes read from here
   int sinceFlush_ = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/render/GlApi.h"
+#include "platform/render/GlDialect.h"
 
 namespace motovia {
 
@@ -24,17 +25,15 @@ class GlPrograms {
   GlPrograms(const GlPrograms&) = delete;
   GlPrograms& operator=(const GlPrograms&) = delete;
 
-  // Builds the flat program and the fullest mesh variant (if it builds, so do the others);
-  // false, with the compiler's words in error, when either does not.
-  bool Build(std::string& error);
+  // Builds the flat program and the fullest mesh variant (if it builds, so do the others)
+  // in the dialect; false, with the compiler's words in error, when either does not.
+  bool Build(GlDialect dialect, std::string& error);
   // The mesh program of a variant; null, logged once, when it does not build.
   GlProgram* Mesh(unsigned variant);
   GlProgram& flat() { return flat_; }
 
  private:
-  GLuint Link(const std::string& defines, const char* vertex, const char* fragment,
-              std::string& error) const;
-  std::string version_ = "#version 330 core\n";
+  GlDialect dialect_ = GlDialect::kCore33;
   std::map<unsigned, GlProgram> mesh_;  // by MeshVariant bits
   GlProgram flat_;
 };

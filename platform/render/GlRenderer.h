@@ -32,8 +32,9 @@ struct RenderStats {
 
 class GlRenderer {
  public:
-  // Needs a current GL 3.3 core context. Null, with a log line, when the shaders do not
-  // build. materialsFile is scenes/resources/materials.json.
+  // Needs a current GL 3.3 core or OpenGL ES 3 context, whose dialect the shaders are built
+  // in. Null, with a log line, when they do not build. materialsFile is
+  // scenes/resources/materials.json.
   static std::unique_ptr<GlRenderer> Create(const std::filesystem::path& materialsFile);
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;

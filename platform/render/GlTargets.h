@@ -20,6 +20,7 @@ class GlTargets {
   GLuint rearFramebuffer() const { return rearFbo_; }
   GLuint rearColour() const { return rearColour_; }
   GLuint sceneFramebuffer() const { return sceneFbo_; }
+  GLuint sceneColour() const { return sceneColour_; }
 
  private:
   GLuint rearFbo_ = 0, rearColour_ = 0, rearDepth_ = 0;
