@@ -94,6 +94,14 @@ void FramePlanner::Build(Engine& engine, int width, int height, PlanTargets& tar
     PlanRearView(plan);
   if (plan.liveMirrors) ++rearFrames_;
   PlanMainView(plan);
+  // Nothing of the scene is kept to the next frame, which may come after it has changed;
+  // the lists keep their room.
+  meshes_.clear();
+  sprites_.clear();
+  texts_.clear();
+  kept_.clear();
+  engine_ = nullptr;
+  camera_ = nullptr;
 }
 
 // One walk down the active tree, carrying each object's world matrix.
