@@ -358,5 +358,22 @@ TEST_F(FramePlanTest, TheCockpitsPicturesKeepTheirOrder) {
             0);
 }
 
+// Planning the frames of a scene that does not change takes no more room after the first
+// few: the plan's lists are kept and filled again.
+TEST_F(FramePlanTest, ASettledScenesPlansReuseTheirRoom) {
+  StartRace();
+  for (int i = 0; i < 4; ++i) Plan();  // both rhythms of the mirrors' view
+  auto room = [&] {
+    return std::vector<size_t>{plan_.passes.capacity(),         plan_.groups.capacity(),
+                               plan_.instances.capacity(),      plan_.runs.capacity(),
+                               plan_.batches.capacity(),        plan_.flatVertices.capacity(),
+                               plan_.instanceOwners.capacity(), plan_.quadOwners.capacity()};
+  };
+  const std::vector<size_t> settled = room();
+  for (int i = 0; i < 20; ++i) Plan();
+  EXPECT_EQ(room(), settled);
+  EXPECT_GT(plan_.groups.size(), 0u);
+}
+
 }  // namespace
 }  // namespace motovia
