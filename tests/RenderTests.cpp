@@ -1,8 +1,10 @@
 // The renderer and its content: every mesh, picture and texture the scenes name exists;
-// rich text and text layout; and real frames drawn offscreen through Mesa (a GL context
-// without a display), looked at pixel by pixel: the demo's widgets where the layout puts
-// them, fog, switched-off renderers, and the race road of two landscapes. The last test
-// runs the game binary in a virtual X display and checks its --screenshot.
+// rich text and text layout; the GL dialects; and real frames drawn offscreen through Mesa
+// (a GL context without a display) in each dialect, looked at pixel by pixel: the demo's
+// widgets where the layout puts them, fog, switched-off renderers, the race road of two
+// landscapes, the world stretched from fewer pixels, and the same pictures in both
+// dialects. The last test runs the game binary in a virtual X display and checks its
+// --screenshot.
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>

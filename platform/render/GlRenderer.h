@@ -1,9 +1,10 @@
-// The OpenGL renderer: draws the engine's present scene into the bound framebuffer. First
-// the 3D world: every enabled mesh renderer lit by the one directional light, the ambient
-// light and linear fog, culled against the camera's view and drawn in instanced groups of
-// one mesh and look, nearest group first; then the sky round the eye; then unlit pictures
-// and 3D text (the cockpit); then every canvas on top. Each frame is planned as plain data
-// (FramePlan.h) and then drawn by the GL back end (GlBackend.h).
+// The OpenGL renderer (3.3 core, or OpenGL ES 3 and WebGL 2): draws the engine's present
+// scene into the bound framebuffer. First the 3D world: every enabled mesh renderer lit by
+// the one directional light, the ambient light and linear fog, culled against the camera's
+// view and drawn in instanced groups of one mesh and look, nearest group first; then the
+// sky round the eye; then unlit pictures and 3D text (the cockpit); then every canvas on
+// top. Each frame is planned as plain data (FramePlan.h), then drawn by the GL back end
+// (GlBackend.h).
 //
 // Everything it draws is read from the scene each frame; meshes, pictures and the glyph
 // atlas are uploaded on first use and kept until the renderer goes. Create, use and destroy
