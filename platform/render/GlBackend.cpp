@@ -188,6 +188,8 @@ void GlBackend::DrawPass(const FramePlan& plan, const View& view, const Pass& pa
     case PassKind::Pictures:
       if (pass.batchCount == 0) return;
       // Hidden by the world but not by each other.
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
       DepthMask(false);
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
