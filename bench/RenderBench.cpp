@@ -24,8 +24,10 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/desktop/OffscreenContext.h"
 #include "platform/input/Input.h"
+#include "platform/render/FramePlan.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/MaterialLibrary.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 
@@ -272,6 +274,36 @@ BENCHMARK(BM_RaceFrameWithFullTraffic)
     ->MinTime(2)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The setting out of the race's frame above alone, at high with live mirrors: the frame
+// plan built from the scene, without GL (the race's step between plans is not timed).
+void BM_PlanRaceFrameWithFullTraffic(benchmark::State& state) {
+  ResetProgramState();
+  Engine engine({fs::path(MOTOVIA_SCENES_DIR)});
+  CarsManager* cars = RideIntoFullTraffic(engine);
+  if (!cars) {
+    state.SkipWithError("the race scene has no traffic");
+    return;
+  }
+  struct AnyTarget : PlanTargets {
+    bool ReducedWorld(int, int) override { return true; }
+    bool RearPicture() override { return true; }
+  } targets;
+  const MaterialLibrary materials =
+      MaterialLibrary::Load(fs::path(MOTOVIA_SCENES_DIR) / "resources" / "materials.json");
+  FramePlanner planner(materials);
+  FramePlan plan;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RaceFrame(engine, *cars);
+    state.ResumeTiming();
+    planner.Build(engine, kWidth, kHeight, targets, plan);
+  }
+  state.counters["groups"] = static_cast<double>(plan.groups.size());
+  state.counters["batches"] = static_cast<double>(plan.batches.size());
+  state.counters["meshes"] = plan.counts.meshesDrawn;
+}
+BENCHMARK(BM_PlanRaceFrameWithFullTraffic)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Draws the bike under the rider's gloves, or leaves it out.
 void ShowCockpitBike(Engine& engine, bool shown) {

@@ -68,6 +68,14 @@ inline int ColourDistance(glm::ivec3 a, glm::ivec3 b) {
   return std::max({d.x, d.y, d.z});
 }
 
+// How many pixels of two frames of one size differ by more than so many levels.
+inline size_t PixelsApart(const Frame& a, const Frame& b, int levels) {
+  size_t n = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) n += ColourDistance(a.At(x, y), b.At(x, y)) > levels;
+  return n;
+}
+
 // Mesa's drivers keep a few allocations until the process ends and are unloaded before
 // the leak check runs, which then cannot say whose they were. Keeping the drivers loaded
 // lets the check name them, and the suppressions leave them out.
@@ -94,33 +102,28 @@ class OffscreenRenderTest : public EngineTest, public testing::WithParamInterfac
   OffscreenRenderTest(std::string scenes, int width, int height)
       : EngineTest(std::move(scenes)), width_(width), height_(height) {
     KeepGlDriversLoaded();
-    std::string why;
-    context_ = OffscreenContext::Open(&why, GetParam());
-    if (!context_) {
-      skipReason_ =
-          "no offscreen GL context (" + std::string(DialectName(GetParam())) + "): " + why;
-      return;
-    }
-    target_ = GlOffscreenTarget::Create(width, height);
-    renderer_ = GlRenderer::Create(std::filesystem::path(MOTOVIA_SCENES_DIR) / "resources" /
-                                   "materials.json");
-    if (!target_) skipReason_ = "the GL context cannot render offscreen";
-    // A context that opened must take the renderer's shaders: one that does not is a fault
-    // in the shaders, not the machine.
-    else if (!renderer_) {
-      std::string log;
-      for (const std::string& line : engine->logLines()) log += line + "\n";
-      ADD_FAILURE() << "no renderer in " << context_->version() << ":\n" << log;
-      skipReason_ = "no renderer";
-    }
+    skipReason_ = Open(GetParam());
   }
-  ~OffscreenRenderTest() override {
-    renderer_.reset();
-    target_.reset();
-    context_.reset();
-  }
+  ~OffscreenRenderTest() override { Close(); }
   void SetUp() override {
+    if (broken_) FAIL() << skipReason_;
     if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
+  }
+  // The renderer logs only what goes wrong: a shader that does not build, a framebuffer it
+  // cannot have, an error the driver reports.
+  void TearDown() override {
+    if (!engine) return;
+    for (const std::string& line : engine->logLines())
+      EXPECT_NE(line.rfind("Renderer: ", 0), 0u) << line;
+  }
+  // Draws from now on in a fresh context of that dialect, with a fresh renderer; false,
+  // with skipReason_ saying why, where this machine has none (and a failure where the
+  // renderer does not build in it).
+  bool Reopen(GlDialect dialect) {
+    Close();
+    skipReason_ = Open(dialect);
+    if (broken_) ADD_FAILURE() << skipReason_;
+    return skipReason_.empty();
   }
   // The engine's frame as the renderer draws it now, at the target's size or a smaller one
   // (read from the bottom left of the target).
@@ -133,12 +136,42 @@ class OffscreenRenderTest : public EngineTest, public testing::WithParamInterfac
   }
   const RenderStats& stats() const { return renderer_->lastFrame(); }
 
+  // Opens a context, a target and a renderer; why not, if it cannot.
+  std::string Open(GlDialect dialect) {
+    broken_ = false;
+    std::string why;
+    context_ = OffscreenContext::Open(&why, dialect);
+    if (!context_)
+      return "no offscreen GL context (" + std::string(DialectName(dialect)) + "): " + why;
+    target_ = GlOffscreenTarget::Create(width_, height_);
+    renderer_ = GlRenderer::Create(std::filesystem::path(MOTOVIA_SCENES_DIR) / "resources" /
+                                   "materials.json");
+    if (!target_) return "the GL context cannot render offscreen";
+    // A context that opened must take the renderer's shaders: one that does not is a fault
+    // in the shaders, not the machine.
+    if (!renderer_) {
+      broken_ = true;
+      std::string fault = "no renderer in " + context_->version() + ":";
+      for (const std::string& line : engine->logLines()) fault += "\n" + line;
+      return fault;
+    }
+    return "";
+  }
+  void Close() {
+    renderer_.reset();
+    target_.reset();
+    context_.reset();
+  }
+
   int width_, height_;
   std::unique_ptr<OffscreenContext> context_;
   std::unique_ptr<GlOffscreenTarget> target_;
   std::unique_ptr<GlRenderer> renderer_;
   std::string skipReason_;
+  bool broken_ = false;  // the context opened but the renderer did not build in it
 };
+
+inline void PrintTo(GlDialect dialect, std::ostream* out) { *out << DialectName(dialect); }
 
 inline std::string GlDialectTestName(const testing::TestParamInfo<GlDialect>& info) {
   return std::string(DialectName(info.param));

@@ -1,8 +1,10 @@
 // The renderer and its content: every mesh, picture and texture the scenes name exists;
-// rich text and text layout; and real frames drawn offscreen through Mesa (a GL context
-// without a display), looked at pixel by pixel: the demo's widgets where the layout puts
-// them, fog, switched-off renderers, and the race road of two landscapes. The last test
-// runs the game binary in a virtual X display and checks its --screenshot.
+// rich text and text layout; the GL dialects; and real frames drawn offscreen through Mesa
+// (a GL context without a display) in each dialect, looked at pixel by pixel: the demo's
+// widgets where the layout puts them, fog, switched-off renderers, the race road of two
+// landscapes, the world stretched from fewer pixels, and the same pictures in both
+// dialects. The last test runs the game binary in a virtual X display and checks its
+// --screenshot.
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -576,6 +578,19 @@ TEST_P(RenderFrameTest, DemoWidgetsAreDrawnWhereTheLayoutPutsThem) {
   EXPECT_LT(pressed.r, 0xe8 - 20);
 }
 
+// The demo's canvas over its cube, text and outlines included, drawn in a fresh context of
+// each dialect: the same picture to a level of rounding.
+TEST_P(RenderFrameTest, EveryDialectDrawsTheSameWidgets) {
+  ASSERT_TRUE(engine->LoadSceneNow("demo"));
+  Frames(1);
+  const Frame own = Draw();
+  for (const GlDialect dialect : kGlDialects) {
+    SCOPED_TRACE(DialectName(dialect));
+    if (!Reopen(dialect)) GTEST_SKIP() << skipReason_;
+    EXPECT_EQ(PixelsApart(Draw(), own, 1), 0u);
+  }
+}
+
 TEST_P(RenderFrameTest, SwitchedOffRenderersAreNotDrawnAndFogCoversFarThings) {
   ASSERT_TRUE(engine->LoadSceneNow("demo"));
   Frames(1);
@@ -1029,6 +1044,21 @@ TEST_P(RoadFrameTest, RepeatedSceneryIsDrawnInRowsThatLookTheSame) {
   EXPECT_LT(changed, 60u);
 }
 
+// The same road drawn in a fresh context of each dialect, this test's own first: the same
+// picture to a level of rounding, and the same work.
+TEST_P(RoadFrameTest, EveryDialectDrawsTheSameRoad) {
+  const Frame own = RaceAt(20);
+  const RenderStats ownStats = stats();
+  for (const GlDialect dialect : kGlDialects) {
+    SCOPED_TRACE(DialectName(dialect));
+    if (!Reopen(dialect)) GTEST_SKIP() << skipReason_;
+    const Frame f = Draw();
+    EXPECT_EQ(PixelsApart(f, own, 1), 0u);
+    EXPECT_EQ(stats().meshesDrawn, ownStats.meshesDrawn);
+    EXPECT_EQ(stats().drawCalls, ownStats.drawCalls);
+  }
+}
+
 // A framebuffer of the test's own: a colour and a depth buffer, with so many samples a
 // pixel (0 for a plain one).
 struct TestFramebuffer {
@@ -1061,14 +1091,6 @@ struct TestFramebuffer {
     return samples;
   }
 };
-
-// Colours that differ by more than so many levels, pixel by pixel.
-size_t PixelsApart(const Frame& a, const Frame& b, int levels) {
-  size_t n = 0;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) n += ColourDistance(a.At(x, y), b.At(x, y)) > levels;
-  return n;
-}
 
 // A lower render scale draws the world into fewer pixels and stretches it over the screen:
 // the picture is the smaller frame stretched with linear filtering, and it is the same

@@ -9,6 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format
   nlohmann-json3-dev libglm-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev libepoxy-dev libopenal-dev libopenal1
+  libgles-dev
   libstb-dev fonts-dejavu-core libcurl4-openssl-dev libcpp-httplib-dev
   xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -4,6 +4,28 @@
 
 namespace motovia {
 
+namespace {
+
+GLuint CompileStage(GLenum kind, std::string_view header, std::string_view defines,
+                    const char* body, std::string* error) {
+  const GLuint shader = glCreateShader(kind);
+  const char* parts[] = {header.data(), defines.data(), body};
+  const GLint lengths[] = {static_cast<GLint>(header.size()), static_cast<GLint>(defines.size()),
+                           -1};
+  glShaderSource(shader, 3, parts, lengths);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok) return shader;
+  char log[1024] = {};
+  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+  if (error) *error = log;
+  glDeleteShader(shader);
+  return 0;
+}
+
+}  // namespace
+
 GlDialect DialectOfVersion(std::string_view version) {
   while (!version.empty() && (version.front() == ' ' || version.front() == '\t'))
     version.remove_prefix(1);
@@ -24,6 +46,32 @@ std::string_view ShaderHeader(GlDialect dialect) {
       break;
   }
   return "#version 330 core\n";
+}
+
+unsigned BuildProgram(GlDialect dialect, std::string_view defines, const char* vertex,
+                      const char* fragment, std::string* error) {
+  const std::string_view header = ShaderHeader(dialect);
+  const GLuint vs = CompileStage(GL_VERTEX_SHADER, header, defines, vertex, error);
+  if (!vs) return 0;
+  const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, header, defines, fragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok) return program;
+  char log[1024] = {};
+  glGetProgramInfoLog(program, sizeof log, nullptr, log);
+  if (error) *error = log;
+  glDeleteProgram(program);
+  return 0;
 }
 
 std::string_view DialectName(GlDialect dialect) {

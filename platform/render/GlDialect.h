@@ -3,6 +3,7 @@
 // once in the part the two share; only the lines it starts with differ.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace motovia {
@@ -24,6 +25,13 @@ GlDialect CurrentGlDialect();
 // The lines every shader of the dialect starts with: the language's version and, for ES,
 // the precision of floats and ints, which a fragment shader has no default for.
 std::string_view ShaderHeader(GlDialect dialect);
+
+// A linked program of a vertex and a fragment shader, each of them the dialect's header,
+// then `defines` (#define lines that choose a variant of the shader), then its body: the
+// program's id, or 0 with the compiler's or the linker's words in error. Needs a current
+// context of the dialect.
+unsigned BuildProgram(GlDialect dialect, std::string_view defines, const char* vertex,
+                      const char* fragment, std::string* error);
 
 // A short name for logs and test names: "gl33" or "gles3".
 std::string_view DialectName(GlDialect dialect);

@@ -26,48 +26,11 @@ void main() {
 }
 )";
 
-GLuint CompileStage(GLenum kind, std::string_view header, const char* body, std::string* error) {
-  const GLuint shader = glCreateShader(kind);
-  const char* parts[] = {header.data(), body};
-  const GLint lengths[] = {static_cast<GLint>(header.size()), -1};
-  glShaderSource(shader, 2, parts, lengths);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok) return shader;
-  char log[1024] = {};
-  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-  if (error) *error = log;
-  glDeleteShader(shader);
-  return 0;
-}
-
 }  // namespace
 
 std::unique_ptr<GlPresent> GlPresent::Create(GlDialect dialect, std::string* error) {
-  const std::string_view header = ShaderHeader(dialect);
-  const GLuint vs = CompileStage(GL_VERTEX_SHADER, header, kVertex, error);
-  if (!vs) return nullptr;
-  const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, header, kFragment, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return nullptr;
-  }
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    if (error) *error = log;
-    glDeleteProgram(program);
-    return nullptr;
-  }
+  const GLuint program = BuildProgram(dialect, "", kVertex, kFragment, error);
+  if (!program) return nullptr;
   std::unique_ptr<GlPresent> p(new GlPresent());
   p->program_ = program;
   glUseProgram(program);

@@ -1,8 +1,10 @@
-// The OpenGL 3.3 core renderer: draws the engine's present scene into the bound
-// framebuffer. First the 3D world: every enabled mesh renderer lit by the one directional
-// light, the ambient light and linear fog, culled against the camera's view and drawn in
-// instanced groups of one mesh and look, nearest group first; then the sky round the eye;
-// then unlit pictures and 3D text (the cockpit); then every canvas on top.
+// The OpenGL renderer (3.3 core, or OpenGL ES 3 and WebGL 2): draws the engine's present
+// scene into the bound framebuffer. First the 3D world: every enabled mesh renderer lit by
+// the one directional light, the ambient light and linear fog, culled against the camera's
+// view and drawn in instanced groups of one mesh and look, nearest group first; then the
+// sky round the eye; then unlit pictures and 3D text (the cockpit); then every canvas on
+// top. Each frame is planned as plain data (FramePlan.h), then drawn by the GL back end
+// (GlBackend.h).
 //
 // Everything it draws is read from the scene each frame; meshes, pictures and the glyph
 // atlas are uploaded on first use and kept until the renderer goes. Create, use and destroy
@@ -17,15 +19,16 @@
 namespace motovia {
 
 class Engine;
+struct FramePlan;
 
 struct RenderStats {
   int drawCalls = 0;
   int meshesDrawn = 0;
   int meshesCulled = 0;
-  int meshesHidden = 0;  // left out wholly behind a nearer solid
+  int meshesHidden = 0;   // left out wholly behind a nearer solid
   int pictureCovers = 0;  // opaque middles of pictures laid in the depth buffer before the world
-  int glyphs = 0;  // glyph quads drawn, the copies that make outlines included
-  int triangles = 0;  // of the meshes; pictures and text are two a quad
+  int glyphs = 0;         // glyph quads drawn, the copies that make outlines included
+  int triangles = 0;      // of the meshes; pictures and text are two a quad
 };
 
 class GlRenderer {
@@ -43,6 +46,8 @@ class GlRenderer {
   // The bound framebuffer's pixels, RGBA, rows bottom up.
   std::vector<uint8_t> ReadPixels(int width, int height) const;
   const RenderStats& lastFrame() const { return stats_; }
+  // What the last frame drew, as the plan the back end drew it from.
+  const FramePlan& lastPlan() const;
 
  private:
   GlRenderer();

@@ -214,17 +214,11 @@ float FontAtlas::LineWidth(std::string_view text, float size, bool bold) const {
   return w;
 }
 
-void FontAtlas::Layout(const std::vector<TextRun>& runs, RectArea area, TextAlignment alignment,
-                       bool wrap, std::vector<GlyphQuad>& out) const {
-  struct Item {
-    char32_t cp;
-    const TextRun* run;
-    float advance;
-  };
-  // Lines of items, broken at newlines and, when wrapping, before the word that would
-  // cross the right edge.
+// Lines of items, broken at newlines and, when wrapping, before the word that would cross
+// the right edge.
+std::vector<std::vector<FontAtlas::Item>> FontAtlas::BreakLines(const std::vector<TextRun>& runs,
+                                                                float maxWidth, bool wrap) const {
   std::vector<std::vector<Item>> lines(1);
-  const float maxWidth = area.size().x;
   float lineWidth = 0;
   size_t wordStart = 0;  // index in the current line where the present word begins
   for (const TextRun& run : runs) {
@@ -257,7 +251,12 @@ void FontAtlas::Layout(const std::vector<TextRun>& runs, RectArea area, TextAlig
       lineWidth += advance;
     }
   }
+  return lines;
+}
 
+void FontAtlas::Layout(const std::vector<TextRun>& runs, RectArea area, TextAlignment alignment,
+                       bool wrap, std::vector<GlyphQuad>& out) const {
+  const std::vector<std::vector<Item>> lines = BreakLines(runs, area.size().x, wrap);
   auto lineHeight = [&](const std::vector<Item>& line) {
     float size = runs.empty() ? 0 : runs.front().size;
     if (!line.empty()) size = 0;

@@ -67,6 +67,14 @@ class FontAtlas {
  private:
   FontAtlas() = default;
   struct Face;
+  // A character laid in a line, with the run it is in and how far it moves the pen.
+  struct Item {
+    char32_t cp;
+    const TextRun* run;
+    float advance;
+  };
+  std::vector<std::vector<Item>> BreakLines(const std::vector<TextRun>& runs, float maxWidth,
+                                            bool wrap) const;
   const Face& FaceFor(bool bold) const;
   int width_ = 0, height_ = 0;
   std::vector<uint8_t> pixels_;

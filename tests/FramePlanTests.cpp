@@ -1,0 +1,379 @@
+// What the renderer decides to draw, read from the frame plan of real scenes, headless and
+// without a GL context: what hides and what is culled, the quality's size cut-off, the
+// mirrors' view behind, the canvas's layers and the cockpit's pictures in their order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Scripts/Car.h"
+#include "Scripts/CarsManager.h"
+#include "Scripts/PopupManager.h"
+#include "Scripts/RoadManager.h"
+#include "platform/ads/HouseAdProvider.h"
+#include "platform/core/LaunchOptions.h"
+#include "platform/render/FramePlan.h"
+#include "platform/render/MaterialLibrary.h"
+#include "platform/render/Quality.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/ui/Label.h"
+#include "tests/SceneFixture.h"
+
+namespace motovia {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+// A back end that can draw into anything asked for.
+class AnyTarget : public PlanTargets {
+ public:
+  bool ReducedWorld(int, int) override { return true; }
+  bool RearPicture() override { return true; }
+};
+
+class FramePlanTest : public SceneTest {
+ protected:
+  FramePlanTest()
+      : materials_(
+            MaterialLibrary::Load(std::string(MOTOVIA_SCENES_DIR) + "/resources/materials.json")),
+        planner_(std::make_unique<FramePlanner>(materials_)) {}
+
+  // A planner that has planned no frame yet (the mirrors' view is due in its first).
+  void FreshPlanner() { planner_ = std::make_unique<FramePlanner>(materials_); }
+  const FramePlan& Plan() {
+    planner_->Build(*engine, kWidth, kHeight, targets_, plan_);
+    return plan_;
+  }
+
+  // The race of level 20, under way at once (debug mode: a short countdown, no falls),
+  // with no traffic but what a case parks.
+  void StartRace() {
+    ASSERT_TRUE(LoadRaceScene(*engine, {.level = 20, .debug = true}));
+    engine->FindObject("CarsManager")->GetComponent<CarsManager>()->enabled = false;
+    Frames(1);
+    Seconds(1.2);
+    ASSERT_TRUE(Game::raceStart);
+  }
+  GameObject* Park(const std::string& kind, float x, float z) {
+    GameObject* car = RoadManager::PlaceTemplate({kind}, x, z);
+    EXPECT_NE(car, nullptr) << kind;
+    if (car) car->GetComponent<Car>()->enabled = false;
+    return car;
+  }
+  Vector3 BikeAt() { return engine->FindObject("bike")->transform().position(); }
+
+  // Whether any copy in a pass of the view draws the object or one of its children.
+  bool Draws(ViewKind kind, PassKind passKind, const GameObject& object) {
+    const View* view = plan_.FindView(kind);
+    const Pass* pass = view ? plan_.FindPass(*view, passKind) : nullptr;
+    if (!pass) return false;
+    for (uint32_t g = pass->firstGroup; g < pass->firstGroup + pass->groupCount; ++g) {
+      const MeshGroup& group = plan_.groups[g];
+      for (uint32_t i = group.firstInstance; i < group.firstInstance + group.instanceCount; ++i)
+        if (IsOrIsUnder(plan_.instanceOwners[i], object)) return true;
+    }
+    return false;
+  }
+  static bool IsOrIsUnder(ObjectId id, const GameObject& object) {
+    if (object.id() == id) return true;
+    for (const Transform* child : object.transform().children())
+      if (IsOrIsUnder(id, child->gameObject())) return true;
+    return false;
+  }
+  // The objects a view's pass draws, each at the place of its first copy.
+  std::vector<const GameObject*> Objects(ViewKind kind, PassKind passKind) {
+    std::map<uint32_t, const GameObject*> byIndex;
+    std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
+      byIndex[o.id().index] = &o;
+      for (const Transform* c : o.transform().children()) walk(c->gameObject());
+    };
+    for (const GameObject* root : engine->roots()) walk(*root);
+    std::vector<const GameObject*> out;
+    const View* view = plan_.FindView(kind);
+    const Pass* pass = view ? plan_.FindPass(*view, passKind) : nullptr;
+    if (!pass) return out;
+    for (uint32_t g = pass->firstGroup; g < pass->firstGroup + pass->groupCount; ++g) {
+      const MeshGroup& group = plan_.groups[g];
+      for (uint32_t i = group.firstInstance; i < group.firstInstance + group.instanceCount; ++i)
+        if (auto it = byIndex.find(plan_.instanceOwners[i].index); it != byIndex.end())
+          out.push_back(it->second);
+    }
+    return out;
+  }
+  // The owners of a pass's flat quads, in the order they are drawn.
+  std::vector<ObjectId> QuadOwners(PassKind passKind) {
+    std::vector<ObjectId> out;
+    const View* view = plan_.FindView(ViewKind::Main);
+    const Pass* pass = view ? plan_.FindPass(*view, passKind) : nullptr;
+    if (!pass) return out;
+    for (uint32_t b = pass->firstBatch; b < pass->firstBatch + pass->batchCount; ++b) {
+      const FlatBatch& batch = plan_.batches[b];
+      for (uint32_t v = batch.firstVertex; v < batch.firstVertex + batch.vertexCount; v += 6)
+        out.push_back(plan_.quadOwners[v / 6]);
+    }
+    return out;
+  }
+
+  FramePlan plan_;
+
+ private:
+  MaterialLibrary materials_;
+  std::unique_ptr<FramePlanner> planner_;
+  AnyTarget targets_;
+};
+
+// A car right behind a bus is left out of the picture; in the next lane, or with hiding
+// switched off, it is drawn; the bus always is.
+TEST_F(FramePlanTest, ACarWhollyBehindABusIsNotDrawn) {
+  StartRace();
+  const Vector3 at = BikeAt();
+  GameObject* bus = Park("car_bus", at.x, at.z + 80);
+  GameObject* car = Park("car_sedan", at.x, at.z + 160);
+  ASSERT_TRUE(bus && car);
+  struct Case {
+    const char* what;
+    float carX;
+    bool occlusion;
+    bool carDrawn;
+  };
+  const float otherLane = CarsManager::LaneCentre(at.x > 0 ? 1 : 4);
+  const Case cases[] = {{"right behind the bus", at.x, true, false},
+                        {"in another lane", otherLane, true, true},
+                        {"behind the bus with hiding off", at.x, false, true}};
+  for (const Case& c : cases) {
+    const Vector3 p = car->transform().localPosition();
+    car->transform().SetLocalPosition({c.carX, p.y, p.z});
+    RenderSettings::occlusion = c.occlusion;
+    Plan();
+    EXPECT_TRUE(Draws(ViewKind::Main, PassKind::Opaque, *bus)) << c.what;
+    EXPECT_EQ(Draws(ViewKind::Main, PassKind::Opaque, *car), c.carDrawn) << c.what;
+    if (!c.occlusion) {
+      EXPECT_EQ(plan_.counts.meshesHidden, 0) << c.what;
+    }
+  }
+  RenderSettings::occlusion = true;
+}
+
+// Out of the view volume, a car is not drawn in the main view: behind the rider, or far
+// off to the side; ahead of it, it is.
+TEST_F(FramePlanTest, AMeshOutsideTheViewIsNotDrawn) {
+  StartRace();
+  const Vector3 at = BikeAt();
+  struct Case {
+    const char* what;
+    float dx, dz;
+    bool drawn;
+  };
+  const Case cases[] = {{"ahead", 0, 60, true},
+                        {"behind the rider", 0, -40, false},
+                        {"far off to the side", 400, 30, false}};
+  for (const Case& c : cases) {
+    GameObject* car = Park("car_sedan", at.x + c.dx, at.z + c.dz);
+    ASSERT_TRUE(car);
+    Frames(1);
+    Plan();
+    EXPECT_EQ(Draws(ViewKind::Main, PassKind::Opaque, *car), c.drawn) << c.what;
+    EXPECT_GT(plan_.counts.meshesCulled, 0) << c.what;
+    engine->Destroy(*car);
+    Frames(1);
+  }
+}
+
+// At the low preset the world is drawn at half the screen's size, 360 pixels high, and
+// what would cover fewer than 3 of them across is left out; at high everything is drawn.
+// A cube of side 0.1 m has a bounding radius of 0.15 m: with a 60-degree view it covers
+// 0.3 * 311.8 / d pixels of the low picture at d metres: 4.7 at 20 m, 1.9 at 50 m.
+TEST_F(FramePlanTest, LowQualityLeavesOutWhatIsUnderThreePixels) {
+  const std::string dir = PrepareScenes("plan", {});
+  Json objects = Json::array();
+  objects.push_back({{"name", "camera"},
+                     {"components", Json::array({{{"type", "Camera"}, {"fieldOfView", 60}}})}});
+  for (float d : {20.0f, 50.0f})
+    objects.push_back(
+        {{"name", "cube" + std::to_string(static_cast<int>(d))},
+         {"position", {0, 0, d}},
+         {"scale", {0.1, 0.1, 0.1}},
+         {"components", Json::array({{{"type", "MeshRenderer"}, {"mesh", "cube"}}})}});
+  std::ofstream(dir + "/cubes.json") << Json{{"name", "cubes"}, {"objects", objects}}.dump();
+  engine.reset();
+  engine = std::make_unique<Engine>(EngineOptions{dir});
+  ASSERT_TRUE(engine->LoadSceneNow("cubes"));
+  Frames(1);
+  struct Case {
+    QualityPreset quality;
+    bool nearDrawn, farDrawn;
+  };
+  for (const Case c :
+       {Case{QualityPreset::High, true, true}, Case{QualityPreset::Low, true, false}}) {
+    Quality::Apply(c.quality);
+    Plan();
+    EXPECT_EQ(plan_.reduced, c.quality == QualityPreset::Low);
+    EXPECT_EQ(Draws(ViewKind::Main, PassKind::Opaque, *engine->FindObject("cube20")), c.nearDrawn)
+        << Quality::Name(c.quality);
+    EXPECT_EQ(Draws(ViewKind::Main, PassKind::Opaque, *engine->FindObject("cube50")), c.farDrawn)
+        << Quality::Name(c.quality);
+  }
+  Quality::Apply(QualityPreset::High);
+}
+
+// With live mirrors the plan holds a view behind, first, drawing the road the bike has
+// come over and a car parked behind it, which the main view leaves out; a car far ahead
+// is in the main view only. Painted mirrors need no view behind.
+TEST_F(FramePlanTest, TheMirrorsViewsDrawTheRoadBehind) {
+  StartRace();
+  const Vector3 at = BikeAt();
+  GameObject* behind = Park("car_sedan", at.x, at.z - 30);
+  GameObject* ahead = Park("car_sedan", at.x, at.z + 60);
+  ASSERT_TRUE(behind && ahead);
+  Frames(1);
+  Plan();
+  ASSERT_FALSE(plan_.views.empty());
+  ASSERT_EQ(plan_.views.front().kind, ViewKind::Rear);
+  EXPECT_TRUE(Draws(ViewKind::Rear, PassKind::Opaque, *behind));
+  EXPECT_FALSE(Draws(ViewKind::Main, PassKind::Opaque, *behind));
+  EXPECT_TRUE(Draws(ViewKind::Main, PassKind::Opaque, *ahead));
+  EXPECT_FALSE(Draws(ViewKind::Rear, PassKind::Opaque, *ahead));
+  // The road the bike has come over: the first tile lies behind the start, the bike at
+  // its far end.
+  bool roadBehind = false;
+  for (const GameObject* o : Objects(ViewKind::Rear, PassKind::Opaque))
+    if (o->name() == "track" && o->transform().position().z <= BikeAt().z) roadBehind = true;
+  EXPECT_TRUE(roadBehind);
+
+  RenderSettings::liveMirrors = false;
+  Plan();
+  EXPECT_EQ(plan_.FindView(ViewKind::Rear), nullptr);
+  EXPECT_FALSE(plan_.liveMirrors);
+  RenderSettings::liveMirrors = true;
+}
+
+// The garage with the house banner, then a popup over it: the canvas is drawn after the
+// scene's own layer, the banner before the popup's darkening and the popup over both.
+TEST_F(FramePlanTest, TheCanvasDrawsPopupsAboveTheSceneAndTheBannerBelowPopups) {
+  HouseAdProvider ads;
+  DataManager::SetBikes();
+  DataManager::gameLoaded = true;
+  LaunchOptions::date = LocalDate{2024, 5, 10};
+  DataManager::lastDailyReward = 20240510;
+  ASSERT_TRUE(engine->LoadSceneNow("bikes"));
+  const AdHandle banner = ads.Create(AdKind::Banner, "b", {});
+  ads.Load(banner);
+  for (int i = 0; i < 60; ++i) {
+    engine->Step(1.0f / 60.0f);
+    ads.Advance(1.0f / 60.0f);
+  }
+  engine->FindObject("PopupManager")->GetComponent<PopupManager>()->CreatePopupDailyReward();
+  Frames(1);
+  Plan();
+  const std::vector<ObjectId> owners = QuadOwners(PassKind::Canvas);
+  // The first and last quad drawn of an object and its children.
+  auto span = [&](const std::string& name) {
+    const GameObject* o = engine->FindObject(name);
+    EXPECT_TRUE(o) << name;
+    int first = -1, last = -1;
+    for (int i = 0; o && i < static_cast<int>(owners.size()); ++i)
+      if (IsOrIsUnder(owners[static_cast<size_t>(i)], *o)) {
+        if (first < 0) first = i;
+        last = i;
+      }
+    EXPECT_GE(first, 0) << name << " draws nothing";
+    return std::pair{first, last};
+  };
+  const auto back = span("btBack"), bar = span("adBanner");
+  const auto popup = span("Canvas/popupDailyReward/frame");
+  EXPECT_LT(back.second, popup.first) << "the garage under the popup";
+  EXPECT_LT(bar.second, popup.first) << "the banner under the popup";
+  // One darkening of the whole window, between the banner and the popup.
+  int dims = 0;
+  for (size_t i = 0; i < owners.size(); ++i) {
+    const FlatVertex& v = plan_.flatVertices[i * 6];
+    const FlatVertex& far = plan_.flatVertices[i * 6 + 2];
+    if (v.position == glm::vec3(0) && far.position == glm::vec3(kWidth, kHeight, 0) &&
+        v.color.r == 0 && v.color.a > 0) {
+      ++dims;
+      EXPECT_GT(static_cast<int>(i), bar.second);
+      EXPECT_LT(static_cast<int>(i), popup.first);
+    }
+  }
+  EXPECT_EQ(dims, 1);
+}
+
+// The cockpit's pictures are drawn far to near along the view, so a needle lies over its
+// dial and the panel under both; each live mirror's glass right over its own frame; the
+// same scene gives the same plan.
+TEST_F(FramePlanTest, TheCockpitsPicturesKeepTheirOrder) {
+  StartRace();
+  Plan();
+  const std::vector<ObjectId> owners = QuadOwners(PassKind::Pictures);
+  std::map<uint32_t, const GameObject*> byIndex;
+  std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
+    byIndex[o.id().index] = &o;
+    for (const Transform* c : o.transform().children()) walk(c->gameObject());
+  };
+  for (const GameObject* root : engine->roots()) walk(*root);
+  const Transform& camera = engine->FindComponent<Camera>()->transform();
+  auto depth = [&](ObjectId id) {
+    return glm::dot(byIndex.at(id.index)->transform().position() - camera.position(),
+                    camera.forward());
+  };
+  // The pictures, each a mirror's glass after its frame, then the 3D text (the speed).
+  int sprites = 0, glasses = 0, texts = 0;
+  for (size_t i = 0; i < owners.size(); ++i) {
+    const GameObject& o = *byIndex.at(owners[i].index);
+    if (o.GetComponent<SpriteRenderer>() == nullptr) {
+      EXPECT_NE(o.GetComponent<Label>(), nullptr) << o.name();
+      ++texts;
+      continue;
+    }
+    EXPECT_EQ(texts, 0) << o.name() << " after the text";
+    const bool glass = i > 0 && owners[i] == owners[i - 1];
+    if (glass) {
+      EXPECT_NE(o.GetComponent<RearView>(), nullptr) << o.name();
+      ++glasses;
+      continue;
+    }
+    ++sprites;
+    if (i > 0) {
+      EXPECT_GE(depth(owners[i - 1]), depth(owners[i])) << o.name();
+    }
+  }
+  EXPECT_GE(sprites, 5);  // panel, hands, mirrors
+  EXPECT_EQ(glasses, 2);
+
+  const std::vector<FlatVertex> first = plan_.flatVertices;
+  const std::vector<MeshInstance> instances = plan_.instances;
+  FreshPlanner();
+  Plan();
+  ASSERT_EQ(plan_.flatVertices.size(), first.size());
+  EXPECT_EQ(std::memcmp(plan_.flatVertices.data(), first.data(), first.size() * sizeof(FlatVertex)),
+            0);
+  ASSERT_EQ(plan_.instances.size(), instances.size());
+  EXPECT_EQ(std::memcmp(plan_.instances.data(), instances.data(),
+                        instances.size() * sizeof(MeshInstance)),
+            0);
+}
+
+// Planning the frames of a scene that does not change takes no more room after the first
+// few: the plan's lists are kept and filled again.
+TEST_F(FramePlanTest, ASettledScenesPlansReuseTheirRoom) {
+  StartRace();
+  for (int i = 0; i < 4; ++i) Plan();  // both rhythms of the mirrors' view
+  auto room = [&] {
+    return std::vector<size_t>{plan_.passes.capacity(),         plan_.groups.capacity(),
+                               plan_.instances.capacity(),      plan_.runs.capacity(),
+                               plan_.batches.capacity(),        plan_.flatVertices.capacity(),
+                               plan_.instanceOwners.capacity(), plan_.quadOwners.capacity()};
+  };
+  const std::vector<size_t> settled = room();
+  for (int i = 0; i < 20; ++i) Plan();
+  EXPECT_EQ(room(), settled);
+  EXPECT_GT(plan_.groups.size(), 0u);
+}
+
+}  // namespace
+}  // namespace motovia
