@@ -299,6 +299,7 @@ def gift_code_check(args, base, results, log):
         taken = "asked android-codes" in results.posted
         # The gift's money is saved: the saved game to download.
         downloaded = save_download_check(args, base, results, tools) if ended else []
+        downloaded += fullscreen_check(args, base, results, tools) if ended else []
     if report is None:
         return ["the gift-code run gave no report"]
     failures = list(downloaded)
@@ -312,6 +313,34 @@ def gift_code_check(args, base, results, log):
     if not failures:
         print("web test: a gift code from the code service through the browser's fetch paid")
     return failures
+
+
+def fullscreen_check(args, base, results, tools):
+    """A real click on the settings popup's fullscreen button takes the page fullscreen (the
+    game asks on the frame after the click, inside the browser's grace for a gesture), and a
+    second click leaves it."""
+    results.posted.clear()
+    tools.call("Page.navigate", url=base + "?scene=bikes&script=settings.txt&send=1")
+    for _ in range(100):
+        if tools.evaluate("typeof Motovia === 'object' && Motovia.firstFrameMs > 0"):
+            break
+        time.sleep(0.1)
+    time.sleep(2)  # the script opens the settings; their buttons show half a second later
+    seen = []
+    for _ in range(2):
+        # The button's centre on the page: the popup lays out 1280 x 720 units, scaled to fit.
+        width, height = tools.evaluate("[innerWidth, innerHeight]")
+        scale = min(width / 1280, height / 720)
+        x, y = width / 2 - 320 * scale, height / 2 + 246 * scale
+        for kind in ("mousePressed", "mouseReleased"):
+            tools.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                       clickCount=1)
+        time.sleep(1.5)
+        seen.append(tools.evaluate("!!document.fullscreenElement"))
+    if seen != [True, False]:
+        return ["the settings' fullscreen button did not enter and leave fullscreen (%r)" % seen]
+    print("web test: the settings' fullscreen button entered and left fullscreen")
+    return []
 
 
 def save_download_check(args, base, results, tools):
@@ -496,9 +525,13 @@ def main():
     with open(download_script, "w") as f:
         f.write("# The settings popup's download button, offered by the page.\n"
                 "0.5 tap btConfig\n1.3 tap btFullscreen\n1.5 tap btSaveDownload\n2.7 quit\n")
+    settings_script = os.path.join(out, "settings.txt")
+    with open(settings_script, "w") as f:
+        f.write("# The settings popup stays open for the browser's own clicks.\n"
+                "0.5 tap btConfig\n60 quit\n")
     handler = make_handler(args.web, {"race.txt": race_script, "race-input.txt": start_script,
-                                      "gift.txt": gift_script, "download.txt": download_script},
-                           results)
+                                      "gift.txt": gift_script, "download.txt": download_script,
+                                      "settings.txt": settings_script}, results)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     base = "http://127.0.0.1:%d/index.html" % server.server_address[1]
