@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "Scripts/AudioManager.h"
 #include "Scripts/Bike.h"
@@ -23,11 +25,13 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameConfig.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/PlatformActions.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/input/Input.h"
 #include "platform/net/Browser.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Rect.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 
@@ -80,6 +84,9 @@ void ButtonsManager::Describe(TypeBuilder<ButtonsManager>& b) {
       .Method("SetSfxVolume", &ButtonsManager::SetSfxVolume)
       .Method("CycleTextSize", &ButtonsManager::CycleTextSize)
       .Method("OpenControls", &ButtonsManager::OpenControls)
+      .Method("ToggleFullscreen", &ButtonsManager::ToggleFullscreen)
+      .Method("DownloadSave", &ButtonsManager::DownloadSave)
+      .Method("UploadSave", &ButtonsManager::UploadSave)
       .Method("OpenConfigBts", &ButtonsManager::OpenConfigBts)
       .Method("SetConfigBts", &ButtonsManager::SetConfigBts)
       .Method("ResetConfigBts", &ButtonsManager::ResetConfigBts);
@@ -418,6 +425,51 @@ void ButtonsManager::CycleTextSize() {
 
 void ButtonsManager::OpenControls() {
   if (PopupManager* popups = FindPopupManager()) popups->CreatePopupControls();
+}
+
+// ---------------------------------------------------------------- the device's own actions
+
+void ButtonsManager::ToggleFullscreen() {
+  PlatformActions* device = PlatformActions::Current();
+  if (device && device->canToggleFullscreen()) device->ToggleFullscreen();
+}
+
+void ButtonsManager::DownloadSave() {
+  PlatformActions* device = PlatformActions::Current();
+  if (device && device->hasSaveTransfer()) device->DownloadSave();
+}
+
+void ButtonsManager::UploadSave() {
+  PlatformActions* device = PlatformActions::Current();
+  if (device && device->hasSaveTransfer()) device->UploadSave();
+}
+
+void ButtonsManager::ShowDeviceActions(GameObject& popup) {
+  const PlatformActions* device = PlatformActions::Current();
+  const bool fullscreen = device && device->canToggleFullscreen();
+  const bool transfer = device && device->hasSaveTransfer();
+  const std::pair<const char*, bool> row[] = {
+      {"btFullscreen", fullscreen}, {"btSaveDownload", transfer}, {"btSaveUpload", transfer}};
+  std::vector<Rect*> shown;
+  for (const auto& [name, offered] : row) {
+    Transform* t = popup.transform().Find(name);
+    if (!t) continue;
+    t->gameObject().SetActive(offered);
+    if (Rect* rect = t->gameObject().GetComponent<Rect>(); rect && offered) shown.push_back(rect);
+  }
+  // The buttons shown share the row, centred: one or two at the width of the other rows'
+  // buttons, three narrower across the same span.
+  constexpr float kSpan = 930, kGap = 30, kTwoUp = 440;
+  if (shown.empty()) return;
+  const auto n = static_cast<float>(shown.size());
+  const float width = shown.size() < 3 ? kTwoUp : (kSpan - kGap * (n - 1)) / n;
+  const float step = shown.size() < 3 ? kSpan - kTwoUp : width + kGap;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    Rect& rect = *shown[i];
+    const float x = (static_cast<float>(i) - (n - 1) / 2) * step;
+    rect.anchoredPosition = Vector2(x, rect.anchoredPosition.y);
+    rect.sizeDelta = Vector2(width, rect.sizeDelta.y);
+  }
 }
 
 // ---------------------------------------------------------------- the button layout

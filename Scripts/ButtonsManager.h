@@ -85,6 +85,14 @@ class ButtonsManager : public Behaviour,
   // The controls page, in place of the settings popup.
   void OpenControls();
 
+  // The device's own actions, where it has them (fullscreen; the saved game to a file and
+  // back in a browser); their buttons are shown only where it does.
+  void ToggleFullscreen();
+  void DownloadSave();
+  void UploadSave();
+  // Shows the settings popup's buttons for the actions this device has, laid out in their row.
+  static void ShowDeviceActions(GameObject& popup);
+
   // --- the player's own button layout ---
   void OpenConfigBts();
   void SetConfigBts();

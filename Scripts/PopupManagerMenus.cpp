@@ -397,8 +397,10 @@ void PopupManager::SetBtsConfig() {
     if (GameObject* object = FindUnder(*opened, name))
       if (Slider* slider = object->GetComponent<Slider>())
         slider->SetValueWithoutNotify(static_cast<float>(level));
-  if (GameObject* content = FindUnder(*opened, "content"))
+  if (GameObject* content = FindUnder(*opened, "content")) {
     ButtonsManager::ShowQualityChoices(*content);
+    ButtonsManager::ShowDeviceActions(*content);
+  }
   // The two steering toggles are one choice: switching one on switches the other off,
   // and the one that is on stays on when clicked again.
   if (tilt && buttons) {

@@ -23,6 +23,7 @@
 #include "platform/storage/AtomicFile.h"
 #include "platform/ui/Label.h"
 #include "tests/EngineFixture.h"
+#include "tests/FakePlatformActions.h"
 
 namespace motovia {
 namespace {
@@ -189,6 +190,8 @@ class LanguageWalkTest : public EngineTest, public testing::WithParamInterface<i
   const std::set<std::string> foreign;
   std::vector<std::string> looked;
   ScratchDataDir data;
+  // A device with every action of its own, so the settings show all their buttons.
+  FakePlatformActions device{true, true};
 };
 
 TEST_P(LanguageWalkTest, EveryScreenAndPopupSpeaksTheChosenLanguage) {

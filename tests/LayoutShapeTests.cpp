@@ -24,6 +24,7 @@
 #include "platform/ui/UiDrawOrder.h"
 #include "tests/BinaryRun.h"
 #include "tests/EngineFixture.h"
+#include "tests/FakePlatformActions.h"
 
 namespace motovia {
 namespace {
@@ -115,6 +116,8 @@ class LayoutShapeTest : public EngineTest {
   }
 
   int language = 0;
+  // Every button a device may add to the settings is shown and laid out.
+  FakePlatformActions device{true, true};
 };
 
 struct Screen {

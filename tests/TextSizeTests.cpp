@@ -21,6 +21,7 @@
 #include "platform/ui/UiDrawOrder.h"
 #include "platform/ui/UiSystem.h"
 #include "tests/EngineFixture.h"
+#include "tests/FakePlatformActions.h"
 
 namespace motovia {
 namespace {
@@ -119,6 +120,9 @@ class TextSizeTest : public EngineTest {
     }
     return drawn;
   }
+
+  // The settings' device buttons all shown, for their texts to be laid out too.
+  FakePlatformActions device{true, true};
 };
 
 TEST_F(TextSizeTest, TheSettingsAndControlsAreLaidOutForTheLargestTextAtEveryShape) {

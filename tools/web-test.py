@@ -5,7 +5,8 @@ Serves build/web/ on 127.0.0.1 (with the race script beside the page), opens a s
 race through the page's address, and takes the report, the picture of the last frame and the
 page's timings back over HTTP. Then opens the page again on the same browser profile, as a
 player coming back, and reads the saved money. Fails (exit 1) when the race was not won, the
-money did not survive, or the picture is blank.
+money did not survive, or the picture is blank. The browser's own input, a gift code through
+its fetch and the settings popup's fullscreen and save download buttons are checked too.
 
 With --desktop BINARY it also runs the same race headless in the page and with the desktop
 binary, and fails when their reports differ.
@@ -294,20 +295,85 @@ def gift_code_check(args, base, results, log):
         results.posted.clear()
         tools.call("Page.navigate", url=base + "?scene=bikes&script=gift.txt&report=1&send=1")
         ended = results.wait_for("ended", args.timeout)
-    report = json.loads(results.posted.get("report", b"null")) if ended else None
+        report = json.loads(results.posted.get("report", b"null")) if ended else None
+        taken = "asked android-codes" in results.posted
+        # The gift's money is saved: the saved game to download.
+        downloaded = save_download_check(args, base, results, tools) if ended else []
+        downloaded += fullscreen_check(args, base, results, tools) if ended else []
     if report is None:
         return ["the gift-code run gave no report"]
-    failures = []
+    failures = list(downloaded)
     log_lines = report["log"]
     if "str=ABC.500" not in log_lines:
         failures.append("the code service's answer did not reach the game: %r" % log_lines[-8:])
-    if "write OK" not in log_lines or "asked android-codes" not in results.posted:
+    if "write OK" not in log_lines or not taken:
         failures.append("the code was not reported taken")
     if report["statics"]["DataManager"]["m"] != 3000:
         failures.append("the code did not pay (money %r)" % report["statics"]["DataManager"]["m"])
     if not failures:
         print("web test: a gift code from the code service through the browser's fetch paid")
     return failures
+
+
+def fullscreen_check(args, base, results, tools):
+    """A real click on the settings popup's fullscreen button takes the page fullscreen (the
+    game asks on the frame after the click, inside the browser's grace for a gesture), and a
+    second click leaves it."""
+    results.posted.clear()
+    tools.call("Page.navigate", url=base + "?scene=bikes&script=settings.txt&send=1")
+    for _ in range(100):
+        if tools.evaluate("typeof Motovia === 'object' && Motovia.firstFrameMs > 0"):
+            break
+        time.sleep(0.1)
+    time.sleep(2)  # the script opens the settings; their buttons show half a second later
+    seen = []
+    for _ in range(2):
+        # The button's centre on the page: the popup lays out 1280 x 720 units, scaled to fit.
+        width, height = tools.evaluate("[innerWidth, innerHeight]")
+        scale = min(width / 1280, height / 720)
+        x, y = width / 2 - 320 * scale, height / 2 + 246 * scale
+        for kind in ("mousePressed", "mouseReleased"):
+            tools.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                       clickCount=1)
+        time.sleep(1.5)
+        seen.append(tools.evaluate("!!document.fullscreenElement"))
+    if seen != [True, False]:
+        return ["the settings' fullscreen button did not enter and leave fullscreen (%r)" % seen]
+    print("web test: the settings' fullscreen button entered and left fullscreen")
+    return []
+
+
+def save_download_check(args, base, results, tools):
+    """The settings popup's download button hands out the saved game: the page's file, byte
+    for byte, comes down as gamesave.save. Run where a game was saved just before."""
+    downloads = tempfile.mkdtemp(prefix="motovia-downloads-")
+    try:
+        tools.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        results.posted.clear()
+        tools.call("Page.navigate", url=base + "?scene=bikes&script=download.txt&report=1&send=1")
+        if results.wait_for("ended", args.timeout) is None:
+            return ["the garage with the download did not end"]
+        report = json.loads(results.posted.get("report", b"null"))
+        missed = [line for line in (report or {}).get("log", []) if line.startswith("script line")]
+        if report is None or missed:
+            return ["the page's settings lack their device buttons: %r" % missed]
+        kept = tools.evaluate("Array.from(FS.readFile('/save/motovia/gamesave.save'))")
+        path = os.path.join(downloads, "gamesave.save")
+        for _ in range(100):
+            if os.path.exists(path) and os.path.getsize(path) == len(kept or []):
+                break
+            time.sleep(0.1)
+        if not os.path.exists(path):
+            return ["the settings' download button gave no file (%r)" % os.listdir(downloads)]
+        with open(path, "rb") as f:
+            got = f.read()
+        if not kept or list(got) != kept:
+            return ["the downloaded save (%d bytes) is not the page's (%d bytes)"
+                    % (len(got), len(kept or []))]
+        print("web test: the settings' download button gave the saved game (%d bytes)" % len(got))
+        return []
+    finally:
+        shutil.rmtree(downloads, ignore_errors=True)
 
 
 def input_check(args, base, results, log):
@@ -455,8 +521,17 @@ def main():
                 "0.1 tap moneyPanel\n0.2 tap moneyPanel\n0.3 tap moneyPanel\n"
                 "0.4 tap moneyPanel\n0.5 tap moneyPanel\n1.7 type inputCode ABC\n"
                 "1.8 tap btOk\n2.8 quit\n")
+    download_script = os.path.join(out, "download.txt")
+    with open(download_script, "w") as f:
+        f.write("# The settings popup's download button, offered by the page.\n"
+                "0.5 tap btConfig\n1.3 tap btFullscreen\n1.5 tap btSaveDownload\n2.7 quit\n")
+    settings_script = os.path.join(out, "settings.txt")
+    with open(settings_script, "w") as f:
+        f.write("# The settings popup stays open for the browser's own clicks.\n"
+                "0.5 tap btConfig\n60 quit\n")
     handler = make_handler(args.web, {"race.txt": race_script, "race-input.txt": start_script,
-                                      "gift.txt": gift_script}, results)
+                                      "gift.txt": gift_script, "download.txt": download_script,
+                                      "settings.txt": settings_script}, results)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     base = "http://127.0.0.1:%d/index.html" % server.server_address[1]

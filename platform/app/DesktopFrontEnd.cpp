@@ -9,6 +9,7 @@
 #include "platform/app/CommandLine.h"
 #include "platform/app/WindowParts.h"
 #include "platform/core/Engine.h"
+#include "platform/core/PlatformActions.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/input/Input.h"
 #include "platform/net/Browser.h"
@@ -21,7 +22,7 @@ namespace motovia {
 
 namespace {
 
-class DesktopFrontEnd : public FrontEnd {
+class DesktopFrontEnd : public FrontEnd, public PlatformActions {
  public:
   DesktopFrontEnd(std::unique_ptr<DesktopWindow> window, std::filesystem::path screenshot)
       : window_(std::move(window)), screenshot_(std::move(screenshot)) {}
@@ -32,7 +33,12 @@ class DesktopFrontEnd : public FrontEnd {
     engine.service<InputState>().SetHasTouchScreen(SDL_GetNumTouchDevices() > 0);
     renderer_ = AttachSoundAndRenderer(engine);
     SetUrlOpener([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+    PlatformActions::Set(this);
   }
+
+  // The saved game is a file in the data folder already: no transfer to offer.
+  bool canToggleFullscreen() const override { return true; }
+  void ToggleFullscreen() override { window_->ToggleFullscreen(); }
 
   bool PollEvents(Engine& engine) override { return window_->PollEvents(engine); }
 
@@ -68,6 +74,7 @@ class DesktopFrontEnd : public FrontEnd {
   }
 
   ~DesktopFrontEnd() override {
+    if (PlatformActions::Current() == this) PlatformActions::Set(nullptr);
     SetUrlOpener({});
     // The renderer's GL objects go while the window's context still exists.
     renderer_.reset();

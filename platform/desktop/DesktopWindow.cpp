@@ -273,6 +273,14 @@ std::string DesktopWindow::rendererName() const {
 
 void DesktopWindow::SwapBuffers() { SDL_GL_SwapWindow(impl_->window); }
 
+void DesktopWindow::ToggleFullscreen() {
+  Impl& s = *impl_;
+  s.fullscreen = !s.fullscreen;
+  SDL_SetWindowFullscreen(s.window, s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  s.stateChanged = true;
+  s.stateChangedAt = SDL_GetTicks();
+}
+
 bool DesktopWindow::PollEvents(Engine& engine) {
   InputState& input = engine.service<InputState>();
   input.SetKeyLabeler(LayoutName);
@@ -318,12 +326,7 @@ bool DesktopWindow::PollEvents(Engine& engine) {
       case SDL_KEYUP: {
         const Key key = KeyFromSdl(e.key.keysym);
         const bool down = e.type == SDL_KEYDOWN;
-        if (key == Key::F11 && down && !e.key.repeat) {
-          s.fullscreen = !s.fullscreen;
-          SDL_SetWindowFullscreen(s.window, s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-          s.stateChanged = true;
-          s.stateChangedAt = SDL_GetTicks();
-        }
+        if (key == Key::F11 && down && !e.key.repeat) ToggleFullscreen();
         if (key != Key::None && !e.key.repeat) input.SetKey(key, down);
         break;
       }

@@ -42,6 +42,8 @@ class DesktopWindow {
   // Engine::SetScreenSize. F11 toggles fullscreen. A gamepad plugged in meanwhile rides at
   // once. False once the window was closed.
   bool PollEvents(Engine& engine);
+  // Between the desktop's fullscreen and the window as it was (F11, the settings popup).
+  void ToggleFullscreen();
   void SwapBuffers();
   // The drawable size in pixels (larger than the window's size on high-density screens).
   int pixelWidth() const { return pixelWidth_; }

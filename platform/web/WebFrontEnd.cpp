@@ -15,6 +15,7 @@
 #include "platform/app/WindowParts.h"
 #include "platform/core/Display.h"
 #include "platform/core/Engine.h"
+#include "platform/core/PlatformActions.h"
 #include "platform/input/Input.h"
 #include "platform/net/Browser.h"
 #include "platform/render/GlApi.h"
@@ -67,9 +68,26 @@ EM_JS(int, PageHasTouchScreen, (), { return (navigator.maxTouchPoints || 0) > 0 
 EM_JS(int, ScreenAngle, (),
       { return (screen.orientation && screen.orientation.angle) || window.orientation || 0; });
 
+// The page's own handling of fullscreen and of the saved game as a file (index.html's
+// MotoviaPage); a page without it offers neither.
+EM_JS(int, PageCanFullscreen, (), {
+  return typeof MotoviaPage === "object" && MotoviaPage.canFullscreen() ? 1 : 0;
+});
+EM_JS(void, PageToggleFullscreen, (), {
+  if (typeof MotoviaPage === "object") MotoviaPage.toggleFullscreen();
+});
+EM_JS(int, PageHasSaveTransfer, (), {
+  return typeof MotoviaPage === "object" && typeof MotoviaPage.downloadSave === "function" &&
+                 typeof MotoviaPage.uploadSave === "function"
+             ? 1
+             : 0;
+});
+EM_JS(void, PageDownloadSave, (), { MotoviaPage.downloadSave(); });
+EM_JS(void, PageUploadSave, (), { MotoviaPage.uploadSave(); });
+
 EM_JS(void, OpenInNewTab, (const char* url), { window.open(UTF8ToString(url), "_blank"); });
 
-class WebFrontEnd : public FrontEnd {
+class WebFrontEnd : public FrontEnd, public PlatformActions {
  public:
   WebFrontEnd(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context, const CommandLine& line,
               const WebPageOptions& page)
@@ -83,6 +101,7 @@ class WebFrontEnd : public FrontEnd {
   }
 
   ~WebFrontEnd() override {
+    if (PlatformActions::Current() == this) PlatformActions::Set(nullptr);
     Unlisten();
     SetUrlOpener({});
     emscripten_webgl_make_context_current(context_);
@@ -100,7 +119,19 @@ class WebFrontEnd : public FrontEnd {
       OpenInNewTab(url.c_str());
       return true;
     });
+    PlatformActions::Set(this);
   }
+
+  bool canToggleFullscreen() const override { return PageCanFullscreen() != 0; }
+  // A browser grants fullscreen only shortly after a tap or key; the settings button's
+  // click is taken in on the frame after it, well inside that time, and where the browser
+  // still refuses the page asks again on the player's next tap or key.
+  void ToggleFullscreen() override { PageToggleFullscreen(); }
+  bool hasSaveTransfer() const override { return PageHasSaveTransfer() != 0; }
+  void DownloadSave() override { PageDownloadSave(); }
+  // The file picker opens from the page; the chosen file replaces the save and the page
+  // starts the game again with it.
+  void UploadSave() override { PageUploadSave(); }
 
   bool PollEvents(Engine& engine) override {
     InputState& input = engine.service<InputState>();
@@ -322,17 +353,6 @@ class WebFrontEnd : public FrontEnd {
     auto* self = static_cast<WebFrontEnd*>(user);
     if (e->hidden) self->events_.emplace_back(PageEvent::Kind::Left);
     return false;
-  }
-
-  void ToggleFullscreen() {
-    EmscriptenFullscreenChangeEvent state{};
-    emscripten_get_fullscreen_status(&state);
-    if (state.isFullscreen) {
-      emscripten_exit_fullscreen();
-    } else {
-      // The page's own layout keeps the canvas filling the screen.
-      emscripten_request_fullscreen("#page", true);
-    }
   }
 
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_;
