@@ -473,15 +473,17 @@ class LocalSite {
 };
 
 // A player's run of the game binary, on the web, against the code service at `address`:
-// five taps open the code popup, `code` is typed and OK pressed, and the run ends a second
-// later. Each player keeps a data folder of their own under `dir`.
+// five taps open the code popup, `code` is typed and OK pressed, and the run ends while a
+// won code's message still shows. The day's code has 2.5 s to come and the claim 1.8 s to
+// come back, room for a busy machine (these runs keep to the real clock). Each player
+// keeps a data folder of their own under `dir`.
 testrun::Run ClaimThroughTheBinary(const fs::path& dir, const std::string& address,
                                    const std::string& player, const std::string& code = "ABC") {
   const fs::path script = dir / (player + "-taps.txt");
   WriteText(script,
             "0.1 tap moneyPanel\n0.2 tap moneyPanel\n0.3 tap moneyPanel\n"
-            "0.4 tap moneyPanel\n0.5 tap moneyPanel\n1.7 type inputCode " +
-                code + "\n1.8 tap btOk\n2.8 quit\n");
+            "0.4 tap moneyPanel\n0.5 tap moneyPanel\n2.5 type inputCode " +
+                code + "\n2.6 tap btOk\n4.4 quit\n");
   WriteText(dir / player / "config.json", "{ \"codeServiceUrl\": \"" + address + "\" }");
   return RunGame(dir, "--net --scene bikes --data-dir '" + (dir / player).string() +
                           "' --script '" + script.string() + "'");
