@@ -503,6 +503,37 @@ TEST_F(TextLayoutTest, PortugueseLettersHaveTheirOwnGlyphs) {
   EXPECT_NE(a[0].uvMin, accented[0].uvMin);
 }
 
+// The atlas is cut to the rows its glyphs fill: every glyph of both faces still lies in it,
+// and the glyph that reaches lowest lies in its lower half.
+TEST_F(TextLayoutTest, TheAtlasHoldsEveryGlyphInNoMoreRowsThanItNeeds) {
+  std::string all;
+  for (char32_t cp = 33; cp < 127; ++cp) all += static_cast<char>(cp);
+  for (char32_t cp = 161; cp < 256; ++cp) {
+    all += static_cast<char>(0xC0 | (cp >> 6));
+    all += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  ASSERT_EQ(font->coverage().size(),
+            static_cast<size_t>(font->width()) * static_cast<size_t>(font->height()));
+  EXPECT_EQ(font->height() & (font->height() - 1), 0) << "a power of two high";
+  float lowest = 0;
+  for (bool bold : {false, true}) {
+    std::vector<GlyphQuad> glyphs;
+    font->Layout({TextRun{all, Color{}, 20, bold, false}}, RectArea{}, TextAlignment::UpperLeft,
+                 false, glyphs);
+    ASSERT_GT(glyphs.size(), 180u);
+    for (const GlyphQuad& g : glyphs) {
+      for (const Vector2 uv : {g.uvMin, g.uvMax}) {
+        EXPECT_GE(uv.x, 0);
+        EXPECT_LE(uv.x, 1);
+        EXPECT_GE(uv.y, 0);
+        EXPECT_LE(uv.y, 1);
+      }
+      lowest = std::max(lowest, std::max(g.uvMin.y, g.uvMax.y));
+    }
+  }
+  EXPECT_GT(lowest, 0.5f);
+}
+
 // ---------------------------------------------------------------- GL dialects
 
 TEST(GlDialect, TheVersionStringSaysWhichDialectAContextSpeaks) {
