@@ -39,6 +39,7 @@
 #include "platform/render/PictureLibrary.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/Quality.h"
+#include "platform/render/RenderAssets.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Image.h"
@@ -355,6 +356,29 @@ TEST(RenderContent, PicturesArePaintedTheSameEachTimeAndUnknownNamesAreWhite) {
   EXPECT_NE(BuiltInPicture("roadTwoWay").rgba, BuiltInPicture("roadTwoWayBlur").rgba);
   const Picture& unknown = BuiltInPicture("no such picture");
   for (uint8_t b : unknown.rgba) EXPECT_EQ(b, 255);
+}
+
+// A renderer that has made a picture its texture lets go of the library's pixels; whoever
+// asks for the picture after that, a second renderer or a painter starting from it, gets it
+// painted again, whole and the same, where it was.
+TEST(RenderContent, APictureLetGoOfIsPaintedAgainTheSame) {
+  RenderAssets assets;
+  const TextureId id = assets.Texture("roadTwoWay");
+  const Picture& kept = assets.picture(id);
+  const std::vector<uint8_t> pixels = kept.rgba;
+  const int width = kept.width;
+  ASSERT_FALSE(pixels.empty());
+  assets.ReleasePicture(id);
+  EXPECT_TRUE(kept.rgba.empty()) << "the pixels are let go of";
+  EXPECT_EQ(kept.width, width) << "its size stays";
+  assets.ReleasePicture(id);  // twice is once
+  const Picture& again = BuiltInPicture("roadTwoWay");
+  EXPECT_EQ(&again, &kept);
+  EXPECT_EQ(again.rgba, pixels);
+  RenderAssets second;
+  EXPECT_EQ(second.picture(second.Texture("roadTwoWay")).rgba, pixels);
+  ReleasePicturePixels("no such picture");  // nothing painted: nothing to let go of
+  for (uint8_t b : BuiltInPicture("no such picture").rgba) EXPECT_EQ(b, 255);
 }
 
 TEST(RenderContent, MaterialsFileGivesColoursAndSkiesAreUnlit) {

@@ -138,6 +138,8 @@ bool GlTextureCache::Ensure(TextureId id, const RenderAssets& assets) {
     UploadWithMipmaps(p);
     // Trilinear, no anisotropy: llvmpipe crawls with it.
     Filter(GL_LINEAR_MIPMAP_LINEAR, p.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    // Nothing reads a picture's pixels back once they are a texture.
+    assets.ReleasePicture(id);
   }
   textures_[id] = t;
   owned_[id] = true;
