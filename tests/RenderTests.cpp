@@ -39,6 +39,7 @@
 #include "platform/render/PictureLibrary.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/Quality.h"
+#include "platform/render/RenderAssets.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Image.h"
@@ -357,6 +358,29 @@ TEST(RenderContent, PicturesArePaintedTheSameEachTimeAndUnknownNamesAreWhite) {
   for (uint8_t b : unknown.rgba) EXPECT_EQ(b, 255);
 }
 
+// A renderer that has made a picture its texture lets go of the library's pixels; whoever
+// asks for the picture after that, a second renderer or a painter starting from it, gets it
+// painted again, whole and the same, where it was.
+TEST(RenderContent, APictureLetGoOfIsPaintedAgainTheSame) {
+  RenderAssets assets;
+  const TextureId id = assets.Texture("roadTwoWay");
+  const Picture& kept = assets.picture(id);
+  const std::vector<uint8_t> pixels = kept.rgba;
+  const int width = kept.width;
+  ASSERT_FALSE(pixels.empty());
+  assets.ReleasePicture(id);
+  EXPECT_TRUE(kept.rgba.empty()) << "the pixels are let go of";
+  EXPECT_EQ(kept.width, width) << "its size stays";
+  assets.ReleasePicture(id);  // twice is once
+  const Picture& again = BuiltInPicture("roadTwoWay");
+  EXPECT_EQ(&again, &kept);
+  EXPECT_EQ(again.rgba, pixels);
+  RenderAssets second;
+  EXPECT_EQ(second.picture(second.Texture("roadTwoWay")).rgba, pixels);
+  ReleasePicturePixels("no such picture");  // nothing painted: nothing to let go of
+  for (uint8_t b : BuiltInPicture("no such picture").rgba) EXPECT_EQ(b, 255);
+}
+
 TEST(RenderContent, MaterialsFileGivesColoursAndSkiesAreUnlit) {
   ResetProgramState();
   Engine engine(EngineOptions{kScenes});
@@ -501,6 +525,37 @@ TEST_F(TextLayoutTest, PortugueseLettersHaveTheirOwnGlyphs) {
   ASSERT_EQ(a.size(), 1u);
   ASSERT_EQ(accented.size(), 1u);
   EXPECT_NE(a[0].uvMin, accented[0].uvMin);
+}
+
+// The atlas is cut to the rows its glyphs fill: every glyph of both faces still lies in it,
+// and the glyph that reaches lowest lies in its lower half.
+TEST_F(TextLayoutTest, TheAtlasHoldsEveryGlyphInNoMoreRowsThanItNeeds) {
+  std::string all;
+  for (char32_t cp = 33; cp < 127; ++cp) all += static_cast<char>(cp);
+  for (char32_t cp = 161; cp < 256; ++cp) {
+    all += static_cast<char>(0xC0 | (cp >> 6));
+    all += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  ASSERT_EQ(font->coverage().size(),
+            static_cast<size_t>(font->width()) * static_cast<size_t>(font->height()));
+  EXPECT_EQ(font->height() & (font->height() - 1), 0) << "a power of two high";
+  float lowest = 0;
+  for (bool bold : {false, true}) {
+    std::vector<GlyphQuad> glyphs;
+    font->Layout({TextRun{all, Color{}, 20, bold, false}}, RectArea{}, TextAlignment::UpperLeft,
+                 false, glyphs);
+    ASSERT_GT(glyphs.size(), 180u);
+    for (const GlyphQuad& g : glyphs) {
+      for (const Vector2 uv : {g.uvMin, g.uvMax}) {
+        EXPECT_GE(uv.x, 0);
+        EXPECT_LE(uv.x, 1);
+        EXPECT_GE(uv.y, 0);
+        EXPECT_LE(uv.y, 1);
+      }
+      lowest = std::max(lowest, std::max(g.uvMin.y, g.uvMax.y));
+    }
+  }
+  EXPECT_GT(lowest, 0.5f);
 }
 
 // ---------------------------------------------------------------- GL dialects

@@ -30,11 +30,7 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
 
 class CurlHttpClient : public HttpClient {
  public:
-  explicit CurlHttpClient(long timeoutMs) : timeoutMs_(timeoutMs) {
-    static std::once_flag global;
-    std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
-  }
+  explicit CurlHttpClient(long timeoutMs) : timeoutMs_(timeoutMs) {}
   ~CurlHttpClient() override {
     for (auto& [easy, transfer] : transfers_) {
       curl_multi_remove_handle(multi_, easy);
@@ -45,6 +41,14 @@ class CurlHttpClient : public HttpClient {
 
   std::shared_ptr<const HttpReply> Get(const std::string& url) override {
     auto reply = std::make_shared<HttpReply>();
+    // The network library and its TLS start with the first request: a ride that asks for
+    // nothing never pays their memory.
+    if (!started_) {
+      started_ = true;
+      static std::once_flag global;
+      std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+      multi_ = curl_multi_init();
+    }
     CURL* easy = multi_ ? curl_easy_init() : nullptr;
     if (!easy) {
       failedAtStart_.push_back({reply, "the network library could not start a request"});
@@ -115,6 +119,7 @@ class CurlHttpClient : public HttpClient {
 
   long timeoutMs_;
   CURLM* multi_ = nullptr;
+  bool started_ = false;
   std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
   std::vector<std::pair<std::shared_ptr<HttpReply>, std::string>> failedAtStart_;
 };

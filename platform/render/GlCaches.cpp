@@ -23,11 +23,13 @@ void InstanceAttribute(GLuint index, GLint size, size_t offset) {
 // Uploads a picture and its smaller levels, each the box-filtered half of the one before.
 // Made here rather than by glGenerateMipmap, which costs llvmpipe a shader build and a
 // render pass per texture: most of the first frame's time.
+// Level 0 goes up from the picture itself, without a copy of it.
 void UploadWithMipmaps(const Picture& p) {
   int w = p.width, h = p.height, level = 0;
-  std::vector<uint8_t> pixels = p.rgba;
+  std::vector<uint8_t> pixels;  // the level made last
+  const uint8_t* current = p.rgba.data();
   for (;;) {
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, current);
     if (w == 1 && h == 1) break;
     const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
     std::vector<uint8_t> next(static_cast<size_t>(nw) * static_cast<size_t>(nh) * 4);
@@ -41,10 +43,11 @@ void UploadWithMipmaps(const Picture& p) {
           int sum = 0;
           for (int dy = 0; dy < 2; ++dy)
             for (int dx = 0; dx < 2; ++dx)
-              sum += pixels[at(std::min(w - 1, x * 2 + dx), std::min(h - 1, y * 2 + dy), w, c)];
+              sum += current[at(std::min(w - 1, x * 2 + dx), std::min(h - 1, y * 2 + dy), w, c)];
           next[at(x, y, nw, c)] = static_cast<uint8_t>((sum + 2) / 4);
         }
     pixels = std::move(next);
+    current = pixels.data();
     w = nw;
     h = nh;
     ++level;
@@ -135,6 +138,8 @@ bool GlTextureCache::Ensure(TextureId id, const RenderAssets& assets) {
     UploadWithMipmaps(p);
     // Trilinear, no anisotropy: llvmpipe crawls with it.
     Filter(GL_LINEAR_MIPMAP_LINEAR, p.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    // Nothing reads a picture's pixels back once they are a texture.
+    assets.ReleasePicture(id);
   }
   textures_[id] = t;
   owned_[id] = true;

@@ -16,6 +16,7 @@ struct PictureShelf {
   std::map<std::string, PictureMaker, std::less<>> makers;
   std::vector<std::pair<std::string, std::function<Picture(std::string_view)>>> families;
   std::map<std::string, Picture, std::less<>> painted;
+  std::set<std::string, std::less<>> released;  // painted, pixels let go of
   std::set<std::string, std::less<>> unknown;
 };
 
@@ -48,6 +49,7 @@ void RegisterPicture(std::string name, PictureMaker maker) {
   PictureShelf& shelf = Shelf();
   std::lock_guard lock(shelf.mutex);
   shelf.painted.erase(name);
+  shelf.released.erase(name);
   shelf.makers.insert_or_assign(std::move(name), std::move(maker));
 }
 
@@ -68,7 +70,9 @@ const Picture& BuiltInPicture(std::string_view name) {
   PictureMaker maker;
   {
     std::lock_guard lock(shelf.mutex);
-    if (auto it = shelf.painted.find(name); it != shelf.painted.end()) return it->second;
+    if (auto it = shelf.painted.find(name);
+        it != shelf.painted.end() && !shelf.released.contains(name))
+      return it->second;
     auto found = shelf.makers.find(name);
     if (found != shelf.makers.end()) {
       maker = found->second;
@@ -82,9 +86,27 @@ const Picture& BuiltInPicture(std::string_view name) {
   }
   // Painted outside the lock, so that a painter may start from another picture. Two
   // threads asking at once paint twice; the first picture kept is the one every caller gets.
+  // A picture whose pixels were let go of is painted again into its old place, so that
+  // whoever kept it finds it whole.
   Picture picture = maker();
   std::lock_guard lock(shelf.mutex);
+  if (auto it = shelf.painted.find(name); it != shelf.painted.end()) {
+    if (auto gone = shelf.released.find(name); gone != shelf.released.end()) {
+      shelf.released.erase(gone);
+      it->second = std::move(picture);
+    }
+    return it->second;
+  }
   return shelf.painted.emplace(std::string(name), std::move(picture)).first->second;
+}
+
+void ReleasePicturePixels(std::string_view name) {
+  PictureShelf& shelf = Shelf();
+  std::lock_guard lock(shelf.mutex);
+  auto it = shelf.painted.find(name);
+  if (it == shelf.painted.end() || shelf.released.contains(name)) return;
+  std::vector<uint8_t>().swap(it->second.rgba);
+  shelf.released.emplace(name);
 }
 
 TexelRect OpaqueCore(const Picture& p, int inset) {
@@ -138,8 +160,8 @@ TexelRect VisibleBox(const Picture& p, int outset) {
              std::max(box.y1, y + 1)};
     }
   if (box.empty()) return {};
-  return {std::max(0, box.x0 - outset), std::max(0, box.y0 - outset),
-          std::min(w, box.x1 + outset), std::min(h, box.y1 + outset)};
+  return {std::max(0, box.x0 - outset), std::max(0, box.y0 - outset), std::min(w, box.x1 + outset),
+          std::min(h, box.y1 + outset)};
 }
 
 }  // namespace motovia

@@ -31,6 +31,9 @@ void RegisterPictureFamily(std::string prefix, std::function<Picture(std::string
 // name the library does not know gives a plain white picture, with one log line per name.
 const Picture& BuiltInPicture(std::string_view name);
 bool IsBuiltInPictureName(std::string_view name);
+// Lets go of a painted picture's pixels, keeping its size, for one that lives on elsewhere
+// (a renderer's texture); the next BuiltInPicture of that name paints it again, the same.
+void ReleasePicturePixels(std::string_view name);
 
 // Texels [x0, x1) across by [y0, y1) up (rows bottom up, as the picture's).
 struct TexelRect {

@@ -45,7 +45,7 @@ TextureId RenderAssets::Texture(std::string_view name) {
   constexpr int kReach = (2 << PictureCore::kCoreLevels) + 1;
   const PictureCore core{OpaqueCore(p, kReach), VisibleBox(p, kReach), p.width, p.height};
   const auto id = static_cast<TextureId>(kFirstPicture + pictures_.size());
-  pictures_.push_back({&p, core});
+  pictures_.push_back({std::string(key), core});
   textureIds_.emplace(std::string(key), id);
   return id;
 }

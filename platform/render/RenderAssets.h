@@ -68,7 +68,14 @@ class RenderAssets {
 
   // The picture of that name; the empty name is the plain white one.
   TextureId Texture(std::string_view name);
-  const Picture& picture(TextureId id) const { return *pictures_[id - kFirstPicture].picture; }
+  // Painted again if its pixels were let go of (see ReleasePicture).
+  const Picture& picture(TextureId id) const {
+    return BuiltInPicture(pictures_[id - kFirstPicture].name);
+  }
+  // For a renderer that keeps the picture as a texture: the library's pixels are let go.
+  void ReleasePicture(TextureId id) const {
+    ReleasePicturePixels(pictures_[id - kFirstPicture].name);
+  }
   const PictureCore& core(TextureId id) const { return pictures_[id - kFirstPicture].core; }
 
   // The glyph atlas, baked on first use; null when the fonts cannot be read.
@@ -77,7 +84,7 @@ class RenderAssets {
 
  private:
   struct PictureEntry {
-    const Picture* picture;
+    std::string name;  // asked of the library each time: its pixels may be let go of
     PictureCore core;
   };
   std::vector<MeshInfo> meshes_;

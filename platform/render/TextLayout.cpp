@@ -143,9 +143,9 @@ std::vector<TextRun> ParseRichText(std::string_view text, bool richText, Color c
 
 // ---------------------------------------------------------------- the atlas
 
+// What laying text out needs of a face once its glyphs are baked: the font file itself is
+// read, packed and let go.
 struct FontAtlas::Face {
-  std::vector<uint8_t> file;
-  stbtt_fontinfo info{};
   stbtt_packedchar ascii[kAsciiCount]{};
   stbtt_packedchar latin[kLatinCount]{};
   float ascent = 0, descent = 0;  // baked pixels, descent negative
@@ -172,8 +172,9 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::filesystem::path& fontDir)
   for (bool bold : {false, true}) {
     auto face = std::make_unique<Face>();
     const std::filesystem::path file = fontDir / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
-    face->file = ReadFile(file);
-    if (face->file.empty() || !stbtt_InitFont(&face->info, face->file.data(), 0)) {
+    const std::vector<uint8_t> bytes = ReadFile(file);
+    stbtt_fontinfo info{};
+    if (bytes.empty() || !stbtt_InitFont(&info, bytes.data(), 0)) {
       if (Engine::HasCurrent())
         Engine::Current().Log("Text: cannot read the font " + file.string());
       ok = false;
@@ -188,19 +189,32 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::filesystem::path& fontDir)
     ranges[1].first_unicode_codepoint_in_range = kFirstLatin;
     ranges[1].num_chars = kLatinCount;
     ranges[1].chardata_for_range = face->latin;
-    if (!stbtt_PackFontRanges(&pack, face->file.data(), 0, ranges, 2)) {
+    if (!stbtt_PackFontRanges(&pack, bytes.data(), 0, ranges, 2)) {
       ok = false;
       break;
     }
     int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&face->info, &ascent, &descent, &gap);
-    const float scale = stbtt_ScaleForPixelHeight(&face->info, kBakedPixelHeight);
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    const float scale = stbtt_ScaleForPixelHeight(&info, kBakedPixelHeight);
     face->ascent = ascent * scale;
     face->descent = descent * scale;
     (bold ? atlas->bold_ : atlas->regular_) = std::move(face);
   }
   stbtt_PackEnd(&pack);
   if (!ok) return nullptr;
+  // The glyphs fill the top rows only: the rows below them are let go, on the CPU and in
+  // the texture. The height stays a power of two so that every glyph's texture coordinates
+  // are as exact as they were in the full square.
+  int used = 0;
+  for (const Face* face : {atlas->regular_.get(), atlas->bold_.get()}) {
+    for (const stbtt_packedchar& g : face->ascii) used = std::max(used, static_cast<int>(g.y1));
+    for (const stbtt_packedchar& g : face->latin) used = std::max(used, static_cast<int>(g.y1));
+  }
+  int height = 1;
+  while (height < used + 1 && height < atlas->height_) height *= 2;
+  atlas->height_ = height;
+  atlas->pixels_.resize(static_cast<size_t>(atlas->width_) * static_cast<size_t>(height));
+  atlas->pixels_.shrink_to_fit();
   return atlas;
 }
 
