@@ -104,6 +104,7 @@ struct Gl {
     renderer->Draw(engine, kWidth, kHeight);
     glFinish();
     state.counters["drawCalls"] = renderer->lastFrame().drawCalls;
+    state.counters["triangles"] = renderer->lastFrame().triangles;
   }
 };
 
@@ -227,7 +228,7 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   auto processMs = [] { return CpuMs(CLOCK_PROCESS_CPUTIME_ID); };
   auto threadMs = [] { return CpuMs(CLOCK_THREAD_CPUTIME_ID); };
   const double cpuStart = processMs();
-  double triangles = 0;
+  double triangles = 0, drawCalls = 0;
   std::vector<double> mainMs, tailMs;
   for (auto _ : state) {
     const auto start = Clock::now();
@@ -245,6 +246,7 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
     drawMs.push_back(Ms(stepped, drawn));
     carsSeen += static_cast<double>(cars->activeCars.size());
     triangles += gl.renderer->lastFrame().triangles;
+    drawCalls += gl.renderer->lastFrame().drawCalls;
   }
   const double frames = static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["cpuMs"] = (processMs() - cpuStart) / frames;
@@ -252,15 +254,20 @@ void BM_RaceFrameWithFullTraffic(benchmark::State& state) {
   const double frame = Median(frameMs);
   std::vector<double> sorted = frameMs;
   std::sort(sorted.begin(), sorted.end());
-  state.counters["p95Ms"] =
-      sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
+  auto percentile = [&](size_t p) {
+    return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * p / 100)];
+  };
+  state.counters["p95Ms"] = percentile(95);
+  // How uneven the frames are: the slow tenth against the typical frame.
+  state.counters["p90OverMedian"] = frame > 0 ? percentile(90) / frame : 0;
   state.counters["medianMs"] = frame;
   state.counters["drawMedianMs"] = Median(drawMs);
   state.counters["mainCpuMs"] = Median(mainMs);
   state.counters["tailMs"] = Median(tailMs);
   state.counters["fps"] = frame > 0 ? 1000 / frame : 0;
   state.counters["cars"] = carsSeen / static_cast<double>(state.iterations());
-  state.counters["drawCalls"] = gl.renderer->lastFrame().drawCalls;
+  // Per frame, the frames with the mirrors' view and those without alike.
+  state.counters["drawCalls"] = drawCalls / frames;
   state.counters["meshes"] = gl.renderer->lastFrame().meshesDrawn;
   state.counters["culled"] = gl.renderer->lastFrame().meshesCulled;
   state.counters["hidden"] = gl.renderer->lastFrame().meshesHidden;

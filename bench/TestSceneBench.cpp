@@ -1,7 +1,7 @@
 // The rendering test scene as a benchmark: the whole frame (engine step, drawing offscreen at
 // 1280 x 720, waiting for the frame to finish) with 100 to 20,000 copies of each test object
 // in each test material, so the growth of the cost with the work can be read off. The median
-// of the frames is the figure; meshes drawn and draw calls go beside it. Beside it, the
+// of the frames is the figure; meshes, triangles and draw calls go beside it. Beside it, the
 // engine's step alone with the same copies (no drawing, no GL), the logic's share of the frame.
 #include <benchmark/benchmark.h>
 
@@ -84,6 +84,7 @@ void BM_TestScene(benchmark::State& state) {
   state.counters["median_ms"] = frames[frames.size() / 2];
   state.counters["meshes"] = renderer->lastFrame().meshesDrawn;
   state.counters["drawCalls"] = renderer->lastFrame().drawCalls;
+  state.counters["triangles"] = renderer->lastFrame().triangles;
   state.SetLabel(std::string(kObjects[object]) + " " + kMaterials[material] + " " +
                  std::to_string(count) + ", " + context->rendererName() + ", " +
                  std::to_string(std::thread::hardware_concurrency()) + " cores");

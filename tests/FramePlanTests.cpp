@@ -252,6 +252,53 @@ TEST_F(FramePlanTest, TheMirrorsViewsDrawTheRoadBehind) {
   RenderSettings::liveMirrors = true;
 }
 
+// After the first frame the view behind comes a mirror's half a frame, the halves in turn,
+// so that no frame carries the whole of it: each half is its own part of the picture and
+// draws what lies in it, a car off to one side in one half only. Due every frame, the
+// whole view is drawn each time.
+TEST_F(FramePlanTest, TheViewBehindComesAHalfAFrameInTurn) {
+  StartRace();
+  const Vector3 at = BikeAt();
+  GameObject* one = Park("car_sedan", at.x - 20, at.z - 40);
+  GameObject* other = Park("car_sedan", at.x + 20, at.z - 40);
+  ASSERT_TRUE(one && other);
+  Frames(1);
+  FreshPlanner();
+  struct Seen {
+    int x, width;
+    bool one, other;
+  };
+  auto plan = [&]() -> Seen {
+    Plan();
+    const View* rear = plan_.FindView(ViewKind::Rear);
+    if (!rear) return {-1, 0, false, false};
+    return {rear->x, rear->width, Draws(ViewKind::Rear, PassKind::Opaque, *one),
+            Draws(ViewKind::Rear, PassKind::Opaque, *other)};
+  };
+  constexpr int kHalf = FramePlanner::kRearWidth / 2;
+  const Seen whole = plan();
+  EXPECT_EQ(whole.x, 0);
+  EXPECT_EQ(whole.width, FramePlanner::kRearWidth);
+  EXPECT_TRUE(whole.one && whole.other);
+  const Seen first = plan(), second = plan(), third = plan();
+  EXPECT_EQ(first.width, kHalf);
+  EXPECT_EQ(second.width, kHalf);
+  EXPECT_EQ(first.x + second.x, kHalf) << "the two halves, one of each";
+  EXPECT_EQ(third.x, first.x);
+  EXPECT_NE(first.one, first.other) << "a car off to one side is in one half only";
+  EXPECT_NE(second.one, second.other);
+  EXPECT_NE(first.one, second.one);
+
+  const int every = RenderSettings::rearViewEvery;
+  RenderSettings::rearViewEvery = 1;
+  for (int i = 0; i < 2; ++i) {
+    const Seen s = plan();
+    EXPECT_EQ(s.x, 0);
+    EXPECT_EQ(s.width, FramePlanner::kRearWidth);
+  }
+  RenderSettings::rearViewEvery = every;
+}
+
 // The garage with the house banner, then a popup over it: the canvas is drawn after the
 // scene's own layer, the banner before the popup's darkening and the popup over both.
 TEST_F(FramePlanTest, TheCanvasDrawsPopupsAboveTheSceneAndTheBannerBelowPopups) {

@@ -29,7 +29,7 @@ TEST(QualityRunTest, StoredChoicesFlagsOverThemAndBadStoredValues) {
   };
   const Case cases[] = {
       {"nothing stored: the full picture", "", "", 1, 0, 1, 0, ""},
-      {"stored medium at 30", "int 1 quality\nint 30 fpsCap\n", "", 1, 900, 2, 30, ""},
+      {"stored medium at 30", "int 1 quality\nint 30 fpsCap\n", "", 0.75f, 900, 2, 30, ""},
       {"flags win for the run", "int 1 quality\nint 30 fpsCap\n", "--quality low --fps-cap 0", 0.5f,
        500, 3, 0, ""},
       {"a preset that does not exist", "int 7 quality\n", "", 1, 0, 1, 0,

@@ -1190,6 +1190,24 @@ TEST_P(RoadFrameTest, AWorldDrawnSmallerIsStretchedOverPlainAndMultisampledScree
   const Frame shown = read(resolved.fbo);
   Keep(shown, "road_half_scale_multisampled");
   EXPECT_EQ(PixelsApart(shown, stretched, 1), 0u);
+
+  // At three quarters, the medium preset's, the stretch is no whole number of pixels.
+  const int w = static_cast<int>(std::lround(kWidth * 0.75)),
+            h = static_cast<int>(std::lround(kHeight * 0.75));
+  TestFramebuffer smaller(w, h, 0), up(kWidth, kHeight, 0);
+  ASSERT_TRUE(smaller.Complete() && up.Complete());
+  Quality::renderScale = 1;
+  glBindFramebuffer(GL_FRAMEBUFFER, smaller.fbo);
+  renderer_->Draw(*engine, w, h);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, smaller.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, up.fbo);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  const Frame wanted = read(up.fbo);
+  Quality::renderScale = 0.75f;
+  const Frame threeQuarters = Draw();
+  Keep(threeQuarters, "road_three_quarter_scale");
+  EXPECT_GT(threeQuarters.DistinctColours(), 40u);
+  EXPECT_EQ(PixelsApart(threeQuarters, wanted, 1), 0u);
   Quality::renderScale = 1;
 }
 

@@ -88,11 +88,18 @@ void FramePlanner::Build(Engine& engine, int width, int height, PlanTargets& tar
   for (SpriteDraw& d : sprites_) d.texture = assets_.Texture(d.sprite->picture);
 
   plan.liveMirrors = live && RenderSettings::liveMirrors && rearViews_ > 0 && targets.RearPicture();
-  if (plan.liveMirrors &&
-      (!rearDrawn_ ||
-       rearFrames_ % static_cast<unsigned>(std::max(1, RenderSettings::rearViewEvery)) == 0))
-    PlanRearView(plan);
-  if (plan.liveMirrors) ++rearFrames_;
+  if (plan.liveMirrors) {
+    // A half of the view behind a frame rather than the whole of it every other frame:
+    // on a software renderer the frames that drew it took several times as long as the
+    // rest.
+    const auto every = static_cast<unsigned>(std::max(1, RenderSettings::rearViewEvery));
+    const unsigned phase = rearFrames_ % every;
+    if (!rearDrawn_ || every == 1)
+      PlanRearView(plan, 0);
+    else if (phase == 0 || phase == every / 2)
+      PlanRearView(plan, rearHalf_ = rearHalf_ == 1 ? 2 : 1);
+    ++rearFrames_;
+  }
   PlanMainView(plan);
   // Nothing of the scene is kept to the next frame, which may come after it has changed;
   // the lists keep their room.
@@ -180,8 +187,10 @@ void FramePlanner::EndPass(FramePlan& plan) {
   pass.batchCount = static_cast<uint32_t>(plan.batches.size()) - pass.firstBatch;
 }
 
-// From the rider's head, looking back level along the road.
-void FramePlanner::PlanRearView(FramePlan& plan) {
+// From the rider's head, looking back level along the road. A half is the same view with
+// its half of the picture stretched over the clip square, so it draws the same pixels
+// there and culls to its own half.
+void FramePlanner::PlanRearView(FramePlan& plan, int part) {
   const Transform& ct = camera_->transform();
   Vector3 ahead = ct.forward();
   ahead.y = 0;
@@ -206,13 +215,20 @@ void FramePlanner::PlanRearView(FramePlan& plan) {
   const int lodPixels = std::clamp(static_cast<int>(std::lround(glassPixels)), 16, kRearHeight);
   View& view = plan.views.emplace_back();
   view.kind = ViewKind::Rear;
-  view.width = kRearWidth;
+  view.x = part == 2 ? kRearWidth / 2 : 0;
+  view.width = part == 0 ? kRearWidth : kRearWidth / 2;
   view.height = kRearHeight;
   view.firstPass = static_cast<uint32_t>(plan.passes.size());
+  glm::mat4 crop(1);
+  if (part != 0) {
+    // Clip x of the half (-1..0 or 0..1) onto -1..1: x' = 2x + w or 2x - w.
+    crop[0][0] = 2;
+    crop[3][0] = part == 1 ? 1.0f : -1.0f;
+  }
   PlanWorld(plan, WorldView{ViewKind::Rear, ct.position(), back, kRearFieldOfView,
                             static_cast<float>(kRearWidth) / kRearHeight,
                             std::min(camera_->farClip, kRearFarClip), lodPixels,
-                            glm::vec2(kRearWidth, kRearHeight)});
+                            glm::vec2(view.width, view.height), crop});
   rearDrawn_ = true;
 }
 

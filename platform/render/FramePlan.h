@@ -6,10 +6,13 @@
 // the plan into calls. The same scene, quality and settings give the same plan.
 //
 // Frame order (FramePlanner::Build):
-//   1 the mirrors' view, when a live mirror is in the scene and its view is due (every
-//     RenderSettings::rearViewEvery frames): from the rider's head looking back, level,
-//     along the road, into the mirrors' own picture; first, so that a software renderer
-//     fills it while the rest of the frame is set out. Passes: opaque world, sky
+//   1 the mirrors' view, when a live mirror is in the scene and its view is due: from the
+//     rider's head looking back, level, along the road, into the mirrors' own picture;
+//     first, so that a software renderer fills it while the rest of the frame is set out.
+//     One mirror's half of it a frame, the halves in turn (each every
+//     RenderSettings::rearViewEvery frames), so that every frame carries the same share;
+//     the whole of it in the first frame and when it is due every frame. Passes: opaque
+//     world, sky
 //   2 the main view, into the world's reduced-size picture when the quality preset draws
 //     fewer pixels than the screen's, else into the screen; cleared to the camera's colour
 //     a cover: the opaque middles of the scene's pictures near the eye, depth only, so
@@ -129,7 +132,8 @@ struct ViewLight {
 
 struct View {
   ViewKind kind = ViewKind::Main;
-  int width = 0, height = 0;  // of what it is drawn into
+  int x = 0;                  // pixels from the left of what it is drawn into
+  int width = 0, height = 0;  // of the part of it drawn
   ViewLight light;
   uint32_t firstPass = 0, passCount = 0;  // in FramePlan::passes
 };
@@ -254,13 +258,16 @@ class FramePlanner {
     float fieldOfView, aspect, farClip;
     int pixelsHigh;    // screen pixels the view's height is shown over (for stand-ins)
     glm::vec2 target;  // pixels of what it is drawn into
+    // After the projection: the part of the picture drawn, stretched over the clip square.
+    glm::mat4 crop{1};
   };
 
   // FramePlan.cpp: the scene's lists and the views.
   void Collect(const GameObject& object, const glm::mat4& parentWorld);
   glm::mat4 ViewProjection(Vector3 eye, glm::quat rotation, float fieldOfView, float aspect,
                            float farClip) const;
-  void PlanRearView(FramePlan& plan);
+  // part: 0 the whole picture, 1 its left half, 2 its right half.
+  void PlanRearView(FramePlan& plan, int part);
   void PlanMainView(FramePlan& plan);
   ViewLight LightOf(const glm::mat4& viewProjection, Vector3 eye) const;
   Pass& BeginPass(FramePlan& plan, PassKind kind, const glm::mat4& transform);
@@ -312,6 +319,7 @@ class FramePlanner {
   int rearViews_ = 0;
   bool rearDrawn_ = false;  // the mirrors' picture holds a view
   unsigned rearFrames_ = 0;
+  int rearHalf_ = 0;  // the half of the mirrors' picture drawn last
 };
 
 }  // namespace motovia

@@ -156,11 +156,16 @@ int GlBackend::Execute(const FramePlan& plan, const RenderAssets& assets) {
 // wait for it).
 void GlBackend::DrawRearView(const FramePlan& plan, const View& view, GLuint screen) {
   glBindFramebuffer(GL_FRAMEBUFFER, targets_.rearFramebuffer());
-  glViewport(0, 0, view.width, view.height);
+  glViewport(view.x, 0, view.width, view.height);
+  // Only its part is cleared: the other half keeps its view until its turn.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(view.x, 0, view.width, view.height);
   glClear(kClearAll);
   ++view_;
   for (uint32_t i = view.firstPass; i < view.firstPass + view.passCount; ++i)
     DrawPass(plan, view, plan.passes[i], screen);
+  glDisable(GL_SCISSOR_TEST);
+  scissor_ = {};
   HandOver();  // all of it, so it is filled while the world is set out
   glBindFramebuffer(GL_FRAMEBUFFER, screen);
   glViewport(0, 0, plan.width, plan.height);

@@ -70,6 +70,7 @@ void AddRuns(const std::vector<FacingSet>& sets, uint32_t count, unsigned chosen
 
 void FramePlanner::PlanWorld(FramePlan& plan, const WorldView& view) {
   const glm::mat4 viewProjection =
+      view.crop *
       ViewProjection(view.eye, view.rotation, view.fieldOfView, view.aspect, view.farClip);
   plan.views.back().light = LightOf(viewProjection, view.eye);
   // Nearest first, so the depth test spares the shading of what is hidden (which is most

@@ -7,10 +7,10 @@ namespace {
 struct Preset {
   float renderScale, sceneryDistance, smallestPixels, detailScale;
 };
-// Low, medium, high. Medium draws at full resolution: on a software renderer stretching a
-// smaller picture over the screen costs more than the pixels it saves, until they are a
-// quarter.
-constexpr Preset kPresets[] = {{0.5f, 500, 3, 3}, {1, 900, 1.5f, 2}, {1, 0, 0, 1}};
+// Low, medium, high. Medium draws the world at three quarters of the screen's width and
+// height (some 56 % of its pixels), between low's quarter and high's whole: with two cores
+// a software renderer's time goes on the pixels.
+constexpr Preset kPresets[] = {{0.5f, 500, 3, 3}, {0.75f, 900, 1.5f, 2}, {1, 0, 0, 1}};
 
 }  // namespace
 

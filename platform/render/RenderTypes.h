@@ -100,7 +100,8 @@ struct RenderSettings {
   static inline Color ambientLight{0.5f, 0.5f, 0.5f, 1};
   // Mirrors: live views of the road behind, or (the cheaper choice) their painted glass.
   static inline bool liveMirrors = true;
-  // The view behind is drawn once every this many frames and shown between.
+  // Each mirror's half of the view behind is drawn once every this many frames, the
+  // halves in turn, and shown between; at 1 the whole view is drawn every frame.
   static inline int rearViewEvery = 2;
   // Meshes wholly hidden behind a near solid (a car behind a bus) are left out. Off only to
   // compare pictures with and without.
