@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <sstream>
@@ -79,6 +80,7 @@ class GiftCodeTest : public EngineTest {
     afterFrame = [](float) { Http().Poll(); };
   }
   ~GiftCodeTest() override {
+    if (usesCodeService) GameConfig::Reset();
     SetHttpClient(nullptr);
     fs::remove_all(dir);
   }
@@ -112,8 +114,23 @@ class GiftCodeTest : public EngineTest {
   PopupManager* Popups() const {
     return engine->FindObject("PopupManager")->GetComponent<PopupManager>();
   }
+  // Points this game at the code service at `address` until the test ends.
+  void UseCodeService(const std::string& address) {
+    WriteText(LaunchOptions::dataDir / "config.json",
+              "{ \"codeServiceUrl\": \"" + address + "\" }");
+    GameConfig::SetOverrideDirectory(LaunchOptions::dataDir);
+    usesCodeService = true;
+  }
+  // Frames in real time (the web answers on its own clock) until `done`, at most `frames`.
+  void FramesUntil(const std::function<bool()>& done, int frames, int msEach) {
+    for (int i = 0; i < frames && !done(); ++i) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(msEach));
+    }
+  }
 
   fs::path dir;
+  bool usesCodeService = false;
 };
 
 // ---------------------------------------------------------------- the gift code
@@ -647,30 +664,19 @@ TEST_F(GiftCodeTest, WebCodePaysOnceAtTheRealCodeService) {
   // player claims it before this one presses OK, so the service's refusal is what they see.
   ASSERT_EQ(service.Verb("add MV-8R5Y 300", &said), 0) << said;
   SetHttpClient(MakeCurlHttpClient(2000));
-  WriteText(LaunchOptions::dataDir / "config.json",
-            "{ \"codeServiceUrl\": \"" + service.address() + "\" }");
-  GameConfig::SetOverrideDirectory(LaunchOptions::dataDir);
-  struct Restore {
-    ~Restore() { GameConfig::Reset(); }
-  } restore;
+  UseCodeService(service.address());
   OpenGarage();
   const float money = DataManager::m;
   OpenByTaps();
   const Secret* secret = engine->FindObject("Secret")->GetComponent<Secret>();
-  for (int i = 0; i < 500 && !secret->webCode; ++i) {
-    Frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  FramesUntil([&] { return !!secret->webCode; }, 500, 2);
   ASSERT_TRUE(secret->webCode) << "the service offered the new code";
   httplib::Client other(service.address());
   const auto taken = other.Get("/android-codes?game=vkd&write=1&code=MV-8R5Y");
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->status, 200);
   EXPECT_EQ(Enter("MV-8R5Y"), "VERIFICANDO...");
-  for (int i = 0; i < 500 && Message() == "VERIFICANDO..."; ++i) {
-    Frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  FramesUntil([&] { return Message() != "VERIFICANDO..."; }, 500, 2);
   EXPECT_EQ(Message(), "CÓDIGO JÁ USADO");
   EXPECT_EQ(DataManager::m, money);
   EXPECT_TRUE(DataManager::listCodes.empty());
@@ -698,27 +704,16 @@ TEST_F(GiftCodeTest, ClaimThatTimesOutPaysNothing) {
   LocalSite site;
   site.SetClaimDelay(1200);
   SetHttpClient(MakeCurlHttpClient(400));
-  WriteText(LaunchOptions::dataDir / "config.json",
-            "{ \"codeServiceUrl\": \"" + site.address() + "\" }");
-  GameConfig::SetOverrideDirectory(LaunchOptions::dataDir);
-  struct Restore {
-    ~Restore() { GameConfig::Reset(); }
-  } restore;
+  UseCodeService(site.address());
   OpenGarage();
   const float money = DataManager::m;
   OpenByTaps();
   // The read is quick; the claim's answer comes only after the client gave up on it.
   const Secret* secret = engine->FindObject("Secret")->GetComponent<Secret>();
-  for (int i = 0; i < 300 && !secret->webCode; ++i) {
-    Frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  FramesUntil([&] { return !!secret->webCode; }, 300, 2);
   ASSERT_TRUE(secret->webCode) << "the site offered today's code";
   EXPECT_EQ(Enter("ABC"), "VERIFICANDO...");
-  for (int i = 0; i < 400 && Message() == "VERIFICANDO..."; ++i) {
-    Frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  FramesUntil([&] { return Message() != "VERIFICANDO..."; }, 400, 5);
   EXPECT_EQ(Message(), "SEM CONEXÃO");
   EXPECT_EQ(DataManager::m, money);
   EXPECT_TRUE(DataManager::listCodes.empty());
