@@ -92,10 +92,17 @@ std::string ControlsPage::KeysHint() {
   return hint;
 }
 
-bool ControlsPage::Listening() {
-  if (!Engine::HasCurrent()) return false;
-  const ControlsPage* page = FindComponent<ControlsPage>();
-  return page && page->listening();
+// Every page's wait ends when it is switched off, which an engine's teardown does too, so the
+// count needs no reset of its own between runs.
+int ControlsPage::waitingPages_ = 0;
+
+void ControlsPage::SetWaiting(int action) {
+  waitingPages_ += (action >= 0 ? 1 : 0) - (listening() ? 1 : 0);
+  action_ = action;
+}
+
+void ControlsPage::OnDisable() {
+  if (listening()) SetWaiting(-1);
 }
 
 void ControlsPage::Start() {
@@ -125,7 +132,7 @@ void ControlsPage::Note(const std::string& text) {
 
 void ControlsPage::Listen(int code) {
   if (code < 0 || code >= kRaceActions * KeyBindings::kSlots) return;
-  action_ = code / KeyBindings::kSlots;
+  SetWaiting(code / KeyBindings::kSlots);
   slot_ = code % KeyBindings::kSlots;
   since_ = Engine::Current().frames();
   const std::string action = ActionText(static_cast<RaceAction>(action_));
@@ -136,7 +143,7 @@ void ControlsPage::Listen(int code) {
 }
 
 void ControlsPage::StopListening() {
-  action_ = -1;
+  SetWaiting(-1);
   Refresh();
 }
 
@@ -190,7 +197,7 @@ void ControlsPage::Update() {
 }
 
 void ControlsPage::ResetControls() {
-  action_ = -1;
+  SetWaiting(-1);
   KeyBindings::Current() = KeyBindings::Defaults();
   KeyBindings::SaveCurrent();
   Refresh();
@@ -198,7 +205,7 @@ void ControlsPage::ResetControls() {
 }
 
 void ControlsPage::Close() {
-  action_ = -1;
+  SetWaiting(-1);
   GameObject* holder = FindObject("PopupManager");
   PopupManager* popups = holder ? holder->GetComponent<PopupManager>() : nullptr;
   if (!popups) {

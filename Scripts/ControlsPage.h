@@ -21,6 +21,8 @@ class ControlsPage : public Behaviour {
 
   void Start() override;
   void Update() override;
+  // A page switched off or taken away stops waiting, so the keys go back to the race and menus.
+  void OnDisable() override;
 
   // The slot button's code: action × 3 + slot (0 and 1 the keys, 2 the pad button).
   void Listen(int code);
@@ -29,8 +31,8 @@ class ControlsPage : public Behaviour {
 
   bool listening() const { return action_ >= 0; }
   // Whether a controls page waits for a key now: the race's and the menus' own keys then
-  // leave the key to it.
-  static bool Listening();
+  // leave the key to it. Asked by them every frame, so it is a count, not a search.
+  static bool Listening() { return waitingPages_ > 0; }
 
   // The name on the slot's button ("btKeyThrottle1", "btKeyThrottle2", "btPadThrottle") and
   // on the action's label ("txtThrottle").
@@ -48,10 +50,12 @@ class ControlsPage : public Behaviour {
   void Refresh();
   void Note(const std::string& text);
   void StopListening();
+  void SetWaiting(int action);
   // The key or button pressed this frame for the slot being waited for, else Key::None.
   Key PressedForSlot() const;
 
-  int action_ = -1;  // the action waited for, -1 when none
+  static int waitingPages_;  // pages whose action_ is set
+  int action_ = -1;          // the action waited for, -1 when none; set through SetWaiting
   int slot_ = 0;
   uint64_t since_ = 0;  // the frame the wait began, whose own presses do not count
 };

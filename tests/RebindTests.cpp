@@ -218,6 +218,24 @@ TEST_F(RebindTest, ResetBringsTheDefaultKeysBackAndKeepsThem) {
             KeyBindings::Defaults());
 }
 
+// A page that goes away while it waits (a scene change, the popup closed from outside) must
+// not keep the race's and menus' keys waiting for it.
+TEST_F(RebindTest, APageTakenAwayWhileWaitingGivesTheKeysBack) {
+  OpenControlsInTheGarage();
+  Tap("popupControls/content/btKeyThrottle1");
+  ASSERT_TRUE(ControlsPage::Listening());
+  GameObject* page = At("popupControls");
+  page->SetActive(false);
+  EXPECT_FALSE(ControlsPage::Listening()) << "switched off";
+  page->SetActive(true);
+  Frames(1);
+  Tap("popupControls/content/btKeyBrake1");
+  ASSERT_TRUE(ControlsPage::Listening());
+  engine->Destroy(*page);
+  Frames(1);
+  EXPECT_FALSE(ControlsPage::Listening()) << "destroyed";
+}
+
 // The page is reached and used without a mouse: Tab and the arrows move the ring, Return
 // starts the wait, and the keys that move the ring are the player's to bind meanwhile.
 TEST_F(RebindTest, TheKeysFocusRingReachesEverySlotAndReturnStartsTheWait) {
