@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/render/MaterialLibrary.h"
+#include "platform/render/PictureBatches.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/TextLayout.h"
@@ -49,7 +50,8 @@ size_t FramePlanner::GroupKeyHash::operator()(const GroupKey& k) const {
   return h * 1000003u ^ static_cast<size_t>(k.cull + 1);
 }
 
-FramePlanner::FramePlanner(const MaterialLibrary& materials) : materials_(materials) {}
+FramePlanner::FramePlanner(const MaterialLibrary& materials)
+    : materials_(materials), pictureBatcher_(std::make_unique<PictureBatcher>()) {}
 FramePlanner::~FramePlanner() = default;
 
 void FramePlanner::Build(Engine& engine, int width, int height, PlanTargets& targets,
@@ -263,6 +265,7 @@ void FramePlanner::PlanMainView(FramePlan& plan) {
     PlanPictures(plan);
     PlanWorldText(plan);
     EndPass(plan);
+    pictureBatcher_->Regroup(plan, target);
   }
   const glm::mat4 screen =
       glm::ortho(0.0f, static_cast<float>(width_), 0.0f, static_cast<float>(height_), -1.0f, 1.0f);

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +53,7 @@ class Rect;
 struct MaterialLook;
 class MaterialLibrary;
 struct GlyphQuad;
+class PictureBatcher;
 
 // What a group of meshes needs of its shader, as bits of a variant's key.
 enum MeshVariant : unsigned {
@@ -316,6 +318,7 @@ class FramePlanner {
   std::vector<uint32_t> groupFill_;
   std::unordered_map<GroupKey, uint32_t, GroupKeyHash> groupOf_;
   std::vector<GlyphQuad> glyphs_;
+  std::unique_ptr<PictureBatcher> pictureBatcher_;
   int rearViews_ = 0;
   bool rearDrawn_ = false;  // the mirrors' picture holds a view
   unsigned rearFrames_ = 0;
