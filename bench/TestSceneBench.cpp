@@ -137,6 +137,7 @@ void BM_TestScenePlan(benchmark::State& state) {
   planner.Build(engine, kWidth, kHeight, targets, plan);
   for (auto _ : state) planner.Build(engine, kWidth, kHeight, targets, plan);
   state.counters["batches"] = static_cast<double>(plan.batches.size());
+  state.counters["quads"] = static_cast<double>(plan.quadOwners.size());
   state.counters["groups"] = static_cast<double>(plan.groups.size());
   state.counters["perCopy_ns"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * count,

@@ -462,9 +462,16 @@ class PictureBatchTest : public testing::Test {
         out.push_back(plan_.quadOwners[v / 6].index);
     return out;
   }
-  // Every quad drawn once, in its own texture and at its own place, and every pair that
-  // shares a pixel in its first order.
+  // Every quad on the screen drawn once, in its own texture and at its own place, none
+  // wholly off it (a pixel's rounding aside) drawn, and every pair that shares a pixel in
+  // its first order.
   void ExpectTheSamePicture(const std::vector<Quad>& quads) const {
+    // What lies off the screen draws nothing, whatever its order.
+    auto onScreen = [](Quad q) {
+      return Quad{q.texture, std::max(q.x0, 0.0f), std::max(q.y0, 0.0f),
+                  std::min(q.x1, float(kWidth)), std::min(q.y1, float(kHeight))};
+    };
+    auto shows = [](const Quad& q) { return q.x0 < q.x1 && q.y0 < q.y1; };
     std::vector<int> place(quads.size(), -1);
     int at = 0;
     for (const FlatBatch& b : plan_.batches)
@@ -477,17 +484,22 @@ class PictureBatchTest : public testing::Test {
         EXPECT_EQ(plan_.flatVertices[v].position, glm::vec3(quads[i].x0, quads[i].y0, 0));
         EXPECT_EQ(plan_.flatVertices[v + 2].position, glm::vec3(quads[i].x1, quads[i].y1, 0));
       }
-    ASSERT_EQ(at, static_cast<int>(quads.size()));
-    // What lies off the screen draws nothing, whatever its order.
-    auto onScreen = [](Quad q) {
-      return Quad{q.texture, std::max(q.x0, 0.0f), std::max(q.y0, 0.0f),
-                  std::min(q.x1, float(kWidth)), std::min(q.y1, float(kHeight))};
-    };
+    EXPECT_EQ(plan_.flatVertices.size(), static_cast<size_t>(at) * 6);
+    EXPECT_EQ(plan_.quadOwners.size(), static_cast<size_t>(at));
+    for (size_t i = 0; i < quads.size(); ++i) {
+      const Quad& q = quads[i];
+      if (shows(onScreen(q))) {
+        EXPECT_NE(place[i], -1) << "quad " << i << " on the screen is left out";
+      }
+      if (!shows(onScreen({q.texture, q.x0 - 2, q.y0 - 2, q.x1 + 2, q.y1 + 2}))) {
+        EXPECT_EQ(place[i], -1) << "quad " << i << " off the screen is drawn";
+      }
+    }
     for (size_t i = 0; i < quads.size(); ++i)
       for (size_t j = i + 1; j < quads.size(); ++j) {
         const Quad a = onScreen(quads[i]), b = onScreen(quads[j]);
         const bool share = a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-        if (share) {
+        if (share && shows(a) && shows(b)) {
           EXPECT_LT(place[i], place[j]) << "quads " << i << " and " << j << " overlap";
         }
       }
@@ -545,19 +557,23 @@ TEST_F(PictureBatchTest, ACrowdKeepsTheOrderOfEveryOverlappingPair) {
 }
 
 // A quad with a corner behind the eye may cover any pixel: what comes after it and shares
-// its texture does not move ahead of what lies between them.
+// its texture does not move ahead of what lies between them. One wholly behind the eye, or
+// wholly past the far plane, draws nothing and is left out.
 TEST_F(PictureBatchTest, AQuadReachingBehindTheEyeKeepsEverythingInOrder) {
   plan_.Clear();
   plan_.views.push_back({});
   Pass& pass = plan_.passes.emplace_back();
   pass.kind = PassKind::Pictures;
   pass.transform = glm::perspective(glm::radians(60.0f), float(kWidth) / kHeight, 0.1f, 100.0f);
-  // Looking down -z: a far quad, one that reaches past the eye, and a second far one of the
-  // first one's texture off to the side.
-  const glm::vec3 quads[3][2] = {
-      {{-1, -1, -10}, {1, 1, -10}}, {{-3, -3, 5}, {3, 3, -20}}, {{4, -1, -10}, {6, 1, -10}}};
-  const TextureId textures[3] = {2, 3, 2};
-  for (int i = 0; i < 3; ++i) {
+  // Looking down -z: a far quad, one that reaches past the eye, a second far one of the
+  // first one's texture off to the side, one behind the eye and one past the far plane.
+  const glm::vec3 quads[5][2] = {{{-1, -1, -10}, {1, 1, -10}},
+                                 {{-3, -3, 5}, {3, 3, -20}},
+                                 {{4, -1, -10}, {6, 1, -10}},
+                                 {{-1, -1, 5}, {1, 1, 5}},
+                                 {{-1, -1, -150}, {1, 1, -150}}};
+  const TextureId textures[5] = {2, 3, 2, 2, 3};
+  for (int i = 0; i < 5; ++i) {
     FlatBatch& b = plan_.batches.emplace_back();
     b.texture = textures[i];
     b.firstVertex = static_cast<uint32_t>(plan_.flatVertices.size());
@@ -569,10 +585,11 @@ TEST_F(PictureBatchTest, AQuadReachingBehindTheEyeKeepsEverythingInOrder) {
     b.vertexCount = 6;
     plan_.quadOwners.push_back({static_cast<uint32_t>(i), 1});
   }
-  pass.batchCount = 3;
+  pass.batchCount = 5;
   batcher_.Regroup(plan_, {kWidth, kHeight});
   EXPECT_EQ(Order(), (std::vector<uint32_t>{0, 1, 2}));
   EXPECT_EQ(plan_.batches.size(), 3u);
+  EXPECT_EQ(plan_.flatVertices.size(), 3u * 6);
 }
 
 }  // namespace

@@ -8,16 +8,27 @@ namespace motovia {
 // A quad's corners through the pass's transform, as whole squares of the screen, with a
 // pixel to spare each side for the rasteriser's rounding and the samples of a multisampled
 // screen. A corner at or behind the eye's plane leaves its projection unbounded: the whole
-// screen. Wholly off the screen, no squares (it draws no pixel).
+// screen. None when the quad draws no pixel: all its corners beyond one side of the view
+// volume (off the screen, behind the eye, past the far plane).
 PictureBatcher::Cells PictureBatcher::CellsOf(const FlatVertex* quad, const glm::mat4& transform,
                                               glm::vec2 target) const {
-  const Cells all{0, 0, columns_, rows_};
-  glm::vec2 low(INFINITY), high(-INFINITY);
+  glm::vec4 clip[4];
   // The six vertices are two triangles, a b c and a c d.
-  for (const int corner : {0, 1, 2, 5}) {
-    const glm::vec4 clip = transform * glm::vec4(quad[corner].position, 1);
-    if (!(clip.w > 1e-6f)) return all;
-    const glm::vec2 pixels = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * target;
+  const int corners[4] = {0, 1, 2, 5};
+  for (int i = 0; i < 4; ++i) clip[i] = transform * glm::vec4(quad[corners[i]].position, 1);
+  auto allOutside = [&](auto&& outside) {
+    for (const glm::vec4& c : clip)
+      if (!outside(c)) return false;
+    return true;
+  };
+  if (allOutside([](glm::vec4 c) { return c.w <= 0; }) ||
+      allOutside([](glm::vec4 c) { return c.z > c.w; }) ||
+      allOutside([](glm::vec4 c) { return c.z < -c.w; }))
+    return {0, 0, 0, 0};
+  glm::vec2 low(INFINITY), high(-INFINITY);
+  for (const glm::vec4& c : clip) {
+    if (!(c.w > 1e-6f)) return {0, 0, columns_, rows_};
+    const glm::vec2 pixels = (glm::vec2(c) / c.w * 0.5f + 0.5f) * target;
     low = glm::min(low, pixels);
     high = glm::max(high, pixels);
   }
@@ -47,7 +58,7 @@ uint32_t PictureBatcher::LaneOf(const FlatBatch& batch) {
 void PictureBatcher::Regroup(FramePlan& plan, glm::vec2 target) {
   Pass& pass = plan.passes.back();
   const uint32_t endBatch = pass.firstBatch + pass.batchCount;
-  if (pass.batchCount < 2) return;
+  if (pass.batchCount == 0) return;
   const uint32_t firstVertex = plan.batches[pass.firstBatch].firstVertex;
   const auto vertexCount = static_cast<uint32_t>(plan.flatVertices.size()) - firstVertex;
   const uint32_t firstQuad = firstVertex / 6, quads = vertexCount / 6;
@@ -65,6 +76,10 @@ void PictureBatcher::Regroup(FramePlan& plan, glm::vec2 target) {
     const uint32_t lane = LaneOf(batch);
     for (uint32_t v = batch.firstVertex; v < batch.firstVertex + batch.vertexCount; v += 6) {
       const Cells c = CellsOf(&plan.flatVertices[v], pass.transform, target);
+      if (c.x0 == c.x1) {  // it draws nothing: left out
+        quadBatch_[v / 6 - firstQuad] = kLeftOut;
+        continue;
+      }
       // It goes after the last batch that draws in any of its squares.
       uint32_t after = 0;
       for (int y = c.y0; y < c.y1; ++y) {
@@ -102,16 +117,20 @@ void PictureBatcher::Regroup(FramePlan& plan, glm::vec2 target) {
     fill_[i] = at;
     at += merged_[i].vertexCount;
   }
-  vertices_.resize(vertexCount);
-  owners_.resize(quads);
+  const uint32_t kept = at - firstVertex;
+  vertices_.resize(kept);
+  owners_.resize(kept / 6);
   for (uint32_t q = 0; q < quads; ++q) {
+    if (quadBatch_[q] == kLeftOut) continue;
     const uint32_t to = fill_[quadBatch_[q]];
     fill_[quadBatch_[q]] += 6;
     std::copy_n(&plan.flatVertices[firstVertex + q * 6], 6, &vertices_[to - firstVertex]);
     owners_[(to - firstVertex) / 6] = plan.quadOwners[firstQuad + q];
   }
-  std::copy(vertices_.begin(), vertices_.end(), plan.flatVertices.begin() + firstVertex);
-  std::copy(owners_.begin(), owners_.end(), plan.quadOwners.begin() + firstQuad);
+  plan.flatVertices.resize(firstVertex);
+  plan.flatVertices.insert(plan.flatVertices.end(), vertices_.begin(), vertices_.end());
+  plan.quadOwners.resize(firstQuad);
+  plan.quadOwners.insert(plan.quadOwners.end(), owners_.begin(), owners_.end());
   plan.batches.resize(pass.firstBatch);
   plan.batches.insert(plan.batches.end(), merged_.begin(), merged_.end());
   pass.batchCount = static_cast<uint32_t>(merged_.size());

@@ -26,6 +26,8 @@ class PictureBatcher {
   // plan), drawn with its transform into a picture of target pixels, into the fewest
   // batches that keep every pair of quads that may share a pixel in its order. Batches
   // keep their texture, coverage and scissor; within a batch the quads keep their order.
+  // Quads that draw no pixel (wholly off the screen, behind the eye or past the far
+  // plane) are left out, so their vertices are neither sent nor transformed.
   void Regroup(FramePlan& plan, glm::vec2 target);
 
  private:
@@ -46,6 +48,7 @@ class PictureBatcher {
   Cells CellsOf(const FlatVertex* quad, const glm::mat4& transform, glm::vec2 target) const;
   uint32_t LaneOf(const FlatBatch& batch);
 
+  static constexpr uint32_t kLeftOut = ~0u;
   int columns_ = 0, rows_ = 0;
   // For each square, one past the last new batch that draws there (0: none yet).
   std::vector<uint32_t> drawnUpTo_;
