@@ -244,15 +244,7 @@ void FramePlanner::PlanMainView(FramePlan& plan) {
     const Transform& ct = camera_->transform();
     const Vector3 eye = ct.position() + ct.rotation() * camera_->viewOffset;
     const glm::vec2 target(plan.worldWidth, viewHeight_);
-    // Far to near along the view, so nearer pictures blend over farther ones: by depth
-    // rather than distance, so a needle off to the side of its panel's middle is still
-    // in front of the panel.
-    const Vector3 viewForward = ct.forward();
-    std::stable_sort(sprites_.begin(), sprites_.end(),
-                     [&](const SpriteDraw& a, const SpriteDraw& b) {
-                       return glm::dot(glm::vec3(a.model[3]) - eye, viewForward) >
-                              glm::dot(glm::vec3(b.model[3]) - eye, viewForward);
-                     });
+    SortFarToNear(eye, ct.forward());
     const glm::mat4 viewProjection =
         ViewProjection(eye, ct.rotation(), viewFieldOfView_, aspect_, camera_->farClip);
     for (SpriteDraw& d : sprites_) d.large = SeenLarge(d, viewProjection, target);

@@ -283,6 +283,7 @@ class FramePlanner {
   void EmitGroups(FramePlan& plan, bool sky);
 
   // PlanPictures.cpp: the scene's pictures and 3D text.
+  void SortFarToNear(Vector3 eye, Vector3 forward);
   bool SeenLarge(const SpriteDraw& d, const glm::mat4& viewProjection, glm::vec2 target);
   void PlanCover(FramePlan& plan, const glm::mat4& viewProjection, Vector3 eye);
   void PlanPictures(FramePlan& plan);
@@ -312,6 +313,8 @@ class FramePlanner {
   Scissor scissor_;  // the one the next flat quads are drawn under
   std::vector<MeshDraw> meshes_;
   std::vector<SpriteDraw> sprites_;
+  std::vector<std::pair<float, uint32_t>> spriteOrder_;  // depth along the view, place met
+  std::vector<SpriteDraw> sortedSprites_;
   std::vector<TextDraw> texts_;
   std::vector<Kept> kept_;
   std::vector<GroupScratch> groupScratch_;

@@ -33,6 +33,26 @@ constexpr Vector2 kOutlineSteps[] = {{0.8f, 0.8f}, {-0.8f, 0.8f}, {-0.8f, -0.8f}
 
 }  // namespace
 
+// Far to near along the view, so nearer pictures blend over farther ones: by depth rather
+// than distance, so a needle off to the side of its panel's middle is still in front of the
+// panel. Pictures at the same depth keep the order they were met in. Each depth is worked
+// out once and the pictures moved once: a crowd of copies has tens of thousands.
+void FramePlanner::SortFarToNear(Vector3 eye, Vector3 forward) {
+  spriteOrder_.resize(sprites_.size());
+  for (size_t i = 0; i < sprites_.size(); ++i) {
+    const float depth = glm::dot(glm::vec3(sprites_[i].model[3]) - eye, forward);
+    // A place that is not a number goes nearest, where it cannot upset the sort.
+    spriteOrder_[i] = {std::isnan(depth) ? -INFINITY : depth, static_cast<uint32_t>(i)};
+  }
+  std::sort(spriteOrder_.begin(), spriteOrder_.end(),
+            [](const std::pair<float, uint32_t>& a, const std::pair<float, uint32_t>& b) {
+              return a.first > b.first || (a.first == b.first && a.second < b.second);
+            });
+  sortedSprites_.clear();
+  for (const auto& [depth, i] : spriteOrder_) sortedSprites_.push_back(sprites_[i]);
+  sprites_.swap(sortedSprites_);
+}
+
 // Whether a picture is seen no smaller than a quarter of its size, so that it is drawn
 // from the mip levels its core and visible part allow for (not when it lies behind the
 // eye or edge on).
