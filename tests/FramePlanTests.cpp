@@ -424,6 +424,80 @@ TEST_F(FramePlanTest, ASettledScenesPlansReuseTheirRoom) {
   EXPECT_GT(plan_.groups.size(), 0u);
 }
 
+// Dials with a needle over each, at their own depths, side by side on the screen: however
+// many, their pictures come in two batches, every needle right over its own dial. A dial
+// laid nearer over one of them comes after that one's needle, in a batch of its own.
+TEST_F(FramePlanTest, SideBySidePicturesShareBatchesAndAnOverlapKeepsItsOrder) {
+  const std::string dir = PrepareScenes("plan", {});
+  Json objects = Json::array();
+  objects.push_back({{"name", "camera"},
+                     {"components", Json::array({{{"type", "Camera"}, {"fieldOfView", 60}}})}});
+  // 623 pixels a metre at 1 m (360 / tan 30 degrees): a unit dial at 10 m is 62 pixels
+  // across, and its neighbours' middles lie 140 and 150 pixels off.
+  constexpr int kColumns = 8, kRows = 4;
+  auto dial = [](const std::string& name, float px, float py, float z) {
+    const float metres = z / 623.5f;
+    Json needle = {
+        {"name", name + "needle"},
+        {"position", {0, 0, -0.01}},
+        {"scale", {0.2, 0.8, 1}},
+        {"components", Json::array({{{"type", "SpriteRenderer"}, {"picture", "cockpitNeedle"}}})}};
+    return Json{
+        {"name", name},
+        {"position", {(px - kWidth / 2) * metres, (py - kHeight / 2) * metres, z}},
+        {"components", Json::array({{{"type", "SpriteRenderer"}, {"picture", "cockpitPanel"}}})},
+        {"children", Json::array({needle})}};
+  };
+  for (int i = 0; i < kColumns * kRows; ++i)
+    objects.push_back(dial("dial" + std::to_string(i), 150.0f + 140.0f * (i % kColumns),
+                           135.0f + 150.0f * (i / kColumns), 10 + 0.25f * i));
+  // Nearer than every other, over the farthest one's needle.
+  const Json over = dial("over", 150 + 140.0f * 7, 135 + 150.0f * 3, 9);
+  std::ofstream(dir + "/dials.json") << Json{{"name", "dials"}, {"objects", objects}}.dump();
+  objects.push_back(over);
+  std::ofstream(dir + "/over.json") << Json{{"name", "over"}, {"objects", objects}}.dump();
+  engine.reset();
+  engine = std::make_unique<Engine>(EngineOptions{dir});
+
+  ASSERT_TRUE(engine->LoadSceneNow("dials"));
+  Frames(1);
+  Plan();
+  const View* main = plan_.FindView(ViewKind::Main);
+  ASSERT_NE(main, nullptr);
+  const Pass* pictures = plan_.FindPass(*main, PassKind::Pictures);
+  ASSERT_NE(pictures, nullptr);
+  EXPECT_EQ(pictures->batchCount, 2u);
+  std::vector<ObjectId> owners = QuadOwners(PassKind::Pictures);
+  ASSERT_EQ(owners.size(), 2u * kColumns * kRows);
+  // The dials first, each needle in the same place of the second batch as its dial in the
+  // first.
+  std::map<uint32_t, const GameObject*> byIndex;
+  for (const GameObject* root : engine->roots()) {
+    byIndex[root->id().index] = root;
+    for (const Transform* child : root->transform().children())
+      byIndex[child->gameObject().id().index] = &child->gameObject();
+  }
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    const GameObject* d = byIndex.at(owners[i].index);
+    const GameObject* n = byIndex.at(owners[kColumns * kRows + i].index);
+    EXPECT_EQ(d->name().find("needle"), std::string::npos) << d->name();
+    EXPECT_EQ(n->name(), d->name() + "needle");
+  }
+
+  ASSERT_TRUE(engine->LoadSceneNow("over"));
+  Frames(1);
+  Plan();
+  pictures = plan_.FindPass(*plan_.FindView(ViewKind::Main), PassKind::Pictures);
+  EXPECT_EQ(pictures->batchCount, 4u);  // and its own needle over it, after it
+  owners = QuadOwners(PassKind::Pictures);
+  const ObjectId covered = engine->FindObject("dial31needle")->id();
+  const ObjectId cover = engine->FindObject("over")->id();
+  const auto at = [&](ObjectId id) { return std::find(owners.begin(), owners.end(), id); };
+  ASSERT_NE(at(covered), owners.end());
+  ASSERT_NE(at(cover), owners.end());
+  EXPECT_LT(at(covered), at(cover));
+}
+
 // Quads laid straight on a screen of kWidth x kHeight pixels, for the batcher alone: each a
 // rectangle of pixels in a texture, its owner's index its place in the order drawn.
 class PictureBatchTest : public testing::Test {
