@@ -526,6 +526,7 @@ class PictureBatchTest : public testing::Test {
       plan_.quadOwners.push_back({static_cast<uint32_t>(i), 1});
     }
     pass.batchCount = static_cast<uint32_t>(plan_.batches.size());
+    runs_ = plan_.batches.size();
     batcher_.Regroup(plan_, {kWidth, kHeight});
   }
   // The quads' indices in the order they are now drawn, and each one's texture as drawn.
@@ -581,11 +582,12 @@ class PictureBatchTest : public testing::Test {
 
   FramePlan plan_;
   PictureBatcher batcher_;
+  size_t runs_ = 0;  // the batches drawing them in their order takes: one a run of a texture
 };
 
 // However many copies of a two-picture instrument lie side by side, they come in two
 // batches, every needle after its dial; a dial laid over a needle of another copy still
-// comes after it, in a batch of its own.
+// comes after it, in a batch of its own; a run of one texture over itself stays one batch.
 TEST_F(PictureBatchTest, CopiesSideBySideShareBatchesAndOverlapsKeepTheirOrder) {
   constexpr TextureId kDial = 5, kNeedle = 6;
   std::vector<Quad> copies;
@@ -608,6 +610,13 @@ TEST_F(PictureBatchTest, CopiesSideBySideShareBatchesAndOverlapsKeepTheirOrder) 
   EXPECT_EQ(Order(), (std::vector<uint32_t>{0, 3, 1, 2}));
   EXPECT_EQ(plan_.batches.size(), 3u);
   ExpectTheSamePicture(stacked);
+
+  // Letters and their outlines, one over the other in one texture: one batch, in order.
+  std::vector<Quad> text;
+  for (int i = 0; i < 12; ++i) text.push_back({kNeedle, 300.0f + 7 * i, 300, 312.0f + 7 * i, 320});
+  Lay(text);
+  EXPECT_EQ(plan_.batches.size(), 1u);
+  EXPECT_EQ(Order(), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
 // A crowd of pictures of a few textures at random places and sizes, some larger than the
@@ -627,6 +636,7 @@ TEST_F(PictureBatchTest, ACrowdKeepsTheOrderOfEveryOverlappingPair) {
     Lay(crowd);
     ExpectTheSamePicture(crowd);
     EXPECT_LT(plan_.batches.size(), crowd.size() / 2) << "layout " << layout;
+    EXPECT_LE(plan_.batches.size(), runs_) << "layout " << layout;
   }
 }
 

@@ -80,15 +80,16 @@ void PictureBatcher::Regroup(FramePlan& plan, glm::vec2 target) {
         quadBatch_[v / 6 - firstQuad] = kLeftOut;
         continue;
       }
-      // It goes after the last batch that draws in any of its squares.
-      uint32_t after = 0;
+      // It goes at the end of the last batch that draws in any of its squares, or of a later
+      // one: after everything drawn there so far.
+      uint32_t upTo = 0;
       for (int y = c.y0; y < c.y1; ++y) {
         const uint32_t* row = &drawnUpTo_[static_cast<size_t>(y) * static_cast<size_t>(columns_)];
-        for (int x = c.x0; x < c.x1; ++x) after = std::max(after, row[x]);
+        for (int x = c.x0; x < c.x1; ++x) upTo = std::max(upTo, row[x]);
       }
       // Into the first of its texture's batches from there, or a new one at the end.
       std::vector<uint32_t>& own = lanes_[lane].batches;
-      const auto it = std::lower_bound(own.begin(), own.end(), after);
+      const auto it = std::lower_bound(own.begin(), own.end(), upTo == 0 ? 0 : upTo - 1);
       uint32_t into = 0;
       if (it != own.end()) {
         into = *it;
