@@ -23,7 +23,8 @@
 //     d transparent world: the world draws nothing blended of its own (what is see-through
 //       in the scene is a picture), so this pass stays empty
 //     e cockpit pictures: the scene's pictures, far to near, blended, the live mirrors'
-//       glass over their frames; then the 3D text
+//       glass over their frames; then the 3D text; batched by texture wherever that
+//       changes the order of no two that overlap on the screen (see PictureBatcher)
 //   3 the reduced-size world stretched over the screen
 //   4 canvas: the user interface's layers bottom first, in screen pixels, the dimming
 //     under the top popup before it, the keys' focus ring over everything

@@ -101,8 +101,10 @@ void FramePlanner::PlanCover(FramePlan& plan, const glm::mat4& viewProjection, V
 
 // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are hidden
 // by the world but not by each other: far to near, each over the last, so a needle a hair
-// in front of its dial always shows. One batch for each run of the same picture: the lit
-// program's work is wasted on them, and the cockpit covers much of the screen.
+// in front of its dial always shows. Flat batches rather than the lit program, whose work is
+// wasted on them while the cockpit covers much of the screen; once the pass is planned,
+// PictureBatcher gathers the pictures that share no pixels into as few batches as their
+// overlaps allow.
 void FramePlanner::PlanPictures(FramePlan& plan) {
   for (const SpriteDraw& d : sprites_) {
     // The picture spans the unit square round the object's origin, facing -z.
