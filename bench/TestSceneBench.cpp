@@ -48,6 +48,14 @@ TestScene* MakeCopies(Engine& engine, benchmark::State& state, int object, int m
   return scene;
 }
 
+// The time of an iteration divided among the copies, and which copies they were.
+void ReportPerCopy(benchmark::State& state, int object, int count) {
+  state.counters["perCopy_ns"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetLabel(std::string(kObjects[object]) + " " + std::to_string(count));
+}
+
 void BM_TestScene(benchmark::State& state) {
   const int object = static_cast<int>(state.range(0));
   const int material = static_cast<int>(state.range(1));
@@ -108,10 +116,7 @@ void BM_TestSceneStep(benchmark::State& state) {
   for (int i = 0; i < 2; ++i) engine.Step(1.0f / 60);
   for (auto _ : state) engine.Step(1.0f / 60);
   state.counters["objects"] = static_cast<double>(engine.liveObjectCount());
-  state.counters["perCopy_ns"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * count,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.SetLabel(std::string(kObjects[object]) + " " + std::to_string(count));
+  ReportPerCopy(state, object, count);
 }
 BENCHMARK(BM_TestSceneStep)
     ->ArgsProduct({{0, 1, 2}, {100, 1000, 5000, 20000}})
@@ -139,10 +144,7 @@ void BM_TestScenePlan(benchmark::State& state) {
   state.counters["batches"] = static_cast<double>(plan.batches.size());
   state.counters["quads"] = static_cast<double>(plan.quadOwners.size());
   state.counters["groups"] = static_cast<double>(plan.groups.size());
-  state.counters["perCopy_ns"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * count,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.SetLabel(std::string(kObjects[object]) + " " + std::to_string(count));
+  ReportPerCopy(state, object, count);
 }
 BENCHMARK(BM_TestScenePlan)
     ->ArgsProduct({{0, 1, 2}, {100, 1000, 5000, 20000}})
