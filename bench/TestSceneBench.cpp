@@ -2,7 +2,8 @@
 // 1280 x 720, waiting for the frame to finish) with 100 to 20,000 copies of each test object
 // in each test material, so the growth of the cost with the work can be read off. The median
 // of the frames is the figure; meshes, triangles and draw calls go beside it. Beside it, the
-// engine's step alone with the same copies (no drawing, no GL), the logic's share of the frame.
+// engine's step alone with the same copies (no drawing, no GL), the logic's share of the frame,
+// and the frame's setting out alone (the plan, no GL), the renderer's own work on the CPU.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,8 +16,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/desktop/OffscreenContext.h"
+#include "platform/render/FramePlan.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/MaterialLibrary.h"
 
 namespace motovia {
 namespace {
@@ -43,6 +46,14 @@ TestScene* MakeCopies(Engine& engine, benchmark::State& state, int object, int m
   scene->SetCount(count);
   scene->Create();
   return scene;
+}
+
+// The time of an iteration divided among the copies, and which copies they were.
+void ReportPerCopy(benchmark::State& state, int object, int count) {
+  state.counters["perCopy_ns"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetLabel(std::string(kObjects[object]) + " " + std::to_string(count));
 }
 
 void BM_TestScene(benchmark::State& state) {
@@ -105,14 +116,39 @@ void BM_TestSceneStep(benchmark::State& state) {
   for (int i = 0; i < 2; ++i) engine.Step(1.0f / 60);
   for (auto _ : state) engine.Step(1.0f / 60);
   state.counters["objects"] = static_cast<double>(engine.liveObjectCount());
-  state.counters["perCopy_ns"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * count,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.SetLabel(std::string(kObjects[object]) + " " + std::to_string(count));
+  ReportPerCopy(state, object, count);
 }
 BENCHMARK(BM_TestSceneStep)
     ->ArgsProduct({{0, 1, 2}, {100, 1000, 5000, 20000}})
     ->Unit(benchmark::kMicrosecond);
+
+// The frame plan alone with the copies made as above, at 1280 x 720 with nothing else
+// drawing: what setting out a frame costs the renderer per copy, before any GL.
+void BM_TestScenePlan(benchmark::State& state) {
+  const int object = static_cast<int>(state.range(0));
+  const int count = static_cast<int>(state.range(1));
+  ResetProgramState();
+  Engine engine({fs::path(MOTOVIA_SCENES_DIR), false, kWidth, kHeight});
+  if (!MakeCopies(engine, state, object, 0, count)) return;
+  for (int i = 0; i < 2; ++i) engine.Step(1.0f / 60);
+  struct AnyTarget : PlanTargets {
+    bool ReducedWorld(int, int) override { return true; }
+    bool RearPicture() override { return true; }
+  } targets;
+  const MaterialLibrary materials =
+      MaterialLibrary::Load(fs::path(MOTOVIA_SCENES_DIR) / "resources" / "materials.json");
+  FramePlanner planner(materials);
+  FramePlan plan;
+  planner.Build(engine, kWidth, kHeight, targets, plan);
+  for (auto _ : state) planner.Build(engine, kWidth, kHeight, targets, plan);
+  state.counters["batches"] = static_cast<double>(plan.batches.size());
+  state.counters["quads"] = static_cast<double>(plan.quadOwners.size());
+  state.counters["groups"] = static_cast<double>(plan.groups.size());
+  ReportPerCopy(state, object, count);
+}
+BENCHMARK(BM_TestScenePlan)
+    ->ArgsProduct({{0, 1, 2}, {100, 1000, 5000, 20000}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace motovia

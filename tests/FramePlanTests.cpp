@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/core/LaunchOptions.h"
 #include "platform/render/FramePlan.h"
 #include "platform/render/MaterialLibrary.h"
+#include "platform/render/PictureBatches.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Label.h"
@@ -420,6 +422,258 @@ TEST_F(FramePlanTest, ASettledScenesPlansReuseTheirRoom) {
   for (int i = 0; i < 20; ++i) Plan();
   EXPECT_EQ(room(), settled);
   EXPECT_GT(plan_.groups.size(), 0u);
+}
+
+// Dials with a needle over each, at their own depths, side by side on the screen: however
+// many, their pictures come in two batches, every needle right over its own dial. A dial
+// laid nearer over one of them comes after that one's needle, in a batch of its own.
+TEST_F(FramePlanTest, SideBySidePicturesShareBatchesAndAnOverlapKeepsItsOrder) {
+  const std::string dir = PrepareScenes("plan", {});
+  Json objects = Json::array();
+  objects.push_back({{"name", "camera"},
+                     {"components", Json::array({{{"type", "Camera"}, {"fieldOfView", 60}}})}});
+  // 623 pixels a metre at 1 m (360 / tan 30 degrees): a unit dial at 10 m is 62 pixels
+  // across, and its neighbours' middles lie 140 and 150 pixels off.
+  constexpr int kColumns = 8, kRows = 4;
+  auto dial = [](const std::string& name, float px, float py, float z) {
+    const float metres = z / 623.5f;
+    Json needle = {
+        {"name", name + "needle"},
+        {"position", {0, 0, -0.01}},
+        {"scale", {0.2, 0.8, 1}},
+        {"components", Json::array({{{"type", "SpriteRenderer"}, {"picture", "cockpitNeedle"}}})}};
+    return Json{
+        {"name", name},
+        {"position", {(px - kWidth / 2) * metres, (py - kHeight / 2) * metres, z}},
+        {"components", Json::array({{{"type", "SpriteRenderer"}, {"picture", "cockpitPanel"}}})},
+        {"children", Json::array({needle})}};
+  };
+  for (int i = 0; i < kColumns * kRows; ++i)
+    objects.push_back(dial("dial" + std::to_string(i), 150.0f + 140.0f * (i % kColumns),
+                           135.0f + 150.0f * (i / kColumns), 10 + 0.25f * i));
+  // Nearer than every other, over the farthest one's needle.
+  const Json over = dial("over", 150 + 140.0f * 7, 135 + 150.0f * 3, 9);
+  std::ofstream(dir + "/dials.json") << Json{{"name", "dials"}, {"objects", objects}}.dump();
+  objects.push_back(over);
+  std::ofstream(dir + "/over.json") << Json{{"name", "over"}, {"objects", objects}}.dump();
+  engine.reset();
+  engine = std::make_unique<Engine>(EngineOptions{dir});
+
+  ASSERT_TRUE(engine->LoadSceneNow("dials"));
+  Frames(1);
+  Plan();
+  const View* main = plan_.FindView(ViewKind::Main);
+  ASSERT_NE(main, nullptr);
+  const Pass* pictures = plan_.FindPass(*main, PassKind::Pictures);
+  ASSERT_NE(pictures, nullptr);
+  EXPECT_EQ(pictures->batchCount, 2u);
+  std::vector<ObjectId> owners = QuadOwners(PassKind::Pictures);
+  ASSERT_EQ(owners.size(), 2u * kColumns * kRows);
+  // The dials first, each needle in the same place of the second batch as its dial in the
+  // first.
+  std::map<uint32_t, const GameObject*> byIndex;
+  for (const GameObject* root : engine->roots()) {
+    byIndex[root->id().index] = root;
+    for (const Transform* child : root->transform().children())
+      byIndex[child->gameObject().id().index] = &child->gameObject();
+  }
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    const GameObject* d = byIndex.at(owners[i].index);
+    const GameObject* n = byIndex.at(owners[kColumns * kRows + i].index);
+    EXPECT_EQ(d->name().find("needle"), std::string::npos) << d->name();
+    EXPECT_EQ(n->name(), d->name() + "needle");
+  }
+
+  ASSERT_TRUE(engine->LoadSceneNow("over"));
+  Frames(1);
+  Plan();
+  pictures = plan_.FindPass(*plan_.FindView(ViewKind::Main), PassKind::Pictures);
+  EXPECT_EQ(pictures->batchCount, 4u);  // and its own needle over it, after it
+  owners = QuadOwners(PassKind::Pictures);
+  const ObjectId covered = engine->FindObject("dial31needle")->id();
+  const ObjectId cover = engine->FindObject("over")->id();
+  const auto at = [&](ObjectId id) { return std::find(owners.begin(), owners.end(), id); };
+  ASSERT_NE(at(covered), owners.end());
+  ASSERT_NE(at(cover), owners.end());
+  EXPECT_LT(at(covered), at(cover));
+}
+
+// Quads laid straight on a screen of kWidth x kHeight pixels, for the batcher alone: each a
+// rectangle of pixels in a texture, its owner's index its place in the order drawn.
+class PictureBatchTest : public testing::Test {
+ protected:
+  struct Quad {
+    TextureId texture;
+    float x0, y0, x1, y1;
+  };
+  void Lay(const std::vector<Quad>& quads) {
+    plan_.Clear();
+    plan_.views.push_back({});
+    Pass& pass = plan_.passes.emplace_back();
+    pass.kind = PassKind::Pictures;
+    pass.transform = glm::ortho(0.0f, float(kWidth), 0.0f, float(kHeight), -1.0f, 1.0f);
+    for (size_t i = 0; i < quads.size(); ++i) {
+      const Quad& q = quads[i];
+      if (plan_.batches.empty() || plan_.batches.back().texture != q.texture) {
+        FlatBatch& b = plan_.batches.emplace_back();
+        b.texture = q.texture;
+        b.firstVertex = static_cast<uint32_t>(plan_.flatVertices.size());
+      }
+      const glm::vec3 a{q.x0, q.y0, 0}, b{q.x1, q.y0, 0}, c{q.x1, q.y1, 0}, d{q.x0, q.y1, 0};
+      for (const glm::vec3& p : {a, b, c, a, c, d})
+        plan_.flatVertices.push_back({p, {0, 0}, glm::vec4(1)});
+      plan_.batches.back().vertexCount += 6;
+      plan_.quadOwners.push_back({static_cast<uint32_t>(i), 1});
+    }
+    pass.batchCount = static_cast<uint32_t>(plan_.batches.size());
+    runs_ = plan_.batches.size();
+    batcher_.Regroup(plan_, {kWidth, kHeight});
+  }
+  // The quads' indices in the order they are now drawn, and each one's texture as drawn.
+  std::vector<uint32_t> Order() const {
+    std::vector<uint32_t> out;
+    for (const FlatBatch& b : plan_.batches)
+      for (uint32_t v = b.firstVertex; v < b.firstVertex + b.vertexCount; v += 6)
+        out.push_back(plan_.quadOwners[v / 6].index);
+    return out;
+  }
+  // Every quad on the screen drawn once, in its own texture and at its own place, none
+  // wholly off it (a pixel's rounding aside) drawn, and every pair that shares a pixel in
+  // its first order.
+  void ExpectTheSamePicture(const std::vector<Quad>& quads) const {
+    // What lies off the screen draws nothing, whatever its order.
+    auto onScreen = [](Quad q) {
+      return Quad{q.texture, std::max(q.x0, 0.0f), std::max(q.y0, 0.0f),
+                  std::min(q.x1, float(kWidth)), std::min(q.y1, float(kHeight))};
+    };
+    auto shows = [](const Quad& q) { return q.x0 < q.x1 && q.y0 < q.y1; };
+    std::vector<int> place(quads.size(), -1);
+    int at = 0;
+    for (const FlatBatch& b : plan_.batches)
+      for (uint32_t v = b.firstVertex; v < b.firstVertex + b.vertexCount; v += 6, ++at) {
+        const uint32_t i = plan_.quadOwners[v / 6].index;
+        ASSERT_LT(i, quads.size());
+        EXPECT_EQ(place[i], -1) << "quad " << i << " twice";
+        place[i] = at;
+        EXPECT_EQ(b.texture, quads[i].texture) << "quad " << i;
+        EXPECT_EQ(plan_.flatVertices[v].position, glm::vec3(quads[i].x0, quads[i].y0, 0));
+        EXPECT_EQ(plan_.flatVertices[v + 2].position, glm::vec3(quads[i].x1, quads[i].y1, 0));
+      }
+    EXPECT_EQ(plan_.flatVertices.size(), static_cast<size_t>(at) * 6);
+    EXPECT_EQ(plan_.quadOwners.size(), static_cast<size_t>(at));
+    for (size_t i = 0; i < quads.size(); ++i) {
+      const Quad& q = quads[i];
+      if (shows(onScreen(q))) {
+        EXPECT_NE(place[i], -1) << "quad " << i << " on the screen is left out";
+      }
+      if (!shows(onScreen({q.texture, q.x0 - 2, q.y0 - 2, q.x1 + 2, q.y1 + 2}))) {
+        EXPECT_EQ(place[i], -1) << "quad " << i << " off the screen is drawn";
+      }
+    }
+    for (size_t i = 0; i < quads.size(); ++i)
+      for (size_t j = i + 1; j < quads.size(); ++j) {
+        const Quad a = onScreen(quads[i]), b = onScreen(quads[j]);
+        const bool share = a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+        if (share && shows(a) && shows(b)) {
+          EXPECT_LT(place[i], place[j]) << "quads " << i << " and " << j << " overlap";
+        }
+      }
+  }
+
+  FramePlan plan_;
+  PictureBatcher batcher_;
+  size_t runs_ = 0;  // the batches drawing them in their order takes: one a run of a texture
+};
+
+// However many copies of a two-picture instrument lie side by side, they come in two
+// batches, every needle after its dial; a dial laid over a needle of another copy still
+// comes after it, in a batch of its own; a run of one texture over itself stays one batch.
+TEST_F(PictureBatchTest, CopiesSideBySideShareBatchesAndOverlapsKeepTheirOrder) {
+  constexpr TextureId kDial = 5, kNeedle = 6;
+  std::vector<Quad> copies;
+  for (int row = 0; row < 18; ++row)
+    for (int column = 0; column < 32; ++column) {
+      const float x = 40.0f * column + 5, y = 40.0f * row + 5;
+      copies.push_back({kDial, x, y, x + 20, y + 20});
+      copies.push_back({kNeedle, x + 8, y + 2, x + 12, y + 18});
+    }
+  Lay(copies);
+  EXPECT_EQ(plan_.passes.back().batchCount, 2u);
+  EXPECT_EQ(plan_.batches.size(), 2u);
+  ExpectTheSamePicture(copies);
+
+  const std::vector<Quad> stacked = {{kDial, 100, 100, 200, 200},
+                                     {kNeedle, 140, 100, 160, 200},
+                                     {kDial, 150, 150, 250, 250},
+                                     {kDial, 600, 100, 700, 200}};
+  Lay(stacked);
+  EXPECT_EQ(Order(), (std::vector<uint32_t>{0, 3, 1, 2}));
+  EXPECT_EQ(plan_.batches.size(), 3u);
+  ExpectTheSamePicture(stacked);
+
+  // Letters and their outlines, one over the other in one texture: one batch, in order.
+  std::vector<Quad> text;
+  for (int i = 0; i < 12; ++i) text.push_back({kNeedle, 300.0f + 7 * i, 300, 312.0f + 7 * i, 320});
+  Lay(text);
+  EXPECT_EQ(plan_.batches.size(), 1u);
+  EXPECT_EQ(Order(), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+// A crowd of pictures of a few textures at random places and sizes, some larger than the
+// screen or beyond its edges: every pair that shares a pixel keeps its order.
+TEST_F(PictureBatchTest, ACrowdKeepsTheOrderOfEveryOverlappingPair) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> x(-200, kWidth + 200), y(-200, kHeight + 200), size(1, 90);
+  std::uniform_int_distribution<TextureId> texture(2, 5);
+  for (int layout = 0; layout < 8; ++layout) {
+    std::vector<Quad> crowd;
+    for (int i = 0; i < 400; ++i) {
+      const float x0 = x(random), y0 = y(random);
+      const float grow = i % 97 == 0 ? 20 : 1;  // now and then one over most of the screen
+      crowd.push_back(
+          {texture(random), x0, y0, x0 + size(random) * grow, y0 + size(random) * grow});
+    }
+    Lay(crowd);
+    ExpectTheSamePicture(crowd);
+    EXPECT_LT(plan_.batches.size(), crowd.size() / 2) << "layout " << layout;
+    EXPECT_LE(plan_.batches.size(), runs_) << "layout " << layout;
+  }
+}
+
+// A quad with a corner behind the eye may cover any pixel: what comes after it and shares
+// its texture does not move ahead of what lies between them. One wholly behind the eye, or
+// wholly past the far plane, draws nothing and is left out.
+TEST_F(PictureBatchTest, AQuadReachingBehindTheEyeKeepsEverythingInOrder) {
+  plan_.Clear();
+  plan_.views.push_back({});
+  Pass& pass = plan_.passes.emplace_back();
+  pass.kind = PassKind::Pictures;
+  pass.transform = glm::perspective(glm::radians(60.0f), float(kWidth) / kHeight, 0.1f, 100.0f);
+  // Looking down -z: a far quad, one that reaches past the eye, a second far one of the
+  // first one's texture off to the side, one behind the eye and one past the far plane.
+  const glm::vec3 quads[5][2] = {{{-1, -1, -10}, {1, 1, -10}},
+                                 {{-3, -3, 5}, {3, 3, -20}},
+                                 {{4, -1, -10}, {6, 1, -10}},
+                                 {{-1, -1, 5}, {1, 1, 5}},
+                                 {{-1, -1, -150}, {1, 1, -150}}};
+  const TextureId textures[5] = {2, 3, 2, 2, 3};
+  for (int i = 0; i < 5; ++i) {
+    FlatBatch& b = plan_.batches.emplace_back();
+    b.texture = textures[i];
+    b.firstVertex = static_cast<uint32_t>(plan_.flatVertices.size());
+    const glm::vec3 lo = quads[i][0], hi = quads[i][1];
+    const glm::vec3 a{lo.x, lo.y, lo.z}, bb{hi.x, lo.y, lo.z}, c{hi.x, hi.y, hi.z},
+        d{lo.x, hi.y, hi.z};
+    for (const glm::vec3& p : {a, bb, c, a, c, d})
+      plan_.flatVertices.push_back({p, {0, 0}, glm::vec4(1)});
+    b.vertexCount = 6;
+    plan_.quadOwners.push_back({static_cast<uint32_t>(i), 1});
+  }
+  pass.batchCount = 5;
+  batcher_.Regroup(plan_, {kWidth, kHeight});
+  EXPECT_EQ(Order(), (std::vector<uint32_t>{0, 1, 2}));
+  EXPECT_EQ(plan_.batches.size(), 3u);
+  EXPECT_EQ(plan_.flatVertices.size(), 3u * 6);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/render/MaterialLibrary.h"
+#include "platform/render/PictureBatches.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/TextLayout.h"
@@ -49,7 +50,8 @@ size_t FramePlanner::GroupKeyHash::operator()(const GroupKey& k) const {
   return h * 1000003u ^ static_cast<size_t>(k.cull + 1);
 }
 
-FramePlanner::FramePlanner(const MaterialLibrary& materials) : materials_(materials) {}
+FramePlanner::FramePlanner(const MaterialLibrary& materials)
+    : materials_(materials), pictureBatcher_(std::make_unique<PictureBatcher>()) {}
 FramePlanner::~FramePlanner() = default;
 
 void FramePlanner::Build(Engine& engine, int width, int height, PlanTargets& targets,
@@ -242,15 +244,7 @@ void FramePlanner::PlanMainView(FramePlan& plan) {
     const Transform& ct = camera_->transform();
     const Vector3 eye = ct.position() + ct.rotation() * camera_->viewOffset;
     const glm::vec2 target(plan.worldWidth, viewHeight_);
-    // Far to near along the view, so nearer pictures blend over farther ones: by depth
-    // rather than distance, so a needle off to the side of its panel's middle is still
-    // in front of the panel.
-    const Vector3 viewForward = ct.forward();
-    std::stable_sort(sprites_.begin(), sprites_.end(),
-                     [&](const SpriteDraw& a, const SpriteDraw& b) {
-                       return glm::dot(glm::vec3(a.model[3]) - eye, viewForward) >
-                              glm::dot(glm::vec3(b.model[3]) - eye, viewForward);
-                     });
+    SortFarToNear(eye, ct.forward());
     const glm::mat4 viewProjection =
         ViewProjection(eye, ct.rotation(), viewFieldOfView_, aspect_, camera_->farClip);
     for (SpriteDraw& d : sprites_) d.large = SeenLarge(d, viewProjection, target);
@@ -263,6 +257,7 @@ void FramePlanner::PlanMainView(FramePlan& plan) {
     PlanPictures(plan);
     PlanWorldText(plan);
     EndPass(plan);
+    pictureBatcher_->Regroup(plan, target);
   }
   const glm::mat4 screen =
       glm::ortho(0.0f, static_cast<float>(width_), 0.0f, static_cast<float>(height_), -1.0f, 1.0f);

@@ -23,13 +23,15 @@
 //     d transparent world: the world draws nothing blended of its own (what is see-through
 //       in the scene is a picture), so this pass stays empty
 //     e cockpit pictures: the scene's pictures, far to near, blended, the live mirrors'
-//       glass over their frames; then the 3D text
+//       glass over their frames; then the 3D text; batched by texture wherever that
+//       changes the order of no two that overlap on the screen (see PictureBatcher)
 //   3 the reduced-size world stretched over the screen
 //   4 canvas: the user interface's layers bottom first, in screen pixels, the dimming
 //     under the top popup before it, the keys' focus ring over everything
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +54,7 @@ class Rect;
 struct MaterialLook;
 class MaterialLibrary;
 struct GlyphQuad;
+class PictureBatcher;
 
 // What a group of meshes needs of its shader, as bits of a variant's key.
 enum MeshVariant : unsigned {
@@ -281,6 +284,7 @@ class FramePlanner {
   void EmitGroups(FramePlan& plan, bool sky);
 
   // PlanPictures.cpp: the scene's pictures and 3D text.
+  void SortFarToNear(Vector3 eye, Vector3 forward);
   bool SeenLarge(const SpriteDraw& d, const glm::mat4& viewProjection, glm::vec2 target);
   void PlanCover(FramePlan& plan, const glm::mat4& viewProjection, Vector3 eye);
   void PlanPictures(FramePlan& plan);
@@ -310,12 +314,15 @@ class FramePlanner {
   Scissor scissor_;  // the one the next flat quads are drawn under
   std::vector<MeshDraw> meshes_;
   std::vector<SpriteDraw> sprites_;
+  std::vector<std::pair<float, uint32_t>> spriteOrder_;  // depth along the view, place met
+  std::vector<SpriteDraw> sortedSprites_;
   std::vector<TextDraw> texts_;
   std::vector<Kept> kept_;
   std::vector<GroupScratch> groupScratch_;
   std::vector<uint32_t> groupFill_;
   std::unordered_map<GroupKey, uint32_t, GroupKeyHash> groupOf_;
   std::vector<GlyphQuad> glyphs_;
+  std::unique_ptr<PictureBatcher> pictureBatcher_;
   int rearViews_ = 0;
   bool rearDrawn_ = false;  // the mirrors' picture holds a view
   unsigned rearFrames_ = 0;

@@ -33,6 +33,26 @@ constexpr Vector2 kOutlineSteps[] = {{0.8f, 0.8f}, {-0.8f, 0.8f}, {-0.8f, -0.8f}
 
 }  // namespace
 
+// Far to near along the view, so nearer pictures blend over farther ones: by depth rather
+// than distance, so a needle off to the side of its panel's middle is still in front of the
+// panel. Pictures at the same depth keep the order they were met in. Each depth is worked
+// out once and the pictures moved once: a crowd of copies has tens of thousands.
+void FramePlanner::SortFarToNear(Vector3 eye, Vector3 forward) {
+  spriteOrder_.resize(sprites_.size());
+  for (size_t i = 0; i < sprites_.size(); ++i) {
+    const float depth = glm::dot(glm::vec3(sprites_[i].model[3]) - eye, forward);
+    // A place that is not a number goes nearest, where it cannot upset the sort.
+    spriteOrder_[i] = {std::isnan(depth) ? -INFINITY : depth, static_cast<uint32_t>(i)};
+  }
+  std::sort(spriteOrder_.begin(), spriteOrder_.end(),
+            [](const std::pair<float, uint32_t>& a, const std::pair<float, uint32_t>& b) {
+              return a.first > b.first || (a.first == b.first && a.second < b.second);
+            });
+  sortedSprites_.clear();
+  for (const auto& [depth, i] : spriteOrder_) sortedSprites_.push_back(sprites_[i]);
+  sprites_.swap(sortedSprites_);
+}
+
 // Whether a picture is seen no smaller than a quarter of its size, so that it is drawn
 // from the mip levels its core and visible part allow for (not when it lies behind the
 // eye or edge on).
@@ -81,8 +101,10 @@ void FramePlanner::PlanCover(FramePlan& plan, const glm::mat4& viewProjection, V
 
 // Pictures in the scene: unlit, blended, in the quad mesh facing the eye. They are hidden
 // by the world but not by each other: far to near, each over the last, so a needle a hair
-// in front of its dial always shows. One batch for each run of the same picture: the lit
-// program's work is wasted on them, and the cockpit covers much of the screen.
+// in front of its dial always shows. Flat batches rather than the lit program, whose work is
+// wasted on them while the cockpit covers much of the screen; once the pass is planned,
+// PictureBatcher gathers the pictures that share no pixels into as few batches as their
+// overlaps allow.
 void FramePlanner::PlanPictures(FramePlan& plan) {
   for (const SpriteDraw& d : sprites_) {
     // The picture spans the unit square round the object's origin, facing -z.

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -87,10 +87,18 @@ class RenderAssets {
     std::string name;  // asked of the library each time: its pixels may be let go of
     PictureCore core;
   };
+  // Every renderer's names are looked up every frame: hashed, rather than compared along a
+  // tree's path (many of them share their first letters, "cockpit...").
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  template <class Id>
+  using ByName = std::unordered_map<std::string, Id, NameHash, std::equal_to<>>;
   std::vector<MeshInfo> meshes_;
-  std::map<std::string, MeshId, std::less<>> meshIds_;
+  ByName<MeshId> meshIds_;
   std::vector<PictureEntry> pictures_;
-  std::map<std::string, TextureId, std::less<>> textureIds_;
+  ByName<TextureId> textureIds_;
   std::unique_ptr<FontAtlas> font_;
   bool fontTried_ = false;
 };
