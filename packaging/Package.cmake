@@ -18,8 +18,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's GL comes through libepoxy, which opens libGL or libEGL itself; Mesa's
-# drivers draw where there is no other.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1")
+# drivers draw where there is no other. The network library, too, is opened (at the first
+# request) rather than linked, so the shared-library scan sees none of them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, libcurl4")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 # The long description below the summary; CPack indents it as the control file wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

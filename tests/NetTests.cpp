@@ -108,6 +108,35 @@ TEST(HttpTest, FramesGoOnWhileAnAnswerIsSlow) {
   EXPECT_FALSE(unfinished->done);
 }
 
+// The network library is opened at the first request; one that cannot be used fails each
+// request, from Poll like any other answer, saying why, and the game goes on.
+TEST(HttpTest, ANetworkLibraryThatCannotBeUsedFailsEachRequestSayingWhy) {
+  const struct {
+    const char* library;
+    const char* why;
+  } cases[] = {
+      {"libmotovia-no-such-library.so", "libmotovia-no-such-library.so"},
+      {"libm.so.6", "it has no curl_global_init"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.library);
+    auto client = MakeCurlHttpClient(kHttpTimeoutMs, c.library);
+    for (int request = 0; request < 2; ++request) {
+      auto reply = client->Get("http://127.0.0.1:1/android-codes-return");
+      EXPECT_FALSE(reply->done) << "nothing completes outside Poll";
+      EXPECT_EQ(client->pending(), 1u);
+      client->Poll();
+      ASSERT_TRUE(reply->done);
+      EXPECT_FALSE(reply->ok);
+      EXPECT_TRUE(reply->error.starts_with(std::string("the network library (") + c.library +
+                                           ") cannot be used: "))
+          << reply->error;
+      EXPECT_NE(reply->error.find(c.why), std::string::npos) << reply->error;
+      EXPECT_EQ(client->pending(), 0u);
+    }
+  }
+}
+
 TEST(HttpTest, AddressesAndTheNullClient) {
   EXPECT_EQ(
       HttpUrl("https://www.motoviagame.com/", "/android-codes", {{"game", "vkd"}, {"write", "1"}}),

@@ -41,6 +41,7 @@
 #include "platform/render/Quality.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/render/Shaders.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -598,6 +599,31 @@ TEST(GlDialect, AnOffscreenContextOfEachDialectReportsIt) {
     if (!context) GTEST_SKIP() << "no offscreen GL context: " << why;
     EXPECT_EQ(DialectOfVersion(context->version()), dialect) << context->version();
     EXPECT_EQ(CurrentGlDialect(), dialect) << context->version();
+  }
+}
+
+// The compiler is let go of once after each burst of builds, and comes back for the next:
+// a variant first met late in a race must still build, in either dialect.
+TEST(GlDialect, ShadersBuildAgainAfterTheCompilerIsLetGoOf) {
+  KeepGlDriversLoaded();
+  for (const GlDialect dialect : kGlDialects) {
+    std::string why;
+    const auto context = OffscreenContext::Open(&why, dialect);
+    if (!context) GTEST_SKIP() << "no offscreen GL context: " << why;
+    ReleaseShaderCompilerAfterBuilds();
+    EXPECT_FALSE(ReleaseShaderCompilerAfterBuilds()) << "nothing was built since";
+    for (int round = 0; round < 3; ++round) {
+      std::string error;
+      const unsigned first = BuildProgram(dialect, "", kFlatVertex, kFlatFragment, &error);
+      const unsigned second = BuildProgram(dialect, "", kFlatVertex, kFlatFragment, &error);
+      EXPECT_NE(first, 0u) << DialectName(dialect) << " round " << round << ": " << error;
+      EXPECT_NE(second, 0u) << DialectName(dialect) << " round " << round << ": " << error;
+      EXPECT_TRUE(ReleaseShaderCompilerAfterBuilds()) << "round " << round;
+      EXPECT_FALSE(ReleaseShaderCompilerAfterBuilds()) << "round " << round;
+      EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+      glDeleteProgram(first);
+      glDeleteProgram(second);
+    }
   }
 }
 

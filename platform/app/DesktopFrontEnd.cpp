@@ -1,6 +1,9 @@
 #include "platform/app/DesktopFrontEnd.h"
 
 #include <SDL2/SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -89,9 +92,24 @@ class DesktopFrontEnd : public FrontEnd, public PlatformActions {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// A window's big allocations come in bursts and go again: a picture painted in floats, a
+// shader built, the driver's copies of what is uploaded. Left to itself glibc raises its
+// threshold for mapping a block on its own to the largest block freed so far, and keeps
+// the top of its heap up to twice that, so after the first picture every later one stays
+// in memory for the rest of the run. A fixed threshold gives each big block back as it is
+// freed; it costs a mapping of its own for the few that large, at load and first sight.
+void KeepTheHeapToWhatIsLive() {
+#if defined(__GLIBC__)
+  constexpr int kBigBlock = 256 * 1024;
+  mallopt(M_MMAP_THRESHOLD, kBigBlock);
+  mallopt(M_TRIM_THRESHOLD, kBigBlock);
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<FrontEnd> OpenDesktopFrontEnd(const CommandLine& line, std::string* error) {
+  KeepTheHeapToWhatIsLive();
   WindowOptions options;
   options.width = line.width;
   options.height = line.height;

@@ -48,7 +48,11 @@ HttpClient& Http();
 void SetHttpClient(std::unique_ptr<HttpClient> client);
 
 // The curl multi client, with the size cap above and a timeout (shorter ones for tests).
-std::unique_ptr<HttpClient> MakeCurlHttpClient(long timeoutMs = kHttpTimeoutMs);
+// The library is opened by its file name at the first request; one that cannot be opened
+// fails every request with a reply that says why.
+inline constexpr const char* kCurlLibrary = "libcurl.so.4";
+std::unique_ptr<HttpClient> MakeCurlHttpClient(long timeoutMs = kHttpTimeoutMs,
+                                               std::string library = kCurlLibrary);
 // The real network of the program's platform, with the same timeout, cap and answers:
 // the curl client on the desktop, the browser's fetch in a web page.
 std::unique_ptr<HttpClient> MakeNetworkHttpClient();

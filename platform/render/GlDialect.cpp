@@ -1,13 +1,19 @@
 #include "platform/render/GlDialect.h"
 
+#include <atomic>
+
 #include "platform/render/GlApi.h"
 
 namespace motovia {
 
 namespace {
 
+// Whether a shader was compiled since the compiler was last let go of.
+std::atomic<bool> gCompiled{false};
+
 GLuint CompileStage(GLenum kind, std::string_view header, std::string_view defines,
                     const char* body, std::string* error) {
+  gCompiled = true;
   const GLuint shader = glCreateShader(kind);
   const char* parts[] = {header.data(), defines.data(), body};
   const GLint lengths[] = {static_cast<GLint>(header.size()), static_cast<GLint>(defines.size()),
@@ -72,6 +78,12 @@ unsigned BuildProgram(GlDialect dialect, std::string_view defines, const char* v
   if (error) *error = log;
   glDeleteProgram(program);
   return 0;
+}
+
+bool ReleaseShaderCompilerAfterBuilds() {
+  if (!gCompiled.exchange(false)) return false;
+  glReleaseShaderCompiler();
+  return true;
 }
 
 std::string_view DialectName(GlDialect dialect) {

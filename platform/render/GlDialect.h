@@ -33,6 +33,13 @@ std::string_view ShaderHeader(GlDialect dialect);
 unsigned BuildProgram(GlDialect dialect, std::string_view defines, const char* vertex,
                       const char* fragment, std::string* error);
 
+// Lets the driver drop what it keeps for compiling shaders once any program was built since
+// the last call: Mesa holds its GLSL built-in functions, some MB, from a context's first
+// build until told, and makes them again (a few ms) for the next build. Builds come in
+// bursts (start-up, a frame that meets a new variant), so the renderer calls this at the end
+// of every frame. True when it let them go. Needs a current context.
+bool ReleaseShaderCompilerAfterBuilds();
+
 // A short name for logs and test names: "gl33" or "gles3".
 std::string_view DialectName(GlDialect dialect);
 

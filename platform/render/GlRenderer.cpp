@@ -9,6 +9,7 @@
 #include "platform/render/FramePlan.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/GlBackend.h"
+#include "platform/render/GlDialect.h"
 #include "platform/render/MaterialLibrary.h"
 
 namespace motovia {
@@ -43,6 +44,7 @@ void GlRenderer::Draw(Engine& engine, int width, int height) {
   Impl& s = *impl_;
   s.planner->Build(engine, width, height, *s.backend, s.plan);
   const int drawCalls = s.backend->Execute(s.plan, s.planner->assets());
+  ReleaseShaderCompilerAfterBuilds();
   const PlanCounts& c = s.plan.counts;
   stats_ = {drawCalls,       c.meshesDrawn, c.meshesCulled, c.meshesHidden,
             c.pictureCovers, c.glyphs,      c.triangles};
