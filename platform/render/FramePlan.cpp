@@ -101,6 +101,7 @@ void FramePlanner::Build(Engine& engine, int width, int height, PlanTargets& tar
     ++rearFrames_;
   }
   PlanMainView(plan);
+  labelText_.EndFrame();
   // Nothing of the scene is kept to the next frame, which may come after it has changed;
   // the lists keep their room.
   meshes_.clear();
@@ -124,9 +125,10 @@ void FramePlanner::Collect(const GameObject& object, const glm::mat4& parentWorl
   for (const auto& c : object.components()) {
     if (!c->enabled) continue;
     if (auto* m = dynamic_cast<const MeshRenderer*>(c.get())) {
-      meshes_.push_back({m, object.id(), world, nullptr, 0, 0, 0});
+      meshes_.push_back({m, object.id(), world, nullptr, 0, 0, 0, 0});
     } else if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get())) {
-      sprites_.push_back({s, object.id(), world, rear, 0, false});
+      sprites_.push_back(
+          {s, object.id(), world, rear, 0, false, static_cast<uint32_t>(sprites_.size())});
       rearViews_ += rear ? 1 : 0;
     } else if (auto* l = dynamic_cast<const Label*>(c.get()); l && l->world)
       texts_.push_back({l, object.id(), world});
@@ -245,12 +247,14 @@ void FramePlanner::PlanMainView(FramePlan& plan) {
     // Far to near along the view, so nearer pictures blend over farther ones: by depth
     // rather than distance, so a needle off to the side of its panel's middle is still
     // in front of the panel.
+    // Ties keep the scene's order (a sort that keeps it would take a buffer a frame).
     const Vector3 viewForward = ct.forward();
-    std::stable_sort(sprites_.begin(), sprites_.end(),
-                     [&](const SpriteDraw& a, const SpriteDraw& b) {
-                       return glm::dot(glm::vec3(a.model[3]) - eye, viewForward) >
-                              glm::dot(glm::vec3(b.model[3]) - eye, viewForward);
-                     });
+    std::sort(sprites_.begin(), sprites_.end(), [&](const SpriteDraw& a, const SpriteDraw& b) {
+      const float da = SortableDistance(glm::dot(glm::vec3(a.model[3]) - eye, viewForward));
+      const float db = SortableDistance(glm::dot(glm::vec3(b.model[3]) - eye, viewForward));
+      if (da != db) return da > db;
+      return a.order < b.order;
+    });
     const glm::mat4 viewProjection =
         ViewProjection(eye, ct.rotation(), viewFieldOfView_, aspect_, camera_->farClip);
     for (SpriteDraw& d : sprites_) d.large = SeenLarge(d, viewProjection, target);
