@@ -41,7 +41,8 @@ std::string Replaced(std::string text, const std::string& placeholder, const std
 void ControlsPage::Describe(TypeBuilder<ControlsPage>& b) {
   b.Method("Listen", &ControlsPage::Listen)
       .Method("ResetControls", &ControlsPage::ResetControls)
-      .Method("Close", &ControlsPage::Close);
+      .Method("Close", &ControlsPage::Close)
+      .OnReset([] { waiting_.Reset(); });
 }
 
 std::string ControlsPage::SlotButtonName(RaceAction action, int slot) {
@@ -94,8 +95,9 @@ std::string ControlsPage::KeysHint() {
 
 bool ControlsPage::Listening() {
   if (!Engine::HasCurrent()) return false;
-  const ControlsPage* page = FindComponent<ControlsPage>();
-  return page && page->listening();
+  // A page gone, or hidden with its popup, waits for nothing.
+  const ControlsPage* page = waiting_.Get();
+  return page && page->gameObject().activeInHierarchy() && page->listening();
 }
 
 void ControlsPage::Start() {
@@ -128,6 +130,7 @@ void ControlsPage::Listen(int code) {
   action_ = code / KeyBindings::kSlots;
   slot_ = code % KeyBindings::kSlots;
   since_ = Engine::Current().frames();
+  waiting_ = Ref<ControlsPage>(this);
   const std::string action = ActionText(static_cast<RaceAction>(action_));
   Note(Replaced(
       Translate::GetTranslation(slot_ == KeyBindings::kPadSlot ? "ctlPressButton" : "ctlPressKey"),

@@ -51,6 +51,9 @@ class ControlsPage : public Behaviour {
   // The key or button pressed this frame for the slot being waited for, else Key::None.
   Key PressedForSlot() const;
 
+  // The page that waits for a key, if one does: asked every frame by the race's and the
+  // menus' keys, which should not search the scene for it.
+  static inline Ref<ControlsPage> waiting_;
   int action_ = -1;  // the action waited for, -1 when none
   int slot_ = 0;
   uint64_t since_ = 0;  // the frame the wait began, whose own presses do not count
