@@ -23,7 +23,11 @@
 #include "platform/render/PictureBatches.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Rect.h"
+#include "platform/ui/UiSystem.h"
 #include "tests/SceneFixture.h"
 
 namespace motovia {
@@ -47,6 +51,13 @@ class FramePlanTest : public SceneTest {
 
   // A planner that has planned no frame yet (the mirrors' view is due in its first).
   void FreshPlanner() { planner_ = std::make_unique<FramePlanner>(materials_); }
+  // The frame as a planner that has kept nothing of earlier frames plans it.
+  FramePlan PlanAfresh() {
+    FramePlanner fresh(materials_);
+    FramePlan plan;
+    fresh.Build(*engine, kWidth, kHeight, targets_, plan);
+    return plan;
+  }
   const FramePlan& Plan() {
     planner_->Build(*engine, kWidth, kHeight, targets_, plan_);
     return plan_;
@@ -104,6 +115,19 @@ class FramePlanTest : public SceneTest {
       for (uint32_t i = group.firstInstance; i < group.firstInstance + group.instanceCount; ++i)
         if (auto it = byIndex.find(plan_.instanceOwners[i].index); it != byIndex.end())
           out.push_back(it->second);
+    }
+    return out;
+  }
+  // The flat vertices of a pass of the main view, in the order they are drawn.
+  static std::vector<FlatVertex> PassVertices(const FramePlan& plan, PassKind passKind) {
+    std::vector<FlatVertex> out;
+    const View* view = plan.FindView(ViewKind::Main);
+    const Pass* pass = view ? plan.FindPass(*view, passKind) : nullptr;
+    if (!pass) return out;
+    for (uint32_t b = pass->firstBatch; b < pass->firstBatch + pass->batchCount; ++b) {
+      const FlatBatch& batch = plan.batches[b];
+      out.insert(out.end(), plan.flatVertices.begin() + batch.firstVertex,
+                 plan.flatVertices.begin() + batch.firstVertex + batch.vertexCount);
     }
     return out;
   }
@@ -674,6 +698,118 @@ TEST_F(PictureBatchTest, AQuadReachingBehindTheEyeKeepsEverythingInOrder) {
   EXPECT_EQ(Order(), (std::vector<uint32_t>{0, 1, 2}));
   EXPECT_EQ(plan_.batches.size(), 3u);
   EXPECT_EQ(plan_.flatVertices.size(), 3u * 6);
+}
+
+}  // namespace
+}  // namespace motovia
+
+namespace motovia {
+namespace {
+
+// A label's text is laid out once and kept from frame to frame: whatever changes what it
+// shows (its text, tags, style, rectangle, scale, the player's text size), a planner that
+// has drawn it before draws exactly what a fresh one does.
+TEST_F(FramePlanTest, KeptLabelsShowWhatAFreshPlanShows) {
+  StartRace();
+  GameObject* object = engine->FindObject("txtDistance");
+  ASSERT_NE(object, nullptr);
+  Label& label = *object->GetComponent<Label>();
+  Rect& rect = *object->GetComponent<Rect>();
+  Transform& parent = *object->transform().parent();
+  UiSystem& ui = engine->service<UiSystem>();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"as it is", [] {}},
+      {"a longer text", [&] { label.text = "12:34 and a long tail that wraps past the edge"; }},
+      {"a shorter one", [&] { label.text = "9"; }},
+      {"tags", [&] { label.text = "<b>1</b><color=red>2</color><size=40>3</size><i>4</i>"; }},
+      {"tags read as text", [&] { label.richText = false; }},
+      {"plain text again",
+       [&] {
+         label.richText = true;
+         label.text = "plain";
+       }},
+      {"its colour",
+       [&] {
+         label.color = Color{0.1f, 0.9f, 0.3f, 1};
+       }},
+      {"its size", [&] { label.fontSize += 7; }},
+      {"its alignment", [&] { label.alignment = TextAlignment::LowerRight; }},
+      {"its rectangle", [&] { rect.sizeDelta += Vector2(-60, 25); }},
+      {"its parent's scale", [&] { parent.SetLocalScale(Vector3(1.3f, 0.8f, 1)); }},
+      {"the player's text size",
+       [&] {
+         label.text = "text that grows";
+         ui.textScale = 1.5f;
+       }},
+      {"the text size back", [&] { ui.textScale = 1; }},
+  };
+  for (const auto& c : cases) {
+    c.change();
+    Plan();
+    const std::vector<FlatVertex> kept = PassVertices(plan_, PassKind::Canvas);
+    const std::vector<FlatVertex> fresh = PassVertices(PlanAfresh(), PassKind::Canvas);
+    ASSERT_EQ(kept.size(), fresh.size()) << c.what;
+    EXPECT_EQ(std::memcmp(kept.data(), fresh.data(), kept.size() * sizeof(FlatVertex)), 0)
+        << c.what;
+  }
+}
+
+// Every picture of the canvas is drawn on the rectangle its element's Rect gives, however
+// deep it lies (grids, scroll views, scaled parents, popups): the garage with the daily
+// reward over it, and the race's buttons and labels.
+TEST_F(FramePlanTest, CanvasPicturesLieWhereTheirRectsSay) {
+  const struct {
+    const char* scene;
+    bool popup;
+  } cases[] = {{"bikes", true}, {"race", false}};
+  for (const auto& c : cases) {
+    FreshRun();
+    if (std::string(c.scene) == "race") {
+      StartRace();
+    } else {
+      DataManager::SetBikes();
+      DataManager::gameLoaded = true;
+      ASSERT_TRUE(engine->LoadSceneNow(c.scene));
+      Frames(30);
+      engine->FindObject("PopupManager")->GetComponent<PopupManager>()->CreatePopupDailyReward();
+      Frames(30);
+    }
+    FreshPlanner();
+    Plan();
+    std::map<uint32_t, const GameObject*> byIndex;
+    std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
+      byIndex[o.id().index] = &o;
+      for (const Transform* child : o.transform().children()) walk(child->gameObject());
+    };
+    for (const GameObject* root : engine->roots()) walk(*root);
+    const View* view = plan_.FindView(ViewKind::Main);
+    const Pass* pass = view ? plan_.FindPass(*view, PassKind::Canvas) : nullptr;
+    ASSERT_NE(pass, nullptr) << c.scene;
+    int checked = 0;
+    for (uint32_t b = pass->firstBatch; b < pass->firstBatch + pass->batchCount; ++b) {
+      const FlatBatch& batch = plan_.batches[b];
+      if (batch.coverage) continue;  // text
+      for (uint32_t v = batch.firstVertex; v < batch.firstVertex + batch.vertexCount; v += 6) {
+        const GameObject& o = *byIndex.at(plan_.quadOwners[v / 6].index);
+        const Image* image = o.GetComponent<Image>();
+        const Rect* rect = o.GetComponent<Rect>();
+        // The darkening under a popup and the keys' ring are no element's own picture.
+        if (!image || !rect || Canvas::LayerOn(o)) continue;
+        const ScreenRect r = rect->screenRect();
+        const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+        const FlatVertex& low = plan_.flatVertices[v];
+        const FlatVertex& high = plan_.flatVertices[v + 2];
+        EXPECT_EQ(low.position, glm::vec3(r.min, 0)) << c.scene << ": " << o.name();
+        EXPECT_EQ(high.position, glm::vec3(r.min.x + (r.max.x - r.min.x) * fill, r.max.y, 0))
+            << c.scene << ": " << o.name();
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 10) << c.scene;
+  }
 }
 
 }  // namespace

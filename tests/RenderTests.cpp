@@ -1326,6 +1326,8 @@ TEST(DesktopWindow, GameRunsInAWindowAndWritesItsScreenshot) {
                         std::istreambuf_iterator<char>());
   ASSERT_EQ(status, 0) << out;
   ASSERT_EQ(out.find("running headless"), std::string::npos) << out;
+  // The window's frame times are told at the end, outside the report.
+  EXPECT_NE(out.find("Frame times over "), std::string::npos) << out;
   const RgbaImage shot = ReadPng(png);
   ASSERT_EQ(shot.width, 640) << out;
   ASSERT_EQ(shot.height, 360);

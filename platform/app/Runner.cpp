@@ -23,10 +23,11 @@
 #include "platform/ads/HouseAdProvider.h"
 #include "platform/ads/ScriptedAdProvider.h"
 #include "platform/app/CommandLine.h"
+#include "platform/app/FrameTimes.h"
 #include "platform/app/Report.h"
 #include "platform/app/ScriptPlayer.h"
-#include "platform/core/Debug.h"
 #include "platform/core/DataPaths.h"
+#include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameConfig.h"
 #include "platform/core/LaunchOptions.h"
@@ -193,6 +194,10 @@ struct Runner::State {
   double frameTime = kHeadlessFrameTime;
   bool paced = false;
   bool ended = false;  // the script, the game or the window ended the run
+  // A window's frames as the player sees them, start to start; told on stderr at the end,
+  // never in the report, which must read the same whatever the machine's speed.
+  FrameTimes frameTimes;
+  std::chrono::steady_clock::time_point frameEnded;
 };
 
 Runner::Runner() : s_(std::make_unique<State>()) {}
@@ -332,6 +337,7 @@ std::optional<int> Runner::Start(const std::vector<std::string>& arguments,
   // uses the same frame time as the frame it is about to run.
   if (window) {
     window->FrameTime();  // starts the clock
+    s.frameEnded = std::chrono::steady_clock::now();
     if (!line.frameTime) s.frameTime = 1.0 / 60.0;
   }
   s.paced = !window && line.network;
@@ -365,7 +371,12 @@ void Runner::Frame() {
   engine.Step(dt);
   Ads().Advance(dt);  // advertising events land between frames, on this thread
   Http().Poll();      // so do web answers
-  if (window) window->Present(engine);
+  if (window) {
+    window->Present(engine);
+    const auto now = std::chrono::steady_clock::now();
+    s.frameTimes.Add(std::chrono::duration<double, std::milli>(now - s.frameEnded).count());
+    s.frameEnded = now;
+  }
   s.trace->AfterFrame(engine, frameTime);
   if (lastFrame || engine.quitRequested()) {
     s.ended = true;
@@ -380,6 +391,7 @@ int Runner::Finish() {
   SetHttpClient(nullptr);  // unfinished requests end with the run
 
   if (s.window) {
+    if (s.frameTimes.frames() > 0) std::fprintf(stderr, "%s\n", s.frameTimes.Summary().c_str());
     std::string error;
     if (!s.window->Finish(*s.engine, &error)) {
       PrintError(error);

@@ -103,6 +103,7 @@ void FramePlanner::Build(Engine& engine, int width, int height, PlanTargets& tar
     ++rearFrames_;
   }
   PlanMainView(plan);
+  labelText_.EndFrame();
   // Nothing of the scene is kept to the next frame, which may come after it has changed;
   // the lists keep their room.
   meshes_.clear();
@@ -126,9 +127,10 @@ void FramePlanner::Collect(const GameObject& object, const glm::mat4& parentWorl
   for (const auto& c : object.components()) {
     if (!c->enabled) continue;
     if (auto* m = dynamic_cast<const MeshRenderer*>(c.get())) {
-      meshes_.push_back({m, object.id(), world, nullptr, 0, 0, 0});
+      meshes_.push_back({m, object.id(), world, nullptr, 0, 0, 0, 0});
     } else if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get())) {
-      sprites_.push_back({s, object.id(), world, rear, 0, false});
+      sprites_.push_back(
+          {s, object.id(), world, rear, 0, false, static_cast<uint32_t>(sprites_.size())});
       rearViews_ += rear ? 1 : 0;
     } else if (auto* l = dynamic_cast<const Label*>(c.get()); l && l->world)
       texts_.push_back({l, object.id(), world});

@@ -30,14 +30,18 @@
 //     under the top popup before it, the keys' focus ring over everything
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/render/LabelText.h"
+#include "platform/render/Occlusion.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/ui/UiGeometry.h"
 
@@ -46,6 +50,7 @@ namespace motovia {
 class Engine;
 class GameObject;
 class Camera;
+class Canvas;
 class Label;
 class MeshRenderer;
 class SpriteRenderer;
@@ -55,6 +60,7 @@ struct MaterialLook;
 class MaterialLibrary;
 struct GlyphQuad;
 class PictureBatcher;
+struct Placement;
 
 // What a group of meshes needs of its shader, as bits of a variant's key.
 enum MeshVariant : unsigned {
@@ -212,6 +218,7 @@ class FramePlanner {
     MeshId mesh;
     TextureId texture;
     float distance;  // from the eye of the view being planned
+    uint32_t order;  // its place before the sort by distance, which keeps ties in it
   };
   struct SpriteDraw {
     const SpriteRenderer* sprite;
@@ -219,7 +226,8 @@ class FramePlanner {
     glm::mat4 model;
     const RearView* rear;  // a live mirror's glass over the sprite, or null
     TextureId texture;
-    bool large;  // seen no smaller than a quarter of its size (see SeenLarge)
+    bool large;      // seen no smaller than a quarter of its size (see SeenLarge)
+    uint32_t order;  // its place in the scene, which keeps ties of depth in it
   };
   struct TextDraw {
     const Label* label;
@@ -248,6 +256,12 @@ class FramePlanner {
   struct GroupKeyHash {
     size_t operator()(const GroupKey& k) const;
   };
+  // A key's group in the view being grouped; a key met in an earlier view keeps its entry
+  // (and the map its room) and is given a group afresh.
+  struct GroupSlot {
+    uint32_t group;
+    uint32_t view;
+  };
   struct GroupScratch {
     GroupKey key;
     unsigned facing;         // a bit for each of the mesh's facing sets that any copy shows
@@ -264,6 +278,12 @@ class FramePlanner {
     // After the projection: the part of the picture drawn, stretched over the clip square.
     glm::mat4 crop{1};
   };
+
+  // A distance or depth to sort by: an undefined one (from a broken transform) sorts last,
+  // so that the order stays a strict one.
+  static float SortableDistance(float v) {
+    return std::isnan(v) ? std::numeric_limits<float>::infinity() : v;
+  }
 
   // FramePlan.cpp: the scene's lists and the views.
   void Collect(const GameObject& object, const glm::mat4& parentWorld);
@@ -292,18 +312,19 @@ class FramePlanner {
 
   // PlanCanvas.cpp: the user interface.
   void PlanCanvas(FramePlan& plan);
-  void PlanElement(FramePlan& plan, const GameObject& object, float canvasScale,
-                   const std::optional<ScreenRect>& clipArea);
-  void PlanLabel(FramePlan& plan, const GameObject& object, const Label& label, const Rect* rect,
-                 ScreenRect area, float canvasScale, Color tint);
+  void PlanElement(FramePlan& plan, const GameObject& object, const Placement& place,
+                   float canvasScale, const std::optional<ScreenRect>& clipArea);
+  // rectPlace: the element's placement when it has a Rect, else null.
+  void PlanLabel(FramePlan& plan, const GameObject& object, const Label& label,
+                 const Placement* rectPlace, ScreenRect area, float canvasScale, Color tint);
   void PlanFocusRing(FramePlan& plan);
 
   // Flat batches: a new one whenever the texture, the coverage or the scissor changes.
   void FlatBatchOf(FramePlan& plan, TextureId texture, bool coverage);
   void FlatQuad(FramePlan& plan, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector2 uvMin,
                 Vector2 uvMax, glm::vec4 color, ObjectId owner);
-  void EmitGlyphs(FramePlan& plan, const Label& label, float outlineWidth, Color tint,
-                  const glm::mat4* model, ObjectId owner);
+  void EmitGlyphs(FramePlan& plan, const std::vector<GlyphQuad>& glyphs, const Label& label,
+                  float outlineWidth, Color tint, const glm::mat4* model, ObjectId owner);
 
   const MaterialLibrary& materials_;
   RenderAssets assets_;
@@ -320,8 +341,11 @@ class FramePlanner {
   std::vector<Kept> kept_;
   std::vector<GroupScratch> groupScratch_;
   std::vector<uint32_t> groupFill_;
-  std::unordered_map<GroupKey, uint32_t, GroupKeyHash> groupOf_;
-  std::vector<GlyphQuad> glyphs_;
+  std::unordered_map<GroupKey, GroupSlot, GroupKeyHash> groupOf_;
+  uint32_t groupView_ = 0;  // views grouped so far
+  Occluders occluders_;
+  LabelTextCache labelText_;
+  std::vector<Canvas*> layers_;
   std::unique_ptr<PictureBatcher> pictureBatcher_;
   int rearViews_ = 0;
   bool rearDrawn_ = false;  // the mirrors' picture holds a view

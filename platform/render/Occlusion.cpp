@@ -13,6 +13,13 @@ ScreenPoint ToScreen(const glm::mat4& toClip, glm::vec3 p, glm::vec2 halfView) {
 Occluders::Occluders(const glm::mat4& viewProjection, glm::vec3 eye, glm::vec2 viewPixels)
     : viewProjection_(viewProjection), eye_(eye), halfView_(viewPixels * 0.5f) {}
 
+void Occluders::Begin(const glm::mat4& viewProjection, glm::vec3 eye, glm::vec2 viewPixels) {
+  viewProjection_ = viewProjection;
+  eye_ = eye;
+  halfView_ = viewPixels * 0.5f;
+  faces_.clear();
+}
+
 void Occluders::Add(const void* owner, const glm::mat4& model, MeshBox bounds, MeshBox inside) {
   constexpr float kEdgeMargin = 1.5f;  // pixels: rasterised edges may differ by one
   constexpr float kSmallest = 12;      // pixels across: smaller faces hide next to nothing

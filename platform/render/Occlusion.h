@@ -29,6 +29,10 @@ class Occluders {
  public:
   // The view: its view-projection matrix, its eye, and its size in pixels.
   Occluders(const glm::mat4& viewProjection, glm::vec3 eye, glm::vec2 viewPixels);
+  // None yet: Begin a view before adding to it.
+  Occluders() = default;
+  // Starts over for another view, keeping the room the last one's faces took.
+  void Begin(const glm::mat4& viewProjection, glm::vec3 eye, glm::vec2 viewPixels);
 
   // A solid drawn with that model matrix, its bounds and the box inside it. Only the faces
   // of the box that face the eye and are a dozen pixels across or more are kept; none while
@@ -52,9 +56,9 @@ class Occluders {
     float farthest;      // the largest clip w of its corners
     float pixels;        // its area on the screen
   };
-  glm::mat4 viewProjection_;
-  glm::vec3 eye_;
-  glm::vec2 halfView_;
+  glm::mat4 viewProjection_{1};
+  glm::vec3 eye_{0};
+  glm::vec2 halfView_{0};
   std::vector<Face> faces_;
 };
 

@@ -44,7 +44,8 @@ void FramePlanner::PlanCanvas(FramePlan& plan) {
   if (!engine_->hasService<UiSystem>()) return;
   const UiSystem& ui = engine_->service<UiSystem>();
   const Canvas* topModal = ui.TopModal();
-  for (const Canvas* layer : ui.LayersBottomFirst()) {
+  ui.LayersBottomFirst(layers_);
+  for (const Canvas* layer : layers_) {
     const Canvas* root = RootCanvasOf(layer->gameObject());
     if (!root) continue;
     if (layer == topModal && layer->dim > 0) {
@@ -56,29 +57,44 @@ void FramePlanner::PlanCanvas(FramePlan& plan) {
     }
     const float scale = root->scaleFactor();
     if (root != layer) {
-      PlanElement(plan, layer->gameObject(), scale, std::nullopt);
+      if (const std::optional<Placement> place = PlacementOf(layer->gameObject()))
+        PlanElement(plan, layer->gameObject(), *place, scale, std::nullopt);
       continue;
     }
-    for (const Transform* child : layer->transform().children())
-      if (!Canvas::LayerOn(child->gameObject()))
-        PlanElement(plan, child->gameObject(), scale, std::nullopt);
+    // Each element's placement follows from its parent's on the way down, rather than
+    // from the canvas for every element.
+    const Placement canvasPlace = RootPlacement(*root);
+    int index = 0;  // among the active children, for a grid's cells
+    for (const Transform* child : layer->transform().children()) {
+      const GameObject& object = child->gameObject();
+      if (!object.activeSelf()) continue;
+      const int cell = index++;
+      if (!Canvas::LayerOn(object))
+        PlanElement(plan, object, PlaceChild(canvasPlace, layer->gameObject(), object, cell), scale,
+                    std::nullopt);
+    }
   }
   PlanFocusRing(plan);
 }
 
 // An element and its children, under the clip of the scroll views round it (none: the
-// whole screen).
-void FramePlanner::PlanElement(FramePlan& plan, const GameObject& object, float canvasScale,
-                               const std::optional<ScreenRect>& clipArea) {
+// whole screen). place is the element's own, as PlacementOf gives it.
+void FramePlanner::PlanElement(FramePlan& plan, const GameObject& object, const Placement& place,
+                               float canvasScale, const std::optional<ScreenRect>& clipArea) {
   if (!object.activeSelf()) return;
-  const Rect* rect = object.GetComponent<Rect>();
-  const ScreenRect area = rect ? rect->screenRect() : ScreenRect{};
+  const Rect* rect = nullptr;
+  const Selectable* selectable = nullptr;
+  for (const auto& c : object.components()) {
+    if (!rect) rect = dynamic_cast<const Rect*>(c.get());
+    if (!selectable) selectable = dynamic_cast<const Selectable*>(c.get());
+  }
+  const ScreenRect area = rect ? place.InCanvas().Scaled(canvasScale) : ScreenRect{};
   // An element wholly off the screen (the other pages of a swiped strip) or outside its
   // scroll view's viewport draws nothing of its own; its children may still reach the
   // screen, so they are still visited.
   const bool offScreen = rect && !OnScreen(area, width_, height_, clipArea);
   Color tint{1, 1, 1, 1};
-  if (const Selectable* sel = object.GetComponent<Selectable>()) tint = sel->tint();
+  if (selectable) tint = selectable->tint();
   for (const auto& c : object.components()) {
     if (!c->enabled || offScreen) continue;
     if (auto* image = dynamic_cast<const Image*>(c.get())) {
@@ -94,46 +110,47 @@ void FramePlanner::PlanElement(FramePlan& plan, const GameObject& object, float 
                {area.min.x, area.max.y, 0}, {0, 0}, {fill, 1}, Vec(color), object.id());
     } else if (auto* label = dynamic_cast<const Label*>(c.get())) {
       if (label->world || label->text.empty()) continue;
-      PlanLabel(plan, object, *label, rect, area, canvasScale, tint);
+      PlanLabel(plan, object, *label, rect ? &place : nullptr, area, canvasScale, tint);
     }
   }
+  if (object.transform().children().empty()) return;
   const std::optional<ScreenRect> inner = ClipForChildren(object, clipArea);
   const Scissor outer = scissor_;
   if (inner != clipArea) scissor_ = ScissorOf(inner);
-  for (const Transform* child : object.transform().children())
+  int index = 0;  // among the active children, for a grid's cells
+  for (const Transform* child : object.transform().children()) {
+    const GameObject& childObject = child->gameObject();
+    if (!childObject.activeSelf()) continue;
+    const int cell = index++;
     // An inner layer is drawn in its own turn.
-    if (!Canvas::LayerOn(child->gameObject()))
-      PlanElement(plan, child->gameObject(), canvasScale, inner);
+    if (!Canvas::LayerOn(childObject))
+      PlanElement(plan, childObject, PlaceChild(place, object, childObject, cell), canvasScale,
+                  inner);
+  }
   scissor_ = outer;
 }
 
 void FramePlanner::PlanLabel(FramePlan& plan, const GameObject& object, const Label& label,
-                             const Rect* rect, ScreenRect area, float canvasScale, Color tint) {
+                             const Placement* rectPlace, ScreenRect area, float canvasScale,
+                             Color tint) {
   const FontAtlas* font = assets_.Font();
   if (!font) return;
   // Text scales with the element, so a label that grows or shrinks takes its text with it.
   float unitsToPixels = canvasScale;
-  if (rect) {
-    const Vector2 size = rect->size();
+  if (rectPlace) {
+    const Vector2 size = rectPlace->layout.size();
     if (size.x > 0)
       unitsToPixels = (area.max.x - area.min.x) / size.x;
     else if (size.y > 0)
       unitsToPixels = (area.max.y - area.min.y) / size.y;
   }
   if (unitsToPixels <= 0) return;
-  glyphs_.clear();
-  // <size=N> is in the label's units too, so sizes scale after the tags are read.
-  std::vector<TextRun> runs =
-      ParseRichText(label.text, label.richText, label.color, static_cast<float>(label.fontSize));
-  for (TextRun& run : runs) run.size *= unitsToPixels;
   // The player's text size, as far as the label's rectangle holds it.
   const float textScale = engine_->service<UiSystem>().textScale;
-  if (const float scale = FittedTextScale(*font, runs, area, label.alignment, textScale);
-      scale > 1)
-    for (TextRun& run : runs) run.size *= scale;
-  font->Layout(runs, area, label.alignment, true, glyphs_);
+  const std::vector<GlyphQuad>& glyphs =
+      labelText_.Glyphs(*font, label, {unitsToPixels, area, true, textScale});
   FlatBatchOf(plan, RenderAssets::kFontTexture, true);
-  EmitGlyphs(plan, label, label.outlineWidth * unitsToPixels, tint, nullptr, object.id());
+  EmitGlyphs(plan, glyphs, label, label.outlineWidth * unitsToPixels, tint, nullptr, object.id());
 }
 
 // The keys' focus ring goes over everything, so no neighbour hides where the focus is.

@@ -140,21 +140,20 @@ void FramePlanner::PlanWorldText(FramePlan& plan) {
   const FontAtlas* font = texts_.empty() ? nullptr : assets_.Font();
   if (!font) return;
   for (const TextDraw& d : texts_) {
-    glyphs_.clear();
     const Label& l = *d.label;
-    font->Layout(ParseRichText(l.text, l.richText, l.color, static_cast<float>(l.fontSize)),
-                 RectArea{{0, 0}, {0, 0}}, l.alignment, false, glyphs_);
+    const std::vector<GlyphQuad>& glyphs = labelText_.Glyphs(*font, l, {});
     const glm::mat4 m = d.model * glm::scale(glm::mat4(1), Vector3(l.characterSize));
     FlatBatchOf(plan, RenderAssets::kFontTexture, true);
-    EmitGlyphs(plan, l, l.outlineWidth, Color{1, 1, 1, 1}, &m, d.owner);
+    EmitGlyphs(plan, glyphs, l, l.outlineWidth, Color{1, 1, 1, 1}, &m, d.owner);
   }
 }
 
-// The glyphs laid out in glyphs_ as quads, on the screen or (with a model matrix) in the
+// The glyphs laid out as quads, on the screen or (with a model matrix) in the
 // scene: with an outline (width in the glyphs' units) first every glyph in each of the
 // outline's directions, so that no copy covers a neighbouring glyph, then the glyphs in
 // their own colours.
-void FramePlanner::EmitGlyphs(FramePlan& plan, const Label& label, float outlineWidth, Color tint,
+void FramePlanner::EmitGlyphs(FramePlan& plan, const std::vector<GlyphQuad>& glyphs,
+                              const Label& label, float outlineWidth, Color tint,
                               const glm::mat4* model, ObjectId owner) {
   auto quad = [&](const GlyphQuad& g, Vector2 o, Color color) {
     if (model) {
@@ -175,12 +174,12 @@ void FramePlanner::EmitGlyphs(FramePlan& plan, const Label& label, float outline
   };
   if (RenderSettings::labelOutlines && outlineWidth > 0 && label.outlineColor.a > 0)
     for (const Vector2 step : kOutlineSteps)
-      for (const GlyphQuad& g : glyphs_) {
+      for (const GlyphQuad& g : glyphs) {
         Color edge = Times(label.outlineColor, tint);
         edge.a *= g.color.a;
         quad(g, step * outlineWidth, edge);
       }
-  for (const GlyphQuad& g : glyphs_) quad(g, Vector2(0, 0), Times(g.color, tint));
+  for (const GlyphQuad& g : glyphs) quad(g, Vector2(0, 0), Times(g.color, tint));
 }
 
 }  // namespace motovia

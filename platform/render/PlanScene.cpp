@@ -76,10 +76,17 @@ void FramePlanner::PlanWorld(FramePlan& plan, const WorldView& view) {
   // Nearest first, so the depth test spares the shading of what is hidden (which is most
   // of the cost on a software renderer); the sky last, round the eye, only where nothing
   // else was drawn.
-  for (MeshDraw& d : meshes_) d.distance = glm::distance(glm::vec3(d.model[3]), view.eye);
-  std::stable_sort(meshes_.begin(), meshes_.end(), [](const MeshDraw& a, const MeshDraw& b) {
+  // Ties keep the order the meshes had (a sort that keeps it would take a buffer a view).
+  uint32_t order = 0;
+  for (MeshDraw& d : meshes_) {
+    d.distance = glm::distance(glm::vec3(d.model[3]), view.eye);
+    d.order = order++;
+  }
+  std::sort(meshes_.begin(), meshes_.end(), [](const MeshDraw& a, const MeshDraw& b) {
     if (a.look->sky != b.look->sky) return b.look->sky;
-    return a.distance < b.distance;
+    const float da = SortableDistance(a.distance), db = SortableDistance(b.distance);
+    if (da != db) return da < db;
+    return a.order < b.order;
   });
   KeepVisible(view, viewProjection, plan.counts);
   HideCovered(view, viewProjection);
@@ -163,7 +170,8 @@ void FramePlanner::KeepVisible(const WorldView& view, const glm::mat4& viewProje
 // Near solids hide what is wholly behind them (a car behind a bus).
 void FramePlanner::HideCovered(const WorldView& view, const glm::mat4& viewProjection) {
   if (!RenderSettings::occlusion) return;
-  Occluders occluders(viewProjection, view.eye, view.target);
+  Occluders& occluders = occluders_;
+  occluders.Begin(viewProjection, view.eye, view.target);
   for (const Kept& k : kept_) {
     const MeshInfo& m = assets_.mesh(k.mesh);
     if (m.hides)
@@ -179,7 +187,7 @@ void FramePlanner::HideCovered(const WorldView& view, const glm::mat4& viewProje
 // Objects that share a mesh and a look go in one instanced draw; the draws come in the
 // order of their nearest object, so the depth test still does most of its work.
 void FramePlanner::GroupKept(FramePlan& plan, const WorldView& view) {
-  groupOf_.clear();
+  ++groupView_;
   groupScratch_.clear();
   for (Kept& k : kept_) {
     if (k.group == kHidden) {
@@ -207,11 +215,14 @@ void FramePlanner::GroupKept(FramePlan& plan, const WorldView& view) {
     }
     // Copies seen from different sides share a draw, of the sets any of them sees.
     const GroupKey key{k.mesh, k.draw->texture, worldUv, k.sky, variant, cull};
-    auto [it, isNew] = groupOf_.try_emplace(key, static_cast<uint32_t>(groupScratch_.size()));
-    if (isNew) groupScratch_.push_back({key, 0u, 0u, 0u});
-    groupScratch_[it->second].facing |= facing;
-    ++groupScratch_[it->second].count;
-    k.group = it->second;
+    GroupSlot& slot = groupOf_.try_emplace(key, GroupSlot{0, 0}).first->second;
+    if (slot.view != groupView_) {
+      slot = {static_cast<uint32_t>(groupScratch_.size()), groupView_};
+      groupScratch_.push_back({key, 0u, 0u, 0u});
+    }
+    groupScratch_[slot.group].facing |= facing;
+    ++groupScratch_[slot.group].count;
+    k.group = slot.group;
     k.normal = glm::transpose(inverse);
     ++plan.counts.meshesDrawn;
   }

@@ -1,17 +1,26 @@
 #include "platform/render/TextFit.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace motovia {
 
 namespace {
 
 // Whether every glyph of the runs at that scale lies inside the area; a pixel of slack
 // for rounding.
-bool Fits(const FontAtlas& font, const std::vector<TextRun>& runs, RectArea area,
+bool Fits(const FontAtlas& font, std::span<const TextRun> runs, RectArea area,
           TextAlignment alignment, float scale) {
-  std::vector<TextRun> scaled = runs;
-  for (TextRun& run : scaled) run.size *= scale;
-  std::vector<GlyphQuad> glyphs;
-  font.Layout(scaled, area, alignment, true, glyphs);
+  // Kept from one try to the next for their room.
+  thread_local std::vector<TextRun> scaled;
+  thread_local std::vector<GlyphQuad> glyphs;
+  scaled.resize(std::max(scaled.size(), runs.size()));
+  for (size_t i = 0; i < runs.size(); ++i) {
+    scaled[i] = runs[i];
+    scaled[i].size *= scale;
+  }
+  glyphs.clear();
+  font.Layout(std::span<const TextRun>(scaled.data(), runs.size()), area, alignment, true, glyphs);
   constexpr float kSlack = 1;
   for (const GlyphQuad& g : glyphs)
     if (g.box.min.x < area.min.x - kSlack || g.box.max.x > area.max.x + kSlack ||
@@ -22,7 +31,7 @@ bool Fits(const FontAtlas& font, const std::vector<TextRun>& runs, RectArea area
 
 }  // namespace
 
-float FittedTextScale(const FontAtlas& font, const std::vector<TextRun>& runs, RectArea area,
+float FittedTextScale(const FontAtlas& font, std::span<const TextRun> runs, RectArea area,
                       TextAlignment alignment, float wanted) {
   if (!(wanted > 1)) return 1;
   if (Fits(font, runs, area, alignment, wanted)) return wanted;

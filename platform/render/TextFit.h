@@ -4,7 +4,7 @@
 // own size, so a layout made for the smallest text stays whole at every text size.
 #pragma once
 
-#include <vector>
+#include <span>
 
 #include "platform/render/TextLayout.h"
 
@@ -12,7 +12,7 @@ namespace motovia {
 
 // The factor to multiply the runs' sizes by: in [1, wanted]. Text that does not fit its
 // area even at its own size keeps it.
-float FittedTextScale(const FontAtlas& font, const std::vector<TextRun>& runs, RectArea area,
+float FittedTextScale(const FontAtlas& font, std::span<const TextRun> runs, RectArea area,
                       TextAlignment alignment, float wanted);
 
 }  // namespace motovia

@@ -71,22 +71,40 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
 
 std::vector<TextRun> ParseRichText(std::string_view text, bool richText, Color color, float size) {
   std::vector<TextRun> runs;
+  runs.resize(ParseRichText(text, richText, color, size, runs));
+  return runs;
+}
+
+size_t ParseRichText(std::string_view text, bool richText, Color color, float size,
+                     std::vector<TextRun>& runs) {
   struct Style {
     Color color;
     float size;
-    bool bold = false, italic = false;
   };
-  std::vector<Style> colors{{color, size}}, sizes{{color, size}};
+  // The open tags' styles; kept for their room, as the runs are.
+  thread_local std::vector<Style> colors, sizes;
+  colors.assign(1, {color, size});
+  sizes.assign(1, {color, size});
   int bold = 0, italic = 0;
-  auto current = [&] {
-    return TextRun{"", colors.back().color, sizes.back().size, bold > 0, italic > 0};
+  size_t used = 0;
+  auto style = [&](TextRun& run) {
+    run.color = colors.back().color;
+    run.size = sizes.back().size;
+    run.bold = bold > 0;
+    run.italic = italic > 0;
   };
-  runs.push_back(current());
+  auto begin = [&] {
+    if (used == runs.size()) runs.emplace_back();
+    TextRun& run = runs[used++];
+    run.text.clear();
+    style(run);
+  };
+  begin();
   auto restyle = [&] {
-    if (runs.back().text.empty())
-      runs.back() = current();
+    if (runs[used - 1].text.empty())
+      style(runs[used - 1]);
     else
-      runs.push_back(current());
+      begin();
   };
   size_t i = 0;
   while (i < text.size()) {
@@ -135,10 +153,20 @@ std::vector<TextRun> ParseRichText(std::string_view text, bool richText, Color c
         }
       }
     }
-    runs.back().text += text[i++];
+    // The plain stretch up to the next tag, at once.
+    size_t next = richText ? text.find('<', i + 1) : text.npos;
+    if (next == text.npos) next = text.size();
+    runs[used - 1].text.append(text.substr(i, next - i));
+    i = next;
   }
-  std::erase_if(runs, [](const TextRun& r) { return r.text.empty(); });
-  return runs;
+  // Runs left empty (between two tags) go; the ones after them move up, keeping their room.
+  size_t kept = 0;
+  for (size_t r = 0; r < used; ++r) {
+    if (runs[r].text.empty()) continue;
+    if (kept != r) std::swap(runs[kept], runs[r]);
+    ++kept;
+  }
+  return kept;
 }
 
 // ---------------------------------------------------------------- the atlas
@@ -230,9 +258,9 @@ float FontAtlas::LineWidth(std::string_view text, float size, bool bold) const {
 
 // Lines of items, broken at newlines and, when wrapping, before the word that would cross
 // the right edge.
-std::vector<std::vector<FontAtlas::Item>> FontAtlas::BreakLines(const std::vector<TextRun>& runs,
-                                                                float maxWidth, bool wrap) const {
-  std::vector<std::vector<Item>> lines(1);
+void FontAtlas::BreakLines(std::span<const TextRun> runs, float maxWidth, bool wrap) const {
+  items_.clear();
+  lineStarts_.assign(1, 0);
   float lineWidth = 0;
   size_t wordStart = 0;  // index in the current line where the present word begins
   for (const TextRun& run : runs) {
@@ -241,44 +269,51 @@ std::vector<std::vector<FontAtlas::Item>> FontAtlas::BreakLines(const std::vecto
     for (size_t i = 0; i < run.text.size();) {
       const char32_t cp = NextCodePoint(run.text, i);
       if (cp == '\n') {
-        lines.emplace_back();
+        lineStarts_.push_back(items_.size());
         lineWidth = 0;
         wordStart = 0;
         continue;
       }
       if (cp == '\r') continue;
       const float advance = face.Glyph(cp)->xadvance * scale;
-      std::vector<Item>& line = lines.back();
-      if (cp == ' ') wordStart = line.size() + 1;
+      const size_t lineStart = lineStarts_.back();
+      const size_t lineSize = items_.size() - lineStart;
+      if (cp == ' ') wordStart = lineSize + 1;
       if (wrap && cp != ' ' && lineWidth + advance > maxWidth && wordStart > 0 &&
-          wordStart <= line.size()) {
-        // Move the present word to a new line; the spaces before it stay behind.
-        std::vector<Item> word(line.begin() + static_cast<std::ptrdiff_t>(wordStart), line.end());
-        line.resize(wordStart);
-        while (!line.empty() && line.back().cp == ' ') line.pop_back();
-        lines.push_back(std::move(word));
+          wordStart <= lineSize) {
+        // Move the present word to a new line; the spaces before it stay behind (and go).
+        const size_t word = lineStart + wordStart;
+        size_t lineEnd = word;
+        while (lineEnd > lineStart && items_[lineEnd - 1].cp == ' ') --lineEnd;
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(lineEnd),
+                     items_.begin() + static_cast<std::ptrdiff_t>(word));
+        lineStarts_.push_back(lineEnd);
         lineWidth = 0;
-        for (const Item& it : lines.back()) lineWidth += it.advance;
+        for (size_t k = lineEnd; k < items_.size(); ++k) lineWidth += items_[k].advance;
         wordStart = 0;
       }
-      lines.back().push_back({cp, &run, advance});
+      items_.push_back({cp, &run, advance});
       lineWidth += advance;
     }
   }
-  return lines;
 }
 
-void FontAtlas::Layout(const std::vector<TextRun>& runs, RectArea area, TextAlignment alignment,
+void FontAtlas::Layout(std::span<const TextRun> runs, RectArea area, TextAlignment alignment,
                        bool wrap, std::vector<GlyphQuad>& out) const {
-  const std::vector<std::vector<Item>> lines = BreakLines(runs, area.size().x, wrap);
-  auto lineHeight = [&](const std::vector<Item>& line) {
+  BreakLines(runs, area.size().x, wrap);
+  const size_t lineCount = lineStarts_.size();
+  auto line = [&](size_t n) {
+    const size_t end = n + 1 < lineCount ? lineStarts_[n + 1] : items_.size();
+    return std::span<const Item>(items_.data() + lineStarts_[n], end - lineStarts_[n]);
+  };
+  auto lineHeight = [&](std::span<const Item> items) {
     float size = runs.empty() ? 0 : runs.front().size;
-    if (!line.empty()) size = 0;
-    for (const Item& it : line) size = std::max(size, it.run->size);
+    if (!items.empty()) size = 0;
+    for (const Item& it : items) size = std::max(size, it.run->size);
     return size * kLineSpacing;
   };
   float total = 0;
-  for (const auto& line : lines) total += lineHeight(line);
+  for (size_t n = 0; n < lineCount; ++n) total += lineHeight(line(n));
 
   const int column = static_cast<int>(alignment) % 3;  // left, centre, right
   const int row = static_cast<int>(alignment) / 3;     // upper, middle, lower
@@ -286,19 +321,20 @@ void FontAtlas::Layout(const std::vector<TextRun>& runs, RectArea area, TextAlig
   if (row == 1) top = area.center().y + total / 2;
   if (row == 2) top = area.min.y + total;
 
-  for (const auto& line : lines) {
-    const float h = lineHeight(line);
+  for (size_t n = 0; n < lineCount; ++n) {
+    const std::span<const Item> items = line(n);
+    const float h = lineHeight(items);
     float width = 0;
-    for (const Item& it : line) width += it.advance;
+    for (const Item& it : items) width += it.advance;
     float x = area.min.x;
     if (column == 1) x = area.center().x - width / 2;
     if (column == 2) x = area.max.x - width;
     // The baseline sits the ascent of the line's largest size below its top.
     float maxSize = 0;
-    for (const Item& it : line) maxSize = std::max(maxSize, it.run->size);
+    for (const Item& it : items) maxSize = std::max(maxSize, it.run->size);
     const float ascent = regular_->ascent / kBakedPixelHeight;
     const float baseline = top - (h - maxSize) / 2 - ascent * maxSize;
-    for (const Item& it : line) {
+    for (const Item& it : items) {
       const Face& face = FaceFor(it.run->bold);
       const stbtt_packedchar* g = face.Glyph(it.cp);
       const float scale = it.run->size / kBakedPixelHeight;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ struct TextRun {
 // closing forms; tags nest. Anything that is not a well-formed tag is kept as text, as is
 // everything when rich text is off.
 std::vector<TextRun> ParseRichText(std::string_view text, bool richText, Color color, float size);
+// The same into runs, whose first runs it overwrites: the number of runs the text has. The
+// runs after those are left as they are, so that text parsed again and again into one list
+// reuses its room.
+size_t ParseRichText(std::string_view text, bool richText, Color color, float size,
+                     std::vector<TextRun>& runs);
 
 // One glyph to draw: a rectangle in layout units (origin bottom left, y up) and its place
 // in the atlas (0..1, v up). Italic glyphs lean by `slant` units per unit of height.
@@ -56,8 +62,12 @@ class FontAtlas {
 
   // Lays runs out in the area (layout units), wrapping words at its width, aligned as
   // asked; lines run down from the top. Appends to out.
-  void Layout(const std::vector<TextRun>& runs, RectArea area, TextAlignment alignment, bool wrap,
+  void Layout(std::span<const TextRun> runs, RectArea area, TextAlignment alignment, bool wrap,
               std::vector<GlyphQuad>& out) const;
+  void Layout(const std::vector<TextRun>& runs, RectArea area, TextAlignment alignment, bool wrap,
+              std::vector<GlyphQuad>& out) const {
+    Layout(std::span<const TextRun>(runs), area, alignment, wrap, out);
+  }
   // Width of one line of text at that size, in the same units.
   float LineWidth(std::string_view text, float size, bool bold = false) const;
 
@@ -73,12 +83,16 @@ class FontAtlas {
     const TextRun* run;
     float advance;
   };
-  std::vector<std::vector<Item>> BreakLines(const std::vector<TextRun>& runs, float maxWidth,
-                                            bool wrap) const;
+  // Into items_, each line starting at its entry of lineStarts_.
+  void BreakLines(std::span<const TextRun> runs, float maxWidth, bool wrap) const;
   const Face& FaceFor(bool bold) const;
   int width_ = 0, height_ = 0;
   std::vector<uint8_t> pixels_;
   std::unique_ptr<Face> regular_, bold_;
+  // The lines of the text being laid out, kept from one layout to the next for their room
+  // (the atlas is used on one thread).
+  mutable std::vector<Item> items_;
+  mutable std::vector<size_t> lineStarts_;
 };
 
 // The next code point of UTF-8 text from position i (advanced); U+FFFD for broken bytes.

@@ -330,23 +330,36 @@ GameObject* UiSystem::TopmostAt(Vector2 screenPoint) const {
   return nullptr;
 }
 
+namespace {
+// The order layers are drawn and hit in: by sortOrder, then by creation (generations only
+// grow, so they give the objects' creation order).
+bool DrawnBefore(const Canvas* a, const Canvas* b) {
+  if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+  return a->gameObject().id().generation < b->gameObject().id().generation;
+}
+}  // namespace
+
 std::vector<Canvas*> UiSystem::LayersBottomFirst() const {
   std::vector<Canvas*> list;
-  for (const Ref<Canvas>& ref : impl_->canvases)
-    if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && c->isLayer()) list.push_back(c);
-  // Generations only grow, so they give the objects' creation order.
-  std::sort(list.begin(), list.end(), [](const Canvas* a, const Canvas* b) {
-    if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
-    return a->gameObject().id().generation < b->gameObject().id().generation;
-  });
+  LayersBottomFirst(list);
   return list;
 }
 
+void UiSystem::LayersBottomFirst(std::vector<Canvas*>& out) const {
+  out.clear();
+  for (const Ref<Canvas>& ref : impl_->canvases)
+    if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && c->isLayer()) out.push_back(c);
+  std::sort(out.begin(), out.end(), DrawnBefore);
+}
+
+// The last modal layer in the drawing order, found without listing them (asked every frame
+// by the keys and the picture).
 Canvas* UiSystem::TopModal() const {
-  const std::vector<Canvas*> layers = LayersBottomFirst();
-  for (auto it = layers.rbegin(); it != layers.rend(); ++it)
-    if ((*it)->modal) return *it;
-  return nullptr;
+  Canvas* top = nullptr;
+  for (const Ref<Canvas>& ref : impl_->canvases)
+    if (Canvas* c = ref.Get(); c && c->modal && c->isActiveAndEnabled() && c->isLayer())
+      if (!top || DrawnBefore(top, c)) top = c;
+  return top;
 }
 
 bool UiSystem::IsUnderModal(const GameObject& element) const {
@@ -358,10 +371,9 @@ bool UiSystem::IsUnderModal(const GameObject& element) const {
     own = Canvas::LayerOn(t->gameObject());
   if (!own) return false;
   if (own == modal) return false;
-  const std::vector<Canvas*> layers = LayersBottomFirst();
-  const auto at = [&](const Canvas* c) { return std::find(layers.begin(), layers.end(), c); };
   // A layer that is not shown is out of reach anyway.
-  return at(own) == layers.end() || at(own) < at(modal);
+  if (!own->isActiveAndEnabled() || !own->isLayer()) return true;
+  return DrawnBefore(own, modal);
 }
 
 Canvas* TopModalLayer() {

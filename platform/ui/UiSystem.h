@@ -75,6 +75,8 @@ class UiSystem : public EngineService {
   // --- layers: the order the screen is drawn and hit in ---
   // The shown layers (active and enabled), the first drawn first.
   std::vector<Canvas*> LayersBottomFirst() const;
+  // The same into a list of the caller's, which keeps its room from frame to frame.
+  void LayersBottomFirst(std::vector<Canvas*>& out) const;
   // The topmost shown modal layer (an open popup), or null: the screen under it takes no
   // pointers, and the game's own keys ask this before they act on it.
   Canvas* TopModal() const;
