@@ -79,6 +79,7 @@ void Transform::SetAsLastSibling() {
   if (!parent_) return;
   std::erase(parent_->children_, this);
   parent_->children_.push_back(this);
+  owner_.engine().OnTreeChanged();
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
