@@ -346,6 +346,7 @@ bool Engine::HasCall(const Behaviour& owner, const CallKey& key) const {
 
 void Engine::RunTimedCalls() {
   inTimedCalls_ = true;
+  ++callsPass_;
   const double now = Time::time;
   // Only calls due now can run in this frame: those made while it runs wait for the next
   // one, and no call's due time ever comes earlier. Each pick looks at these alone.

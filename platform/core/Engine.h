@@ -54,6 +54,10 @@ class Engine {
   // Runs one frame of the given real duration (scaled by Time::timeScale for game time).
   void Step(float unscaledDeltaTime);
   uint64_t frames() const { return frames_; }
+  // While step 4's timed calls run, a number that names this frame's run of them; 0
+  // otherwise. Nothing is updated or drawn in between, so calls that ask the same
+  // question of a still world (who is around each car) can share what they work out.
+  uint64_t timedCallsPass() const { return inTimedCalls_ ? callsPass_ : 0; }
   // Called after step 6 of every frame, e.g. to draw; the runner's reports hook here too.
   std::function<void()> onFrameEnd;
 
@@ -252,6 +256,7 @@ class Engine {
   std::vector<size_t> dueCalls_;  // places in calls_ of those due in this frame's step 4
   uint64_t callSeq_ = 0;
   bool inTimedCalls_ = false;
+  uint64_t callsPass_ = 0;
   std::vector<RunningRoutine> routines_;
   RoutineId nextRoutineId_ = 1;
   RoutineId runningRoutine_ = 0;  // the routine being resumed, if any
