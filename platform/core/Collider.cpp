@@ -111,14 +111,10 @@ void ContactSystem::Run(float deltaTime) {
     c->placed_ = false;
     t.last = now;
     t.step = step_;
-    Entry& e = entries_.emplace_back();  // filled in place: the list keeps its room
-    e.collider = c;
-    e.object = &c->gameObject();
-    e.serial = c->serial();
-    e.trigger = c->isTrigger;
-    e.from = before;
-    e.to = now;
-    e.swept = {glm::min(before.min, now.min), glm::max(before.max, now.max)};
+    // Made in place, in the room the list keeps, and not cleared first: clearing a whole
+    // entry cost more than filling it.
+    entries_.emplace_back(c, &c->gameObject(), c->serial(), c->isTrigger, before, now,
+                          Bounds{glm::min(before.min, now.min), glm::max(before.max, now.max)});
   }
 
   // Sweep and prune on the boxes around each frame's motion, along the axis where they
