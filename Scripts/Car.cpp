@@ -239,7 +239,10 @@ void Car::InitMerging() {
   // Towards the car's own right: a "top" car turns from +z towards +x, a "down" car from
   // -z towards -x; either way a positive turn about the vertical axis.
   transform().Rotate({0, kMergeYaw, 0});
-  if (CarsManager* manager = carsManager.Get()) manager->carMerging = true;
+  if (CarsManager* manager = carsManager.Get()) {
+    manager->carMerging = true;
+    manager->OnLanesChanged();
+  }
   mergingLane = true;
 }
 
@@ -254,6 +257,7 @@ void Car::FinishMergeLane() {
   if (!mergingLane) return;
   transform().SetLocalEulerAngles(goingTo == "down" ? Vector3(0, 180, 0) : Vector3(0, 0, 0));
   lane = laneToMerge;
+  if (CarsManager* manager = carsManager.Get()) manager->OnLanesChanged();
   UpdateCarsAround();
   if (CarsManager* manager = carsManager.Get()) manager->carMerging = false;
   mergingLane = false;

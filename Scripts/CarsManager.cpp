@@ -197,6 +197,7 @@ void CarsManager::SpawnCar(int carIndex, float distance) {
   // Generations are never reused, so the number names this car alone.
   object->SetName(std::to_string(object->id().generation));
   car->lane = i + 1;
+  OnLanesChanged();
   car->goingTo = "top";
   if (x < kOncomingBelowX && IsTwoWayLevel()) {
     object->transform().SetLocalEulerAngles({0, 180, 0});
@@ -276,6 +277,7 @@ void CarsManager::DeleteCar(int index) {
     Destroy(car->gameObject());
   }
   activeCars.erase(activeCars.begin() + index);
+  OnLanesChanged();
 }
 
 // ---------------------------------------------------------------- neighbours
@@ -379,46 +381,14 @@ Car* CarsManager::UpdateNeighbour(Car& car, Relation relation, float& gap) {
 }
 
 CarsManager::Neighbours CarsManager::UpdateNeighbours(Car& car) {
-  // One pass over the cars instead of four: each relation keeps its own nearest, replaced
-  // only by a strictly nearer car, in list order, exactly as four separate searches would.
-  // The lanes are compared first, so the distance is measured only for cars that qualify.
   const Vector3 at = car.transform().position();
   const Asker asker = AskerOf(car);
   Car* best[4] = {};
-  float bestDistance[4], bestSquare[4];
-  for (float& d : bestDistance) d = std::numeric_limits<float>::infinity();
-  for (float& d : bestSquare) d = std::numeric_limits<float>::infinity();
-  const bool forward = asker.heading > 0;
   if (asker.heading != 0) {
-    for (const Ref<Car>& ref : activeCars) {
-      Car* other = ref.Get();
-      if (!other) continue;
-      const Vector3 otherAt = other->transform().position();
-      // Worked out without branches: which way a car lies is anybody's guess.
-      const unsigned up = otherAt.z > asker.z, down = otherAt.z < asker.z;
-      const unsigned ahead = forward ? up : down, behind = forward ? down : up;
-      const unsigned inLane = other->lane == asker.lane;
-      const unsigned inRightLane = other->lane == asker.rightLane;
-      const unsigned merging = other->laneToMerge == asker.lane;
-      const unsigned related = (ahead & (inLane | merging)) | (behind & inLane) << 1 |
-                               (ahead & inRightLane) << 2 | (behind & inRightLane) << 3;
-      if (related == 0) continue;
-      // The length is the root of this square, and the root never reverses an order: a
-      // square no smaller than a best one's cannot give a strictly shorter length.
-      const Vector3 apart = otherAt - at;
-      const float square = glm::dot(apart, apart);
-      unsigned nearer = 0;
-      for (int r = 0; r < 4; ++r)
-        nearer |= ((related >> r & 1u) & static_cast<unsigned>(square < bestSquare[r])) << r;
-      if (nearer == 0) continue;
-      const float distance = glm::length(apart);
-      for (int r = 0; r < 4; ++r)
-        if ((nearer >> r & 1) && distance < bestDistance[r]) {
-          best[r] = other;
-          bestDistance[r] = distance;
-          bestSquare[r] = square;
-        }
-    }
+    if (asker.lane >= 1 && asker.lane <= 4 && asker.rightLane >= 0 && asker.rightLane <= 4)
+      NearestOnStillRoad(asker, at, best);
+    else
+      NearestByScan(asker, at, best);
   }
   // getCarsDistanceZ, with the asking car's own place and length taken once.
   const float half = HalfLength(car);
@@ -434,6 +404,116 @@ CarsManager::Neighbours CarsManager::UpdateNeighbours(Car& car) {
   car.distFromRightBack = gap(best[3]);
   car.distFromRightAhead = gap(best[2]);
   return {best[0], best[1], best[2], best[3]};
+}
+
+void CarsManager::NearestByScan(const Asker& asker, Vector3 at, Car* best[4]) const {
+  // One pass over the cars instead of four: each relation keeps its own nearest, replaced
+  // only by a strictly nearer car, in list order, exactly as four separate searches would.
+  // The lanes are compared first, so the distance is measured only for cars that qualify.
+  float bestDistance[4], bestSquare[4];
+  for (float& d : bestDistance) d = std::numeric_limits<float>::infinity();
+  for (float& d : bestSquare) d = std::numeric_limits<float>::infinity();
+  const bool forward = asker.heading > 0;
+  for (const Ref<Car>& ref : activeCars) {
+    Car* other = ref.Get();
+    if (!other) continue;
+    const Vector3 otherAt = other->transform().position();
+    // Worked out without branches: which way a car lies is anybody's guess.
+    const unsigned up = otherAt.z > asker.z, down = otherAt.z < asker.z;
+    const unsigned ahead = forward ? up : down, behind = forward ? down : up;
+    const unsigned inLane = other->lane == asker.lane;
+    const unsigned inRightLane = other->lane == asker.rightLane;
+    const unsigned merging = other->laneToMerge == asker.lane;
+    const unsigned related = (ahead & (inLane | merging)) | (behind & inLane) << 1 |
+                             (ahead & inRightLane) << 2 | (behind & inRightLane) << 3;
+    if (related == 0) continue;
+    // The length is the root of this square, and the root never reverses an order: a
+    // square no smaller than a best one's cannot give a strictly shorter length.
+    const Vector3 apart = otherAt - at;
+    const float square = glm::dot(apart, apart);
+    unsigned nearer = 0;
+    for (int r = 0; r < 4; ++r)
+      nearer |= ((related >> r & 1u) & static_cast<unsigned>(square < bestSquare[r])) << r;
+    if (nearer == 0) continue;
+    const float distance = glm::length(apart);
+    for (int r = 0; r < 4; ++r)
+      if ((nearer >> r & 1) && distance < bestDistance[r]) {
+        best[r] = other;
+        bestDistance[r] = distance;
+        bestSquare[r] = square;
+      }
+  }
+}
+
+const CarsManager::StillRoad* CarsManager::StillRoadNow() {
+  const uint64_t pass = gameObject().engine().timedCallsPass();
+  if (pass == 0) return nullptr;  // cars move between asks: each looks for itself
+  if (still_.pass != pass || still_.moves != Transform::ChangeCount() ||
+      still_.laneChanges != laneChanges_ || still_.cars != activeCars.data() ||
+      still_.count != activeCars.size()) {
+    still_.pass = pass;
+    still_.moves = Transform::ChangeCount();
+    still_.laneChanges = laneChanges_;
+    still_.cars = activeCars.data();
+    still_.count = activeCars.size();
+    still_.usable = true;
+    for (std::vector<Standing>& cars : still_.inLane) cars.clear();
+    still_.mergingInto.clear();
+    for (size_t i = 0; i < activeCars.size() && still_.usable; ++i) {
+      Car* other = activeCars[i].Get();
+      if (!other) continue;
+      if (other->lane < 1 || other->lane > 4) {
+        still_.usable = false;  // a car between lanes: only the plain look knows it
+        break;
+      }
+      const Standing standing{other, other->transform().position(), other->laneToMerge,
+                              static_cast<uint32_t>(i)};
+      still_.inLane[other->lane - 1].push_back(standing);
+      if (other->laneToMerge != other->lane && other->laneToMerge >= 1 && other->laneToMerge <= 4)
+        still_.mergingInto.push_back(standing);
+    }
+  }
+  return still_.usable ? &still_ : nullptr;
+}
+
+void CarsManager::NearestOnStillRoad(const Asker& asker, Vector3 at, Car* best[4]) {
+  const StillRoad* road = StillRoadNow();
+  if (!road) {
+    NearestByScan(asker, at, best);
+    return;
+  }
+  // The cars of the two lanes asked about, and those on their way into the car's own lane:
+  // the same nearest cars as the plain look finds among all of them, the earlier in the
+  // list of two that are equally near.
+  float bestDistance[4];
+  uint32_t bestOrder[4] = {};
+  for (float& d : bestDistance) d = std::numeric_limits<float>::infinity();
+  const bool forward = asker.heading > 0;
+  const auto consider = [&](const Standing& other, int relation) {
+    const float distance = glm::length(other.at - at);
+    if (distance < bestDistance[relation] ||
+        (best[relation] && distance == bestDistance[relation] &&
+         other.order < bestOrder[relation])) {
+      best[relation] = other.car;
+      bestDistance[relation] = distance;
+      bestOrder[relation] = other.order;
+    }
+  };
+  const auto look = [&](const std::vector<Standing>& cars, int aheadRelation, int behindRelation) {
+    for (const Standing& other : cars) {
+      const bool up = other.at.z > asker.z, down = other.at.z < asker.z;
+      if (forward ? up : down) {
+        if (aheadRelation >= 0) consider(other, aheadRelation);
+      } else if (forward ? down : up) {
+        if (behindRelation >= 0) consider(other, behindRelation);
+      }
+    }
+  };
+  look(road->inLane[asker.lane - 1], 0, 1);
+  for (const Standing& other : road->mergingInto)
+    if (other.laneToMerge == asker.lane && (forward ? other.at.z > asker.z : other.at.z < asker.z))
+      consider(other, 0);
+  if (asker.rightLane != 0) look(road->inLane[asker.rightLane - 1], 2, 3);
 }
 
 Car* CarsManager::UpdateClosestAhead(Car& car) {

@@ -76,6 +76,10 @@ class CarsManager : public Behaviour {
 
   // The x of a lane's centre line (lanes 1 to 4); 0 for any other number.
   static float LaneCentre(int laneNumber);
+  // A car's lane or the lane it moves to changed: what the neighbour searches kept of the
+  // road no longer holds.
+  void OnLanesChanged() { ++laneChanges_; }
+
   // Whether no car's box in a lane reaches into the open stretch (zFrom, zTo) along the
   // road, as the cars stand now. A car changing lanes is in both of its lanes.
   bool LaneStretchFree(int laneNumber, float zFrom, float zTo, const Car* except = nullptr) const;
@@ -92,6 +96,28 @@ class CarsManager : public Behaviour {
   static bool Related(const Asker& asker, const Car& other, float otherZ, Relation relation);
   Car* Closest(const Car& car, const std::vector<Ref<Car>>& others, Relation relation) const;
   Car* UpdateNeighbour(Car& car, Relation relation, float& gap);
+  // The nearest car in each of the four relations, in the order of UpdateNeighbours' result.
+  void NearestByScan(const Asker& asker, Vector3 at, Car* best[4]) const;
+  void NearestOnStillRoad(const Asker& asker, Vector3 at, Car* best[4]);
+
+  // The live cars by lane as they stand while the timed calls of a frame run, when every
+  // car asks who is around it and nothing moves in between: built at the first ask and
+  // kept while no transform moves, no lane changes and the list of cars stays the same.
+  struct Standing {
+    Car* car;
+    Vector3 at;
+    int laneToMerge;
+    uint32_t order;  // place in activeCars: of two equally near, the earlier one is found
+  };
+  struct StillRoad {
+    uint64_t pass = 0, moves = 0, laneChanges = 0;
+    const Ref<Car>* cars = nullptr;
+    size_t count = 0;
+    bool usable = false;  // every car in one of the four lanes
+    std::vector<Standing> inLane[4];
+    std::vector<Standing> mergingInto;  // cars whose target lane is not their own
+  };
+  const StillRoad* StillRoadNow();
 
   void CheckSpawnCar();
   // The lane index, 0 to 3, a new car with this box in the drawn lane goes to: the drawn
@@ -104,6 +130,8 @@ class CarsManager : public Behaviour {
   Ref<BoxCollider> bikeCollider_;
   bool reportedNoBike_ = false;
   bool reportedNoTemplates_ = false;
+  uint64_t laneChanges_ = 0;
+  StillRoad still_;
 };
 
 }  // namespace motovia

@@ -574,6 +574,61 @@ TEST_F(EngineTest, FindObjectSeesActiveObjectsOnlyWhileChildLookupSeesAll) {
   EXPECT_NE(engine->FindObject("Canvas/popup/content/txtLeft"), nullptr);
 }
 
+// Finding a component is answered from what was found before while nothing it rests on
+// has changed; every kind of change must be seen by the next ask.
+TEST_F(EngineTest, FindComponentSeesEveryChangeOfObjectsComponentsParentsOrderAndActivity) {
+  GameObject& root = engine->CreateObject("root");
+  GameObject& a = engine->CreateObject("a", &root.transform());
+  GameObject& b = engine->CreateObject("b", &root.transform());
+  GameObject& holder = engine->CreateObject("holder");
+  Recorder* onA = nullptr;
+  Recorder* onB = nullptr;
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    std::function<Recorder*()> active, any;  // what each kind of search must find now
+  };
+  const std::vector<Change> changes = {
+      {"nothing to find", [] {}, [] { return nullptr; }, [] { return nullptr; }},
+      {"a component on an inactive object",
+       [&] {
+         b.SetActive(false);
+         onB = b.AddComponent<Recorder>();
+       },
+       [] { return nullptr; }, [&] { return onB; }},
+      {"the object switched on", [&] { b.SetActive(true); }, [&] { return onB; },
+       [&] { return onB; }},
+      {"one more on an earlier sibling", [&] { onA = a.AddComponent<Recorder>(); },
+       [&] { return onA; }, [&] { return onA; }},
+      {"the earlier sibling put last", [&] { a.transform().SetAsLastSibling(); },
+       [&] { return onB; }, [&] { return onB; }},
+      {"the parent switched off", [&] { root.SetActive(false); }, [] { return nullptr; },
+       [&] { return onB; }},
+      {"one moved under an active root", [&] { a.transform().SetParent(&holder.transform()); },
+       [&] { return onA; }, [&] { return onB; }},
+      {"the first one gone",
+       [&] {
+         engine->Destroy(b);
+         engine->Step(0);
+       },
+       [&] { return onA; }, [&] { return onA; }},
+      {"the other gone with its parent",
+       [&] {
+         engine->Destroy(holder);
+         engine->Step(0);
+       },
+       [] { return nullptr; }, [] { return nullptr; }},
+      {"a new object with one", [&] { onA = engine->CreateObject("c").AddComponent<Recorder>(); },
+       [&] { return onA; }, [&] { return onA; }},
+  };
+  for (const Change& change : changes) {
+    change.make();
+    EXPECT_EQ(engine->FindComponent<Recorder>(), change.active()) << change.what;
+    EXPECT_EQ(engine->FindComponent<Recorder>(true), change.any()) << change.what;
+    EXPECT_EQ(engine->FindComponent<Behaviour>(true), change.any()) << change.what;
+  }
+}
+
 TEST_F(EngineTest, RotationAnglesReadBackInZeroTo360AndWorldPlacementComposes) {
   GameObject& parent = engine->CreateObject("parent");
   GameObject& child = engine->CreateObject("child", &parent.transform());

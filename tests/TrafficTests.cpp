@@ -441,9 +441,22 @@ TEST_F(TrafficTest, TheNearestCarInARelationAndTheGapToIt) {
   EXPECT_FALSE(me.closestAhead);
 }
 
+// Runs a check from inside a frame's timed calls, where the cars' own looks around run.
+class TimedCheck : public Behaviour {
+ public:
+  std::function<void()> check;
+  int runs = 0;
+  void Run() {
+    ++runs;
+    check();
+  }
+};
+
 // The one look around a car takes finds, car for car and bit for bit, what the four
 // searches find one by one: on crowded roads in both directions, with cars side by side,
-// cars changing lanes into others' lanes and cars at the same distance from the asker.
+// cars changing lanes into others' lanes and cars at the same distance from the asker;
+// asked between frames and, where every car asks in turn of a road that stands still, in
+// the frame's timed calls.
 TEST_F(TrafficTest, ALookAroundFindsWhatTheFourSearchesFind) {
   LoadRace(2, 1);
   std::vector<Car*> all;
@@ -453,19 +466,7 @@ TEST_F(TrafficTest, ALookAroundFindsWhatTheFourSearchesFind) {
                           300 + static_cast<float>(i % 7) * 23, static_cast<float>(i % 5) - 2));
   }
   Frames(1);
-  for (uint64_t seed = 1; seed <= 40; ++seed) {
-    SCOPED_TRACE("layout " + std::to_string(seed));
-    Random::Seed(seed);
-    for (Car* car : all) {
-      car->lane = Random::Range(1, 5);
-      car->goingTo = Random::Range(0, 2) ? "top" : "down";
-      car->laneToMerge = Random::Range(0, 3) == 0 ? Random::Range(0, 5) : 0;
-      // Whole numbers in a short stretch: many equal gaps and cars level with each other.
-      car->transform().SetPosition(
-          {CarsManager::LaneCentre(car->lane) + static_cast<float>(Random::Range(-2, 3)), 0,
-           300 + static_cast<float>(Random::Range(0, 12)) * 5});
-      car->transform().SetLocalEulerAngles({0, Random::Range(0, 4) == 0 ? 7.0f : 0.0f, 0});
-    }
+  const auto lookAroundEveryCar = [&] {
     for (Car* car : all) {
       Car* const found[] = {cars().UpdateClosestAhead(*car), cars().UpdateClosestBack(*car),
                             cars().UpdateClosestRightAhead(*car),
@@ -484,6 +485,29 @@ TEST_F(TrafficTest, ALookAroundFindsWhatTheFourSearchesFind) {
       EXPECT_EQ(std::memcmp(&car->distFromRightAhead, &gaps[2], sizeof(float)), 0);
       EXPECT_EQ(std::memcmp(&car->distFromRightBack, &gaps[3], sizeof(float)), 0);
     }
+  };
+  TimedCheck& timed = *engine->CreateObject("timedCheck").AddComponent<TimedCheck>();
+  timed.check = lookAroundEveryCar;
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("layout " + std::to_string(seed));
+    Random::Seed(seed);
+    for (Car* car : all) {
+      car->lane = Random::Range(1, 5);
+      car->goingTo = Random::Range(0, 2) ? "top" : "down";
+      car->laneToMerge = Random::Range(0, 3) == 0 ? Random::Range(0, 5) : 0;
+      // Whole numbers in a short stretch: many equal gaps and cars level with each other.
+      car->transform().SetPosition(
+          {CarsManager::LaneCentre(car->lane) + static_cast<float>(Random::Range(-2, 3)), 0,
+           300 + static_cast<float>(Random::Range(0, 12)) * 5});
+      car->transform().SetLocalEulerAngles({0, Random::Range(0, 4) == 0 ? 7.0f : 0.0f, 0});
+      // Standing still, so the frame that runs the timed check keeps the layout.
+      car->minSpeed = car->originalSpeed = car->speed = 0;
+    }
+    lookAroundEveryCar();
+    const int runs = timed.runs;
+    timed.CallLater(0, &TimedCheck::Run);
+    Frames(1);
+    EXPECT_EQ(timed.runs, runs + 1);
   }
 }
 

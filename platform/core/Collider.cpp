@@ -111,14 +111,10 @@ void ContactSystem::Run(float deltaTime) {
     c->placed_ = false;
     t.last = now;
     t.step = step_;
-    Entry& e = entries_.emplace_back();  // filled in place: the list keeps its room
-    e.collider = c;
-    e.object = &c->gameObject();
-    e.serial = c->serial();
-    e.trigger = c->isTrigger;
-    e.from = before;
-    e.to = now;
-    e.swept = {glm::min(before.min, now.min), glm::max(before.max, now.max)};
+    // Made in place, in the room the list keeps, and not cleared first: clearing a whole
+    // entry cost more than filling it.
+    entries_.emplace_back(c, &c->gameObject(), c->serial(), c->isTrigger, before, now,
+                          Bounds{glm::min(before.min, now.min), glm::max(before.max, now.max)});
   }
 
   // Sweep and prune on the boxes around each frame's motion, along the axis where they
@@ -133,16 +129,22 @@ void ContactSystem::Run(float deltaTime) {
     const Vector3 spread = hi - lo;
     axis = spread.x > spread.y ? (spread.x > spread.z ? 0 : 2) : (spread.y > spread.z ? 1 : 2);
   }
-  order_.clear();
+  // Only pairs with a trigger count, so only the triggers are put in order: each box
+  // looks up the few triggers whose spans meet its own, and a crowd of cars costs nothing
+  // among themselves. Which pairs are tested does not depend on any order; their events
+  // are put in order below.
+  triggerSpans_.clear();
   for (uint32_t i = 0; i < entries_.size(); ++i)
-    order_.push_back({entries_[i].swept.min[axis], entries_[i].swept.max[axis], i});
-  std::sort(order_.begin(), order_.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
-
-  // Only pairs with a trigger count: a solid box looks only at the triggers after it, so
-  // a crowd of cars costs nothing among themselves.
-  triggers_.clear();
-  for (uint32_t i = 0; i < order_.size(); ++i)
-    if (entries_[order_[i].index].trigger) triggers_.push_back(i);
+    if (entries_[i].trigger)
+      triggerSpans_.push_back({entries_[i].swept.min[axis], entries_[i].swept.max[axis], i});
+  std::sort(triggerSpans_.begin(), triggerSpans_.end(),
+            [](const Span& a, const Span& b) { return a.lo < b.lo; });
+  // The furthest any trigger up to each place in that order reaches: walking back from the
+  // last trigger that starts before a box ends, none further back can reach the box once
+  // this falls to its start.
+  reachSoFar_.clear();
+  for (const Span& t : triggerSpans_)
+    reachSoFar_.push_back(reachSoFar_.empty() ? t.hi : std::max(reachSoFar_.back(), t.hi));
 
   nowTouching_.clear();
   began_.clear();
@@ -161,16 +163,20 @@ void ContactSystem::Run(float deltaTime) {
     const bool already = *touch == 0 && std::binary_search(touching_.begin(), touching_.end(), key);
     if (!already) began_.push_back({*touch, key, first.collider, second.collider});
   };
-  for (uint32_t i = 0; i < order_.size(); ++i) {
-    const Span& sa = order_[i];
-    const Entry& a = entries_[sa.index];
-    if (a.trigger) {
-      for (uint32_t j = i + 1; j < order_.size() && order_[j].lo < sa.hi; ++j)
-        test(a, entries_[order_[j].index]);
-    } else {
-      for (auto t = std::upper_bound(triggers_.begin(), triggers_.end(), i);
-           t != triggers_.end() && order_[*t].lo < sa.hi; ++t)
-        test(a, entries_[order_[*t].index]);
+  // Two triggers: each pair once, from the one that starts first.
+  for (size_t i = 0; i < triggerSpans_.size(); ++i)
+    for (size_t j = i + 1; j < triggerSpans_.size() && triggerSpans_[j].lo < triggerSpans_[i].hi;
+         ++j)
+      test(entries_[triggerSpans_[i].index], entries_[triggerSpans_[j].index]);
+  // A solid box and the triggers whose spans meet its own.
+  for (const Entry& a : entries_) {
+    if (a.trigger) continue;
+    const float lo = a.swept.min[axis], hi = a.swept.max[axis];
+    const auto startsBefore = std::partition_point(triggerSpans_.begin(), triggerSpans_.end(),
+                                                   [hi](const Span& t) { return t.lo < hi; });
+    for (auto k = static_cast<size_t>(startsBefore - triggerSpans_.begin()); k > 0; --k) {
+      if (!(reachSoFar_[k - 1] > lo)) break;
+      if (triggerSpans_[k - 1].hi > lo) test(a, entries_[triggerSpans_[k - 1].index]);
     }
   }
   std::sort(nowTouching_.begin(), nowTouching_.end());

@@ -103,9 +103,9 @@ class ContactSystem {
   };
   std::vector<Tracked> colliders_;
   uint64_t step_ = 0;
-  std::vector<Entry> entries_;  // these reused each frame
-  std::vector<Span> order_;
-  std::vector<uint32_t> triggers_;  // places in order_ of the triggers
+  std::vector<Entry> entries_;      // these reused each frame
+  std::vector<Span> triggerSpans_;  // the triggers' spans, by where they start
+  std::vector<float> reachSoFar_;   // the furthest end of those up to each place
   std::vector<Began> began_;
   std::vector<uint64_t> nowTouching_;
   std::vector<uint64_t> touching_;  // pairs overlapping at the end of the last step, sorted

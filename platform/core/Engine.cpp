@@ -89,6 +89,7 @@ GameObject& Engine::CreateObject(std::string name, Transform* parent) {
   generations_[id.index] = id.generation;
   ++liveCount_;
   roots_.push_back(&o);
+  OnTreeChanged();
   if (parent) o.transform().SetParent(parent, false);
   return o;
 }
@@ -155,6 +156,7 @@ GameObject* Engine::FindObject(std::string_view name) const {
 }
 
 void Engine::OnComponentAttached(GameObject& object, Component& component) {
+  OnTreeChanged();
   if (auto* collider = dynamic_cast<BoxCollider*>(&component)) RegisterCollider(*collider);
   auto* behaviour = dynamic_cast<Behaviour*>(&component);
   if (!behaviour) return;
@@ -195,6 +197,7 @@ void Engine::AwakenTree(GameObject& root) {
 }
 
 void Engine::OnActiveChanged(GameObject& object, bool wasActive) {
+  OnTreeChanged();
   if (library_.building()) return;  // the finished tree is awoken as a whole
   const bool now = object.activeInHierarchy();
   if (now == wasActive) return;
@@ -215,6 +218,7 @@ void Engine::OnActiveChanged(GameObject& object, bool wasActive) {
 }
 
 void Engine::OnParentChanged(GameObject& object, Transform* oldParent) {
+  OnTreeChanged();
   const bool wasRoot = oldParent == nullptr;
   const bool isRoot = object.transform().parent() == nullptr;
   if (wasRoot && !isRoot) std::erase(roots_, &object);
@@ -342,6 +346,7 @@ bool Engine::HasCall(const Behaviour& owner, const CallKey& key) const {
 
 void Engine::RunTimedCalls() {
   inTimedCalls_ = true;
+  ++callsPass_;
   const double now = Time::time;
   // Only calls due now can run in this frame: those made while it runs wait for the next
   // one, and no call's due time ever comes earlier. Each pick looks at these alone.
@@ -517,6 +522,7 @@ void Engine::DestroyNow(GameObject& object) {
   else
     std::erase(roots_, &object);
   std::erase(toDestroy_, &object);
+  OnTreeChanged();
   const uint32_t index = object.id_.index;
   generations_[index] = 0;
   freeSlots_.push_back(index);
@@ -544,6 +550,11 @@ EngineService* Engine::FindService(std::type_index key) const {
 }
 
 size_t Engine::NewServicePlace() {
+  static size_t next = 0;
+  return next++;
+}
+
+size_t Engine::NewFindPlace() {
   static size_t next = 0;
   return next++;
 }

@@ -54,6 +54,10 @@ class Engine {
   // Runs one frame of the given real duration (scaled by Time::timeScale for game time).
   void Step(float unscaledDeltaTime);
   uint64_t frames() const { return frames_; }
+  // While step 4's timed calls run, a number that names this frame's run of them; 0
+  // otherwise. Nothing is updated or drawn in between, so calls that ask the same
+  // question of a still world (who is around each car) can share what they work out.
+  uint64_t timedCallsPass() const { return inTimedCalls_ ? callsPass_ : 0; }
   // Called after step 6 of every frame, e.g. to draw; the runner's reports hook here too.
   std::function<void()> onFrameEnd;
 
@@ -73,11 +77,20 @@ class Engine {
   GameObject* FindObject(std::string_view name) const;
   const std::vector<GameObject*>& roots() const { return roots_; }
   size_t liveObjectCount() const { return liveCount_; }
+  // The first component of type T depth first over the roots, on an active object unless
+  // includeInactive. Some ask every frame (is the controls page listening?), and a race
+  // holds hundreds of objects: the answer is kept until an object, a component, a parent,
+  // an order among siblings or an object's activity changes.
   template <class T>
   T* FindComponent(bool includeInactive = false) const {
-    for (GameObject* root : roots_)
-      if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
-    return nullptr;
+    KeptFind& kept = KeptFindAt(FindPlace<T>() * 2 + (includeInactive ? 1 : 0));
+    if (kept.version != treeVersion_) {
+      T* found = nullptr;
+      for (GameObject* root : roots_)
+        if ((found = root->GetComponentInChildren<T>(includeInactive))) break;
+      kept = {treeVersion_, found};
+    }
+    return static_cast<T*>(kept.found);
   }
 
   // --- scenes ---
@@ -150,6 +163,8 @@ class Engine {
   void OnComponentAttached(GameObject& object, Component& component);
   void OnActiveChanged(GameObject& object, bool wasActive);
   void OnParentChanged(GameObject& object, Transform* oldParent);
+  // Something that FindComponent's answer rests on changed: siblings reordered, say.
+  void OnTreeChanged() { ++treeVersion_; }
   void SetBehaviourEnabled(Behaviour& behaviour, bool on);
   // Awakens the behaviours of a freshly built tree (depth first, in creation order).
   void AwakenTree(GameObject& root);
@@ -195,6 +210,20 @@ class Engine {
     return place;
   }
   EngineService* RememberService(size_t place, std::type_index key) const;
+  struct KeptFind {
+    uint64_t version = 0;  // the tree's version it was found in; 0 for never
+    void* found = nullptr;
+  };
+  static size_t NewFindPlace();
+  template <class T>
+  static size_t FindPlace() {
+    static const size_t place = NewFindPlace();
+    return place;
+  }
+  KeptFind& KeptFindAt(size_t place) const {
+    if (place >= keptFinds_.size()) keptFinds_.resize(place + 1);
+    return keptFinds_[place];
+  }
 
   EngineOptions options_;
   Engine* previous_ = nullptr;
@@ -213,6 +242,9 @@ class Engine {
   std::vector<uint32_t> freeSlots_;
   size_t liveCount_ = 0;
   std::vector<GameObject*> roots_;
+  // Moves on whenever objects, components, parents, sibling order or activity change.
+  uint64_t treeVersion_ = 1;
+  mutable std::vector<KeptFind> keptFinds_;  // by FindPlace, for and without inactive ones
 
   std::vector<Behaviour*> behaviours_;    // creation order; nulls compacted in step 6
   std::vector<Behaviour*> pendingStart_;  // creation order
@@ -224,6 +256,7 @@ class Engine {
   std::vector<size_t> dueCalls_;  // places in calls_ of those due in this frame's step 4
   uint64_t callSeq_ = 0;
   bool inTimedCalls_ = false;
+  uint64_t callsPass_ = 0;
   std::vector<RunningRoutine> routines_;
   RoutineId nextRoutineId_ = 1;
   RoutineId runningRoutine_ = 0;  // the routine being resumed, if any

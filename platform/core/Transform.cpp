@@ -54,6 +54,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Transform* old = parent_;
   if (old) std::erase(old->children_, this);
   parent_ = newParent;
+  ++changeCount_;
   if (newParent) newParent->children_.push_back(this);
   if (worldPositionStays) {
     SetPosition(worldPos);
@@ -79,6 +80,7 @@ void Transform::SetAsLastSibling() {
   if (!parent_) return;
   std::erase(parent_->children_, this);
   parent_->children_.push_back(this);
+  owner_.engine().OnTreeChanged();
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {

@@ -2,6 +2,7 @@
 // and the ordered list of its children. Owned by its GameObject, never on its own.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,12 +22,16 @@ class Transform {
   GameObject& gameObject() const { return owner_; }
 
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    ++changeCount_;
+  }
   // Each angle in [0, 360).
   Vector3 localEulerAngles() const { return localEuler_; }
   void SetLocalEulerAngles(Vector3 degrees) {
     localEuler_ = NormalizeAngles(degrees);
     rotationKnown_ = false;
+    ++changeCount_;
   }
   // The angles turned into a rotation once and kept until they change: a moving car asks
   // for its heading every frame, its box and its wheels too, and rarely turns.
@@ -40,9 +45,13 @@ class Transform {
   void SetLocalRotation(Quaternion q) {
     localEuler_ = EulerFromQuaternion(q);
     rotationKnown_ = false;
+    ++changeCount_;
   }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    ++changeCount_;
+  }
 
   // World placement, through every parent. Objects at the root (the traffic, the bike) are
   // answered here, without the call.
@@ -52,6 +61,7 @@ class Transform {
       SetParentedPosition(world);
     else
       localPosition_ = world;
+    ++changeCount_;
   }
   Quaternion rotation() const { return parent_ ? ParentedRotation() : localRotation(); }
   void SetRotation(Quaternion world);
@@ -82,6 +92,10 @@ class Transform {
   void SetAsLastSibling();
   bool IsChildOf(const Transform& ancestor) const;
 
+  // How many times any transform has been moved, turned, scaled or given another parent
+  // in this program: what was worked out from where objects are holds while this stays.
+  static uint64_t ChangeCount() { return changeCount_; }
+
   // A child by name or by a path of names ("content/txtLeft"), active or not; null if none.
   Transform* Find(std::string_view path) const;
   // Names from the root down, joined by '/'.
@@ -99,6 +113,7 @@ class Transform {
   Vector3 localScale_{1, 1, 1};
   mutable Quaternion localRotation_{1, 0, 0, 0};
   mutable bool rotationKnown_ = false;
+  static inline uint64_t changeCount_ = 0;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
 };
