@@ -222,6 +222,34 @@ TEST_F(FramePlanTest, LowQualityLeavesOutWhatIsUnderThreePixels) {
   Quality::Apply(QualityPreset::High);
 }
 
+// Even at high, what would cover under a pixel across is left out. A cube of side 0.1 m
+// (bounding radius 0.15 m) covers 0.3 * 623.5 / d pixels of the 720-pixel picture with a
+// 60-degree view at d metres: 1.10 at 170 m, 0.89 at 210 m; turned on its side it is no
+// larger.
+TEST_F(FramePlanTest, NothingUnderAPixelAcrossIsDrawnAtAnyQuality) {
+  const std::string dir = PrepareScenes("plan", {});
+  Json objects = Json::array();
+  objects.push_back({{"name", "camera"},
+                     {"components", Json::array({{{"type", "Camera"}, {"fieldOfView", 60}}})}});
+  for (float d : {170.0f, 210.0f})
+    objects.push_back(
+        {{"name", "cube" + std::to_string(static_cast<int>(d))},
+         {"position", {0, 0, d}},
+         {"rotation", {0, 45, 30}},
+         {"scale", {0.1, 0.1, 0.1}},
+         {"components", Json::array({{{"type", "MeshRenderer"}, {"mesh", "cube"}}})}});
+  std::ofstream(dir + "/cubes.json") << Json{{"name", "cubes"}, {"objects", objects}}.dump();
+  engine.reset();
+  engine = std::make_unique<Engine>(EngineOptions{dir});
+  ASSERT_TRUE(engine->LoadSceneNow("cubes"));
+  Frames(1);
+  Quality::Apply(QualityPreset::High);
+  Plan();
+  EXPECT_TRUE(Draws(ViewKind::Main, PassKind::Opaque, *engine->FindObject("cube170")));
+  EXPECT_FALSE(Draws(ViewKind::Main, PassKind::Opaque, *engine->FindObject("cube210")));
+  EXPECT_EQ(plan_.counts.meshesCulled, 1);
+}
+
 // With live mirrors the plan holds a view behind, first, drawing the road the bike has
 // come over and a car parked behind it, which the main view leaves out; a car far ahead
 // is in the main view only. Painted mirrors need no view behind.

@@ -127,7 +127,9 @@ void FramePlanner::KeepVisible(const WorldView& view, const glm::mat4& viewProje
       static_cast<float>(view.pixelsHigh) * 0.5f /
       std::tan(glm::radians(std::clamp(view.fieldOfView, 1.0f, 179.0f)) * 0.5f);
   const float reach = Quality::sceneryDistance;
-  const float smallest = std::max(Quality::smallestPixels, 0.0f);
+  // Whatever the quality, nothing is drawn that covers under a pixel across: it could
+  // light one pixel at most, now here, now not, as it moves.
+  const float smallest = std::max(Quality::smallestPixels, 1.0f);
   const float detail = std::max(Quality::detailScale, 1.0f);
   kept_.clear();
   for (const MeshDraw& d : meshes_) {
@@ -169,7 +171,7 @@ void FramePlanner::KeepVisible(const WorldView& view, const glm::mat4& viewProje
       auto under = [&](float pixels) {
         return nearest > size && 2 * size * pixelsPerUnit < pixels * nearest;
       };
-      if ((reach > 0 && away - radius > reach) || (smallest > 0 && under(smallest))) {
+      if ((reach > 0 && away - radius > reach) || under(smallest)) {
         ++counts.meshesCulled;
         continue;
       }
