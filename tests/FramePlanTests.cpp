@@ -226,27 +226,19 @@ TEST_F(FramePlanTest, LowQualityLeavesOutWhatIsUnderThreePixels) {
 // (bounding radius 0.15 m) covers 0.3 * 623.5 / d pixels of the 720-pixel picture with a
 // 60-degree view at d metres: 1.10 at 170 m, 0.89 at 210 m; turned on its side it is no
 // larger.
-TEST_F(FramePlanTest, NothingUnderAPixelAcrossIsDrawnAtAnyQuality) {
-  const std::string dir = PrepareScenes("plan", {});
-  Json objects = Json::array();
-  objects.push_back({{"name", "camera"},
-                     {"components", Json::array({{{"type", "Camera"}, {"fieldOfView", 60}}})}});
-  for (float d : {170.0f, 210.0f})
-    objects.push_back(
-        {{"name", "cube" + std::to_string(static_cast<int>(d))},
-         {"position", {0, 0, d}},
-         {"rotation", {0, 45, 30}},
-         {"scale", {0.1, 0.1, 0.1}},
-         {"components", Json::array({{{"type", "MeshRenderer"}, {"mesh", "cube"}}})}});
-  std::ofstream(dir + "/cubes.json") << Json{{"name", "cubes"}, {"objects", objects}}.dump();
-  engine.reset();
-  engine = std::make_unique<Engine>(EngineOptions{dir});
-  ASSERT_TRUE(engine->LoadSceneNow("cubes"));
-  Frames(1);
+TEST_F(FramePlanTest, EvenAtHighNothingUnderAPixelAcrossIsDrawn) {
+  engine->CreateObject("camera").AddComponent<Camera>()->fieldOfView = 60;
+  for (const char* name : {"near", "far"}) {
+    GameObject& cube = engine->CreateObject(name);
+    cube.transform().SetLocalPosition({0, 0, name[0] == 'n' ? 170.0f : 210.0f});
+    cube.transform().SetLocalEulerAngles({0, 45, 30});
+    cube.transform().SetLocalScale({0.1f, 0.1f, 0.1f});
+    cube.AddComponent<MeshRenderer>()->mesh = "cube";
+  }
   Quality::Apply(QualityPreset::High);
   Plan();
-  EXPECT_TRUE(Draws(ViewKind::Main, PassKind::Opaque, *engine->FindObject("cube170")));
-  EXPECT_FALSE(Draws(ViewKind::Main, PassKind::Opaque, *engine->FindObject("cube210")));
+  EXPECT_TRUE(Draws(ViewKind::Main, PassKind::Opaque, *engine->FindObject("near")));
+  EXPECT_FALSE(Draws(ViewKind::Main, PassKind::Opaque, *engine->FindObject("far")));
   EXPECT_EQ(plan_.counts.meshesCulled, 1);
 }
 
