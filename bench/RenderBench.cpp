@@ -327,8 +327,8 @@ void ShowCockpitBike(Engine& engine, bool shown) {
 // 0 hiding what is behind near solids, 1 sending only the sides of solids that can face
 // the eye, 2 leaving the world behind the cockpit unshaded, 3 the outlines of the HUD's
 // labels (a cost, not a saving), 4 the bike under the rider's gloves (its front, frame and
-// paint; a cost). withoutOverWith above 1 is the part of the frame the measure saves; below
-// 1, the part it costs.
+// paint; a cost), 5 drawing what lies short of the fog without it. withoutOverWith above 1
+// is the part of the frame the measure saves; below 1, the part it costs.
 void BM_RaceFrameWithAndWithout(benchmark::State& state) {
   static bool cockpitBike = true;
   struct Measure {
@@ -339,7 +339,8 @@ void BM_RaceFrameWithAndWithout(benchmark::State& state) {
                               {"facing sets", &RenderSettings::facingSets},
                               {"cover behind pictures", &RenderSettings::coverBehindPictures},
                               {"label outlines", &RenderSettings::labelOutlines},
-                              {"cockpit bike", &cockpitBike}};
+                              {"cockpit bike", &cockpitBike},
+                              {"fog where it reaches", &RenderSettings::fogOnlyWhereItReaches}};
   const Measure& measure = measures[state.range(0)];
   ResetProgramState();
   Engine engine({fs::path(MOTOVIA_SCENES_DIR)});
@@ -372,7 +373,7 @@ void BM_RaceFrameWithAndWithout(benchmark::State& state) {
   state.counters["withoutCpuMs"] = Median(cpuMs[0]);
 }
 BENCHMARK(BM_RaceFrameWithAndWithout)
-    ->DenseRange(0, 4)
+    ->DenseRange(0, 5)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2)
     ->Repetitions(3)

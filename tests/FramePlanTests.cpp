@@ -146,6 +146,7 @@ class FramePlanTest : public SceneTest {
   }
 
   FramePlan plan_;
+  const RenderAssets& assets() const { return planner_->assets(); }
 
  private:
   MaterialLibrary materials_;
@@ -245,6 +246,26 @@ TEST_F(FramePlanTest, LowQualityLeavesOutWhatIsUnderThreePixels) {
         << Quality::Name(c.quality);
   }
   Quality::Apply(QualityPreset::High);
+}
+
+// Even at high, what would cover under a pixel across is left out. A cube of side 0.1 m
+// (bounding radius 0.15 m) covers 0.3 * 623.5 / d pixels of the 720-pixel picture with a
+// 60-degree view at d metres: 1.10 at 170 m, 0.89 at 210 m; turned on its side it is no
+// larger.
+TEST_F(FramePlanTest, EvenAtHighNothingUnderAPixelAcrossIsDrawn) {
+  engine->CreateObject("camera").AddComponent<Camera>()->fieldOfView = 60;
+  for (const char* name : {"near", "far"}) {
+    GameObject& cube = engine->CreateObject(name);
+    cube.transform().SetLocalPosition({0, 0, name[0] == 'n' ? 170.0f : 210.0f});
+    cube.transform().SetLocalEulerAngles({0, 45, 30});
+    cube.transform().SetLocalScale({0.1f, 0.1f, 0.1f});
+    cube.AddComponent<MeshRenderer>()->mesh = "cube";
+  }
+  Quality::Apply(QualityPreset::High);
+  Plan();
+  EXPECT_TRUE(Draws(ViewKind::Main, PassKind::Opaque, *engine->FindObject("near")));
+  EXPECT_FALSE(Draws(ViewKind::Main, PassKind::Opaque, *engine->FindObject("far")));
+  EXPECT_EQ(plan_.counts.meshesCulled, 1);
 }
 
 // With live mirrors the plan holds a view behind, first, drawing the road the bike has
@@ -810,6 +831,78 @@ TEST_F(FramePlanTest, CanvasPicturesLieWhereTheirRectsSay) {
     }
     EXPECT_GT(checked, 10) << c.scene;
   }
+}
+
+// A lit group's copies that lie wholly short of the fog, where the fog's share is nothing,
+// are drawn without it, just before the group's other copies, which keep it: in the
+// mirrors' view and the main one, at each quality (each brings the fog nearer), with the
+// same triangles as when every copy is drawn with fog. With the scene's fog off, none is.
+TEST_F(FramePlanTest, WhatLiesShortOfTheFogIsDrawnWithoutItJustBeforeTheRest) {
+  StartRace();
+  const Vector3 at = BikeAt();
+  for (int lane = 1; lane <= 4; ++lane)
+    for (float ahead : {-40.0f, 30.0f, 160.0f, 300.0f, 450.0f})
+      Park("car_sedan", CarsManager::LaneCentre(lane), at.z + ahead);
+  // How far each copy's bounding sphere reaches from the eye.
+  auto farSide = [&](const MeshGroup& g, uint32_t i, Vector3 eye) {
+    const MeshInfo& m = assets().mesh(g.mesh);
+    const glm::mat4& model = plan_.instances[i].model;
+    const glm::vec3 half = (m.boundsMax - m.boundsMin) * 0.5f;
+    const glm::vec3 centre = glm::vec3(model * glm::vec4((m.boundsMin + m.boundsMax) * 0.5f, 1));
+    return glm::distance(centre, eye) + glm::length(glm::vec3(model[0]) * half.x) +
+           glm::length(glm::vec3(model[1]) * half.y) + glm::length(glm::vec3(model[2]) * half.z);
+  };
+  for (QualityPreset q : {QualityPreset::High, QualityPreset::Medium, QualityPreset::Low}) {
+    SCOPED_TRACE(Quality::Name(q));
+    Quality::Apply(q);
+    RenderSettings::fogOnlyWhereItReaches = false;
+    FreshPlanner();
+    const int allFogged = Plan().counts.triangles;
+    RenderSettings::fogOnlyWhereItReaches = true;
+    FreshPlanner();
+    Plan();
+    EXPECT_EQ(plan_.counts.triangles, allFogged);
+    ASSERT_EQ(plan_.views.size(), 2u);
+    int spared = 0, fogged = 0, twins = 0;
+    for (const View& view : plan_.views) {
+      // Short of this no pixel has any fog; a little short of it, the plan leaves fog in.
+      const float clear = view.light.fogEnd - 1 / view.light.fogScale;
+      const float margin = 0.02f / view.light.fogScale;
+      const Pass& pass = *plan_.FindPass(view, PassKind::Opaque);
+      for (uint32_t gi = pass.firstGroup; gi < pass.firstGroup + pass.groupCount; ++gi) {
+        const MeshGroup& g = plan_.groups[gi];
+        if (!(g.variant & kLit)) continue;
+        float farthest = 0;
+        for (uint32_t i = g.firstInstance; i < g.firstInstance + g.instanceCount; ++i)
+          farthest = std::max(farthest, farSide(g, i, view.light.eye));
+        if (g.variant & kFog) {
+          ++fogged;
+          EXPECT_GT(farthest, clear - margin) << assets().mesh(g.mesh).name << " needs no fog";
+          continue;
+        }
+        ++spared;
+        EXPECT_LT(farthest, clear) << assets().mesh(g.mesh).name;
+        // Its twin with fog, if any, comes next: the same mesh and look, its next copies.
+        if (gi + 1 < pass.firstGroup + pass.groupCount) {
+          const MeshGroup& next = plan_.groups[gi + 1];
+          if (next.mesh == g.mesh && next.texture == g.texture && next.cull == g.cull &&
+              next.variant == (g.variant | kFog)) {
+            ++twins;
+            EXPECT_EQ(next.firstInstance, g.firstInstance + g.instanceCount);
+            EXPECT_EQ(next.firstRun, g.firstRun);
+          }
+        }
+      }
+    }
+    EXPECT_GE(spared, 10);
+    EXPECT_GE(fogged, 5);
+    EXPECT_GE(twins, 3);
+  }
+  RenderSettings::fog = false;
+  Plan();
+  for (const MeshGroup& g : plan_.groups) EXPECT_FALSE(g.variant & kFog);
+  RenderSettings::fog = true;
+  Quality::Apply(QualityPreset::High);
 }
 
 }  // namespace

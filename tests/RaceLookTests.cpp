@@ -19,6 +19,7 @@
 #include "Scripts/RoadManager.h"
 #include "Scripts/Settings.h"
 #include "platform/input/Input.h"
+#include "platform/render/FramePlan.h"
 #include "platform/render/Quality.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Label.h"
@@ -468,6 +469,34 @@ TEST_P(RaceLookTest, TheWorldBehindTheCockpitIsLeftUnshadedForTheSamePicture) {
     EXPECT_EQ(f.allStats.pictureCovers, 0);
     EXPECT_GE(f.savedStats.pictureCovers, 5) << Quality::Name(q);  // panel, hands, mirrors
     EXPECT_EQ(f.saved.MeanDifference(f.all), 0.0) << Quality::Name(q);
+  }
+  Quality::Apply(QualityPreset::High);
+}
+
+// What lies wholly short of the fog is drawn by a shader that works out no fog: the same
+// picture, the mirrors' view and the cockpit included, at each quality (each brings the fog
+// nearer), with cars in every lane from near to far.
+TEST_P(RaceLookTest, WhatLiesShortOfTheFogIsDrawnWithoutItForTheSamePicture) {
+  StartRace(20);
+  RideUpTo(60);
+  const float z = bike().transform().position().z;
+  for (int lane = 1; lane <= 4; ++lane)
+    for (float ahead : {-30.0f, 40.0f, 150.0f, 280.0f, 420.0f})
+      Park(lane % 2 ? "car_sedan" : "car_van", CarsManager::LaneCentre(lane),
+           z + ahead + 7.0f * static_cast<float>(lane));
+  Frames(1);
+  for (QualityPreset q : {QualityPreset::High, QualityPreset::Medium, QualityPreset::Low}) {
+    Quality::Apply(q);
+    const WithAndWithout f = DrawWithAndWithout(RenderSettings::fogOnlyWhereItReaches, false);
+    int spared = 0, fogged = 0;
+    for (const MeshGroup& g : renderer_->lastPlan().groups) {
+      spared += (g.variant & kLit) && !(g.variant & kFog);
+      fogged += (g.variant & kFog) != 0;
+    }
+    EXPECT_GE(spared, 10) << Quality::Name(q);
+    EXPECT_GE(fogged, 5) << Quality::Name(q);
+    EXPECT_EQ(f.saved.MeanDifference(f.all), 0.0) << Quality::Name(q);
+    Keep(f.saved, std::string("race_fog_spared_") + Quality::Name(q));
   }
   Quality::Apply(QualityPreset::High);
 }

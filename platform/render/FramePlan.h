@@ -18,7 +18,8 @@
 //     a cover: the opaque middles of the scene's pictures near the eye, depth only, so
 //       the world behind them goes unshaded
 //     b opaque world: every mesh that survives the culling, nearest group first, in
-//       instanced groups of one mesh and look
+//       instanced groups of one mesh and look, a group's copies short of the fog drawn
+//       without it just before the rest
 //     c sky: round the eye, behind everything, only where nothing else was drawn
 //     d transparent world: the world draws nothing blended of its own (what is see-through
 //       in the scene is a picture), so this pass stays empty
@@ -65,7 +66,7 @@ struct Placement;
 // What a group of meshes needs of its shader, as bits of a variant's key.
 enum MeshVariant : unsigned {
   kLit = 1,       // the light, per vertex
-  kFog = 2,       // linear fog by distance from the eye (lit surfaces only)
+  kFog = 2,       // linear fog by distance from the eye (lit surfaces that reach into it)
   kTextured = 4,  // a picture over the vertex colours (not the plain white one)
   kWorldUv = 8,   // the picture laid in world x/z rather than by the mesh's coordinates
 };
@@ -243,6 +244,8 @@ class FramePlanner {
     bool sky;
     uint32_t group;  // in groupScratch_, or hidden
     glm::mat3 normal;
+    float farthest;  // from the eye to the far side of its bounding sphere (0 for the sky)
+    bool fogFree;    // lit in fog but wholly short of it
   };
   struct GroupKey {
     MeshId mesh;
@@ -266,6 +269,7 @@ class FramePlanner {
     GroupKey key;
     unsigned facing;         // a bit for each of the mesh's facing sets that any copy shows
     uint32_t count, offset;  // its copies, and where they start in FramePlan::instances
+    uint32_t fogFree;        // of them, those drawn without fog, which come first
   };
   // A view of the world being planned.
   struct WorldView {
@@ -340,7 +344,7 @@ class FramePlanner {
   std::vector<TextDraw> texts_;
   std::vector<Kept> kept_;
   std::vector<GroupScratch> groupScratch_;
-  std::vector<uint32_t> groupFill_;
+  std::vector<uint32_t> groupFill_;  // copies placed so far: two a group, without fog and with
   std::unordered_map<GroupKey, GroupSlot, GroupKeyHash> groupOf_;
   uint32_t groupView_ = 0;  // views grouped so far
   Occluders occluders_;

@@ -40,6 +40,31 @@ Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b
 
 constexpr uint32_t kHidden = ~0u;
 
+// The sphere round a mesh's box as a placement moves, turns and scales it.
+struct Sphere {
+  glm::vec3 centre;
+  float radius;
+};
+Sphere SphereOf(const MeshInfo& mesh, const glm::mat4& model) {
+  const glm::vec3 localCentre = (mesh.boundsMin + mesh.boundsMax) * 0.5f;
+  const glm::vec3 half = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+  return {glm::vec3(model * glm::vec4(localCentre, 1)),
+          glm::length(glm::vec3(model[0]) * half.x) + glm::length(glm::vec3(model[1]) * half.y) +
+              glm::length(glm::vec3(model[2]) * half.z)};
+}
+
+// How far from the eye a view's fog leaves every pixel as it is. The shader's fog factor
+// for a pixel d from the eye is clamp((fogEnd - d) * fogScale, 0, 1): 1, no fog at all,
+// from d = fogEnd - 1 / fogScale in. A hundredth of the ramp short of that (and a little
+// more for a far fog's rounding), no rounding of the sums leaves it a hair under 1. A pixel
+// lies on a triangle, so no farther than the triangle's farthest corner, which lies inside
+// the mesh's bounding sphere.
+float FogFreeWithin(const ViewLight& light) {
+  if (!(light.fogScale > 0)) return -1;
+  const float ramp = 1.0f / light.fogScale;
+  return light.fogEnd - ramp * 1.01f - std::abs(light.fogEnd) * 1e-5f;
+}
+
 // The runs of a mesh's indices to draw for the facing sets chosen (a bit each): one run for
 // sets next to each other, and one across a few left-out triangles rather than two draws.
 void AddRuns(const std::vector<FacingSet>& sets, uint32_t count, unsigned chosen,
@@ -109,7 +134,9 @@ void FramePlanner::KeepVisible(const WorldView& view, const glm::mat4& viewProje
       static_cast<float>(view.pixelsHigh) * 0.5f /
       std::tan(glm::radians(std::clamp(view.fieldOfView, 1.0f, 179.0f)) * 0.5f);
   const float reach = Quality::sceneryDistance;
-  const float smallest = std::max(Quality::smallestPixels, 0.0f);
+  // Whatever the quality, nothing is drawn that covers under a pixel across: it could
+  // light one pixel at most, now here, now not, as it moves.
+  const float smallest = std::max(Quality::smallestPixels, 1.0f);
   const float detail = std::max(Quality::detailScale, 1.0f);
   kept_.clear();
   for (const MeshDraw& d : meshes_) {
@@ -117,6 +144,7 @@ void FramePlanner::KeepVisible(const WorldView& view, const glm::mat4& viewProje
     MeshId drawn = d.mesh;
     glm::mat4 model = d.model;
     const bool sky = d.look->sky;
+    float farSide = 0;
     if (sky) {
       // Centred on the eye, scaled inside the far plane: it never comes closer or clips.
       const float farthest = std::max(view.farClip, camera_->nearClip + 1e-2f) * 0.9f;
@@ -131,12 +159,7 @@ void FramePlanner::KeepVisible(const WorldView& view, const glm::mat4& viewProje
         model[2] *= k;
       }
     } else {
-      const glm::vec3 localCentre = (mesh.boundsMin + mesh.boundsMax) * 0.5f;
-      const glm::vec3 half = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
-      const glm::vec3 centre = glm::vec3(model * glm::vec4(localCentre, 1));
-      const float radius = glm::length(glm::vec3(model[0]) * half.x) +
-                           glm::length(glm::vec3(model[1]) * half.y) +
-                           glm::length(glm::vec3(model[2]) * half.z);
+      const auto [centre, radius] = SphereOf(mesh, model);
       if (!SphereVisible(planes, centre, radius)) {
         ++counts.meshesCulled;
         continue;
@@ -155,15 +178,22 @@ void FramePlanner::KeepVisible(const WorldView& view, const glm::mat4& viewProje
       auto under = [&](float pixels) {
         return nearest > size && 2 * size * pixelsPerUnit < pixels * nearest;
       };
-      if ((reach > 0 && away - radius > reach) || (smallest > 0 && under(smallest))) {
+      if ((reach > 0 && away - radius > reach) || under(smallest)) {
         ++counts.meshesCulled;
         continue;
       }
       // Stand-ins come in steps, each plainer than the last, for ever smaller sizes.
       while (assets_.mesh(drawn).hasFar && under(assets_.mesh(drawn).farPixels * detail))
         drawn = assets_.mesh(drawn).far;
+      // Where the fog reaches is a matter of what is drawn: a stand-in's box may stick out
+      // of its original's.
+      farSide = away + radius;
+      if (drawn != d.mesh) {
+        const Sphere s = SphereOf(assets_.mesh(drawn), model);
+        farSide = std::max(farSide, glm::distance(s.centre, view.eye) + s.radius);
+      }
     }
-    kept_.push_back({&d, drawn, mesh.worldUv, model, sky, 0, glm::mat3(1)});
+    kept_.push_back({&d, drawn, mesh.worldUv, model, sky, 0, glm::mat3(1), farSide, false});
   }
 }
 
@@ -185,10 +215,15 @@ void FramePlanner::HideCovered(const WorldView& view, const glm::mat4& viewProje
 }
 
 // Objects that share a mesh and a look go in one instanced draw; the draws come in the
-// order of their nearest object, so the depth test still does most of its work.
+// order of their nearest object, so the depth test still does most of its work. The
+// copies of a lit group in fog that lie wholly short of the fog are drawn first, without
+// it, in a draw of their own just before the rest: most of the screen's pixels are near
+// the eye, each spared the fog's sums, and the draws keep the order they had.
 void FramePlanner::GroupKept(FramePlan& plan, const WorldView& view) {
   ++groupView_;
   groupScratch_.clear();
+  const float fogFree =
+      RenderSettings::fogOnlyWhereItReaches ? FogFreeWithin(plan.views.back().light) : -1;
   for (Kept& k : kept_) {
     if (k.group == kHidden) {
       ++plan.counts.meshesHidden;
@@ -199,6 +234,7 @@ void FramePlanner::GroupKept(FramePlan& plan, const WorldView& view) {
     const bool textured = !look.texture.empty() && look.texture != "white";
     const float worldUv = textured ? k.worldUv : 0.0f;
     unsigned variant = look.unlit ? 0u : RenderSettings::fog ? kLit | kFog : kLit;
+    k.fogFree = (variant & kFog) && k.farthest < fogFree;
     if (textured) variant |= worldUv > 0 ? kTextured | kWorldUv : kTextured;
     // A mirroring scale turns a solid's faces inside out; those keep both sides.
     const glm::mat3 inverse = glm::inverse(glm::mat3(k.model));
@@ -218,10 +254,12 @@ void FramePlanner::GroupKept(FramePlan& plan, const WorldView& view) {
     GroupSlot& slot = groupOf_.try_emplace(key, GroupSlot{0, 0}).first->second;
     if (slot.view != groupView_) {
       slot = {static_cast<uint32_t>(groupScratch_.size()), groupView_};
-      groupScratch_.push_back({key, 0u, 0u, 0u});
+      groupScratch_.push_back({key, 0u, 0u, 0u, 0u});
     }
-    groupScratch_[slot.group].facing |= facing;
-    ++groupScratch_[slot.group].count;
+    GroupScratch& group = groupScratch_[slot.group];
+    group.facing |= facing;
+    ++group.count;
+    group.fogFree += k.fogFree;
     k.group = slot.group;
     k.normal = glm::transpose(inverse);
     ++plan.counts.meshesDrawn;
@@ -234,37 +272,46 @@ void FramePlanner::GroupKept(FramePlan& plan, const WorldView& view) {
   }
   plan.instances.resize(first);
   plan.instanceOwners.resize(first);
-  groupFill_.assign(groupScratch_.size(), 0);
+  groupFill_.assign(groupScratch_.size() * 2, 0);
   for (const Kept& k : kept_) {
     if (k.group == kHidden) continue;
-    const uint32_t at = groupScratch_[k.group].offset + groupFill_[k.group]++;
+    const GroupScratch& g = groupScratch_[k.group];
+    const uint32_t at = k.fogFree ? g.offset + groupFill_[k.group * 2]++
+                                  : g.offset + g.fogFree + groupFill_[k.group * 2 + 1]++;
     plan.instances[at] = {k.model, Vec(Times(k.draw->look->color, k.draw->renderer->color)),
                           k.normal};
     plan.instanceOwners[at] = k.draw->owner;
   }
 }
 
-// The groups of the sky or of the rest, with the runs of indices each draws.
+// The groups of the sky or of the rest, with the runs of indices each draws; a group's
+// copies without fog and those with it are two draws of the same runs.
 void FramePlanner::EmitGroups(FramePlan& plan, bool sky) {
   for (const GroupScratch& g : groupScratch_) {
     if (g.key.sky != sky) continue;
     const MeshInfo& mesh = assets_.mesh(g.key.mesh);
-    MeshGroup& out = plan.groups.emplace_back();
-    out.mesh = g.key.mesh;
-    out.texture = g.key.texture;
-    out.worldUv = g.key.worldUv;
-    out.variant = g.key.variant;
-    out.cull = g.key.cull;
-    out.sky = sky;
-    out.firstInstance = g.offset;
-    out.instanceCount = g.count;
-    out.firstRun = static_cast<uint32_t>(plan.runs.size());
+    const auto firstRun = static_cast<uint32_t>(plan.runs.size());
     AddRuns(mesh.facing, static_cast<uint32_t>(mesh.indices.size()), g.facing, plan.runs);
-    out.runCount = static_cast<uint32_t>(plan.runs.size()) - out.firstRun;
+    const auto runCount = static_cast<uint32_t>(plan.runs.size()) - firstRun;
     uint32_t indices = 0;
-    for (uint32_t r = out.firstRun; r < out.firstRun + out.runCount; ++r)
-      indices += plan.runs[r].count;
+    for (uint32_t r = firstRun; r < firstRun + runCount; ++r) indices += plan.runs[r].count;
     plan.counts.triangles += static_cast<int>(indices / 3 * g.count);
+    auto emit = [&](unsigned variant, uint32_t first, uint32_t count) {
+      if (count == 0) return;
+      MeshGroup& out = plan.groups.emplace_back();
+      out.mesh = g.key.mesh;
+      out.texture = g.key.texture;
+      out.worldUv = g.key.worldUv;
+      out.variant = variant;
+      out.cull = g.key.cull;
+      out.sky = sky;
+      out.firstInstance = first;
+      out.instanceCount = count;
+      out.firstRun = firstRun;
+      out.runCount = runCount;
+    };
+    emit(g.key.variant & ~static_cast<unsigned>(kFog), g.offset, g.fogFree);
+    emit(g.key.variant, g.offset + g.fogFree, g.count - g.fogFree);
   }
 }
 

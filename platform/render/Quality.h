@@ -20,7 +20,7 @@ struct Quality {
   static inline float sceneryDistance = 0;
   // Objects that would cover fewer pixels across than this are not drawn: far off, a
   // car's wheels, lights and signals go first, then the roadside posts and lamps, then
-  // the cars themselves; 0 draws everything however small.
+  // the cars themselves; below 1, only what covers under a pixel is left out.
   static inline float smallestPixels = 0;
   // The plainer stand-ins of meshes (a car's wheels and body, posts, rails) take over this
   // many times nearer than at the full picture.

@@ -109,6 +109,10 @@ struct RenderSettings {
   // A solid's faces that all face away from the eye, a side of its boxes at a time, are not
   // sent to be drawn (the back faces the GPU would leave out). Off only to compare.
   static inline bool facingSets = true;
+  // Lit meshes that lie wholly nearer than the fog begins are drawn by a shader that works
+  // out no fog: each of their pixels would come out as it does without fog. Off only to
+  // compare.
+  static inline bool fogOnlyWhereItReaches = true;
   // The world is not shaded behind the opaque middles of pictures near the eye (the
   // cockpit), which cover it. Off only to compare.
   static inline bool coverBehindPictures = true;

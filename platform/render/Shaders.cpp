@@ -70,8 +70,10 @@ void main() {
   vec4 base = vColor;
 #endif
 #ifdef FOG
+  // How much of the surface shows through: all of it short of the fog, where the fog's
+  // share is exactly 0 and the colour exactly as it is (as a variant without fog draws it).
   float f = clamp((uFogEnd - length(vFromEye)) * uFogScale, 0.0, 1.0);
-  base.rgb = mix(uFogColor, base.rgb, f);
+  base.rgb = mix(base.rgb, uFogColor, 1.0 - f);
 #endif
   fragColor = base;
 }
