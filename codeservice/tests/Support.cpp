@@ -181,7 +181,7 @@ Service::~Service() {
 Exit Service::Stop() {
   Exit exit;
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
+    if (!terminated_) kill(pid_, SIGTERM);
     exit.status = WaitFor(pid_, 30);
     if (exit.status < 0) Kill();
     pid_ = -1;
@@ -193,6 +193,7 @@ Exit Service::Stop() {
 
 void Service::Terminate() {
   if (pid_ > 0) kill(pid_, SIGTERM);
+  terminated_ = true;
 }
 
 bool Service::Running() {

@@ -69,13 +69,16 @@ class Service {
   pid_t pid() const { return pid_; }
   // SIGTERM, then the exit status and everything the service wrote.
   Exit Stop();
-  // SIGTERM alone; Stop() collects the end.
+  // SIGTERM alone; Stop() collects the end without a second one.
   void Terminate();
   bool Running();
   void Kill();
 
  private:
   pid_t pid_ = -1;
+  // A service already told to stop is only waited for: a second SIGTERM may reach it after
+  // it has finished with the first and let the default action end it.
+  bool terminated_ = false;
   int port_ = 0;
   ScratchDir logs_;
 };

@@ -19,6 +19,7 @@
 
 #include "platform/core/CharConv.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/JsonInstances.h"
 #include "platform/core/Math.h"
 
 namespace motovia {
