@@ -135,7 +135,7 @@ class Session : public std::enable_shared_from_this<Session> {
         client_(address_) {}
 
   ~Session() {
-    state_.limits.Leave(LimitKey(address_), !proxy_);
+    LeaveLimits();
     std::lock_guard lock(state_.sessionsMutex);
     state_.sessions.erase(this);
   }
@@ -330,10 +330,20 @@ class Session : public std::enable_shared_from_this<Session> {
     return ec ? address_ : parsed.to_string();
   }
 
+  // The connection stops counting against its address as its socket closes, not when the
+  // last handler lets the session go: a client that reads the end of one answer and opens
+  // its next connection at once must find its place free.
   void Close() {
     beast::error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
     stream_.close();
+    LeaveLimits();
+  }
+
+  void LeaveLimits() {
+    if (left_) return;
+    left_ = true;
+    state_.limits.Leave(LimitKey(address_), !proxy_);
   }
 
   // After a refusal the client may still be sending what was refused; closing on unread bytes
@@ -370,6 +380,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool reading_ = false;
   bool keepAlive_ = false;
   bool refused_ = false;
+  bool left_ = false;  // the connection's place in the limits given back
   int requests_ = 0;
   size_t dropped_ = 0;
   std::array<char, 4096> drop_;
