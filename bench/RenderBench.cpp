@@ -19,6 +19,7 @@
 #include "Scripts/LevelManager.h"
 #include "Scripts/RoadManager.h"
 #include "Scripts/Settings.h"
+#include "bench/PlannerAlone.h"
 #include "platform/core/Engine.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/TypeRegistry.h"
@@ -292,20 +293,14 @@ void BM_PlanRaceFrameWithFullTraffic(benchmark::State& state) {
     state.SkipWithError("the race scene has no traffic");
     return;
   }
-  struct AnyTarget : PlanTargets {
-    bool ReducedWorld(int, int) override { return true; }
-    bool RearPicture() override { return true; }
-  } targets;
-  const MaterialLibrary materials =
-      MaterialLibrary::Load(fs::path(MOTOVIA_SCENES_DIR) / "resources" / "materials.json");
-  FramePlanner planner(materials);
-  FramePlan plan;
+  PlannerAlone alone;
   for (auto _ : state) {
     state.PauseTiming();
     RaceFrame(engine, *cars);
     state.ResumeTiming();
-    planner.Build(engine, kWidth, kHeight, targets, plan);
+    alone.Build(engine, kWidth, kHeight);
   }
+  const FramePlan& plan = alone.plan;
   state.counters["groups"] = static_cast<double>(plan.groups.size());
   state.counters["batches"] = static_cast<double>(plan.batches.size());
   state.counters["meshes"] = plan.counts.meshesDrawn;

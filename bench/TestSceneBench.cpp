@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Scripts/TestScene.h"
+#include "bench/PlannerAlone.h"
 #include "platform/core/Engine.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/desktop/OffscreenContext.h"
@@ -131,16 +132,10 @@ void BM_TestScenePlan(benchmark::State& state) {
   Engine engine({fs::path(MOTOVIA_SCENES_DIR), false, kWidth, kHeight});
   if (!MakeCopies(engine, state, object, 0, count)) return;
   for (int i = 0; i < 2; ++i) engine.Step(1.0f / 60);
-  struct AnyTarget : PlanTargets {
-    bool ReducedWorld(int, int) override { return true; }
-    bool RearPicture() override { return true; }
-  } targets;
-  const MaterialLibrary materials =
-      MaterialLibrary::Load(fs::path(MOTOVIA_SCENES_DIR) / "resources" / "materials.json");
-  FramePlanner planner(materials);
-  FramePlan plan;
-  planner.Build(engine, kWidth, kHeight, targets, plan);
-  for (auto _ : state) planner.Build(engine, kWidth, kHeight, targets, plan);
+  PlannerAlone alone;
+  alone.Build(engine, kWidth, kHeight);
+  for (auto _ : state) alone.Build(engine, kWidth, kHeight);
+  const FramePlan& plan = alone.plan;
   state.counters["batches"] = static_cast<double>(plan.batches.size());
   state.counters["quads"] = static_cast<double>(plan.quadOwners.size());
   state.counters["groups"] = static_cast<double>(plan.groups.size());
