@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -809,6 +810,21 @@ TEST_F(EngineTest, AServicePutInPlaceOfAnotherIsTheOneFound) {
     EXPECT_EQ(engine->service<Numbered>().number, 2);
   }
   EXPECT_EQ(engine->service<Numbered>().number, 2);
+}
+
+TEST(AngleTest, EveryAngleComesBackInOneWholeTurn) {
+  struct Case {
+    float in, out;
+  };
+  const Case cases[] = {
+      {0, 0},   {359.5f, 359.5f}, {360, 0},    {-0.0f, -0.0f}, {-90, 270},        {-360, 0},
+      {725, 5}, {-725, 355},      {-1e-6f, 0}, {1e-6f, 1e-6f}, {3600.25f, 0.25f},
+  };
+  for (const Case& c : cases) {
+    const float got = NormalizeAngle(c.in);
+    EXPECT_EQ(got, c.out) << c.in;
+  }
+  EXPECT_TRUE(std::isnan(NormalizeAngle(std::nanf(""))));
 }
 
 TEST_F(EngineTest, EulerAnglesSurviveTheRoundTripThroughRotations) {
