@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "platform/core/Behaviour.h"
@@ -389,6 +391,91 @@ TEST_F(ContactTest, BoundsFollowTheParentsOffsetsScalesAndTurns) {
   EXPECT_TRUE(near(box->bounds().max, {81, 12, 281}));
 }
 
+// A box's bounds are kept between changes: every change anywhere up its chain, to the box
+// itself or to the chain's shape must show at the next question, and none may be missed
+// because the bounds were asked for just before.
+TEST_F(ContactTest, KeptBoundsFollowEveryChangeUpTheChain) {
+  GameObject& road = engine->CreateObject("road");
+  GameObject& tile = engine->CreateObject("tile", &road.transform());
+  GameObject& other = engine->CreateObject("other");
+  other.transform().SetPosition({0, 0, 1000});
+  GameObject& marker = engine->CreateObject("marker", &tile.transform());
+  BoxCollider* box = marker.AddComponent<BoxCollider>();
+  box->size = {2, 2, 2};
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    Vector3 min, max;
+  };
+  const std::vector<Case> cases = {
+      {"as made", [] {}, {-1, -1, -1}, {1, 1, 1}},
+      {"the road moved",
+       [&] {
+         road.transform().SetPosition({10, 0, 0});
+       },
+       {9, -1, -1},
+       {11, 1, 1}},
+      {"the tile scaled",
+       [&] {
+         tile.transform().SetLocalScale({3, 1, 1});
+       },
+       {7, -1, -1},
+       {13, 1, 1}},
+      {"the marker moved",
+       [&] {
+         marker.transform().SetLocalPosition({0, 0, 5});
+       },
+       {7, -1, 4},
+       {13, 1, 6}},
+      {"the box's centre",
+       [&] {
+         box->center = {0, 1, 0};
+       },
+       {7, 0, 4},
+       {13, 2, 6}},
+      {"the box's size",
+       [&] {
+         box->size = {2, 4, 2};
+       },
+       {7, -1, 4},
+       {13, 3, 6}},
+      {"the road turned",
+       [&] {
+         road.transform().SetLocalEulerAngles({0, 180, 0});
+       },
+       {7, -1, -6},
+       {13, 3, -4}},
+      {"another parent",
+       [&] { marker.transform().SetParent(&other.transform()); },
+       {-1, -1, 1004},
+       {1, 3, 1006}},
+      {"the old chain moved",
+       [&] {
+         road.transform().SetPosition({500, 0, 0});
+       },
+       {-1, -1, 1004},
+       {1, 3, 1006}},
+      {"the new parent moved",
+       [&] {
+         other.transform().SetPosition({0, 0, 0});
+       },
+       {-1, -1, 4},
+       {1, 3, 6}},
+  };
+  const auto near = [](Vector3 a, Vector3 b) {
+    return glm::all(glm::lessThan(glm::abs(a - b), Vector3(1e-3f)));
+  };
+  for (const Case& c : cases) {
+    c.apply();
+    for (int ask = 0; ask < 2; ++ask) {  // worked out, then kept
+      const Bounds b = box->bounds();
+      EXPECT_TRUE(near(b.min, c.min) && near(b.max, c.max))
+          << c.change << ": " << b.min.x << "," << b.min.y << "," << b.min.z << " to " << b.max.x
+          << "," << b.max.y << "," << b.max.z;
+    }
+  }
+}
+
 TEST_F(ContactTest, InactiveObjectsTakeNoPartAndNewcomersAlreadyOverlappingCount) {
   BoxCollider& bike = Box("bike", {0, 0, 0}, true);
   BoxCollider& item = Box("item", {0, 0, 0}, false);
@@ -723,6 +810,21 @@ TEST_F(EngineTest, AServicePutInPlaceOfAnotherIsTheOneFound) {
     EXPECT_EQ(engine->service<Numbered>().number, 2);
   }
   EXPECT_EQ(engine->service<Numbered>().number, 2);
+}
+
+TEST(AngleTest, EveryAngleComesBackInOneWholeTurn) {
+  struct Case {
+    float in, out;
+  };
+  const Case cases[] = {
+      {0, 0},   {359.5f, 359.5f}, {360, 0},    {-0.0f, -0.0f}, {-90, 270},        {-360, 0},
+      {725, 5}, {-725, 355},      {-1e-6f, 0}, {1e-6f, 1e-6f}, {3600.25f, 0.25f},
+  };
+  for (const Case& c : cases) {
+    const float got = NormalizeAngle(c.in);
+    EXPECT_EQ(got, c.out) << c.in;
+  }
+  EXPECT_TRUE(std::isnan(NormalizeAngle(std::nanf(""))));
 }
 
 TEST_F(EngineTest, EulerAnglesSurviveTheRoundTripThroughRotations) {

@@ -1,6 +1,7 @@
 #include "platform/core/Collider.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Engine.h"
@@ -38,6 +39,24 @@ void BoxCollider::Describe(TypeBuilder<BoxCollider>& b) {
 }
 
 Bounds BoxCollider::bounds() const {
+  // Every change of a transform takes a new count, so bounds worked out at count N hold
+  // while no transform up the chain has changed after N (a new parent counts as a change
+  // of the child) and the box itself is the same.
+  // The box is compared by its bits, so a -0 for a 0 or a NaN cannot pass for another.
+  bool holds = boundsKnown_ && std::memcmp(&center, &knownCenter_, sizeof center) == 0 &&
+               std::memcmp(&size, &knownSize_, sizeof size) == 0;
+  for (const Transform* t = &transform(); t && holds; t = t->parent())
+    holds = t->changedAt() <= knownAt_;
+  if (holds) return known_;
+  known_ = WorkOutBounds();
+  knownCenter_ = center;
+  knownSize_ = size;
+  knownAt_ = Transform::ChangeCount();
+  boundsKnown_ = true;
+  return known_;
+}
+
+Bounds BoxCollider::WorkOutBounds() const {
   // Most boxes of a race (road markers, cars driving with the bike) sit under no rotation
   // at all: then only offsets and scales add up, with no angles to turn into a matrix.
   bool turned = false;

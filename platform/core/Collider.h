@@ -60,8 +60,16 @@ class BoxCollider : public Component {
 
  private:
   friend class ContactSystem;
+  Bounds WorkOutBounds() const;
   uint32_t serial_;
   bool placed_ = false;
+  // The bounds last worked out, the box they were for and the change count then: the
+  // contact step and the traffic ask for a box's bounds several times a frame, and most
+  // boxes (the road's markers) never move at all.
+  mutable Bounds known_{};
+  mutable Vector3 knownCenter_{0, 0, 0}, knownSize_{0, 0, 0};
+  mutable uint64_t knownAt_ = 0;
+  mutable bool boundsKnown_ = false;
 };
 
 class ContactSystem {

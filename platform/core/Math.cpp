@@ -4,19 +4,14 @@
 
 namespace motovia {
 
-float NormalizeAngle(float degrees) {
-  // Most angles are in range already, or a turn short of it (a wheel turned back), and fmod
-  // would give them back unchanged.
-  if (degrees >= 0.0f && degrees < 360.0f) return degrees;
+float WrapAngle(float degrees) {
+  // Most angles out of range are a turn short of it (a wheel turned back), and fmod would
+  // give them back unchanged.
   float a = degrees > -360.0f && degrees < 360.0f ? degrees : std::fmod(degrees, 360.0f);
   if (a < 0) a += 360.0f;
   // fmod of a tiny negative value plus 360 rounds up to exactly 360.
   if (a >= 360.0f) a = 0.0f;
   return a;
-}
-
-Vector3 NormalizeAngles(Vector3 degrees) {
-  return {NormalizeAngle(degrees.x), NormalizeAngle(degrees.y), NormalizeAngle(degrees.z)};
 }
 
 Quaternion QuaternionFromEuler(Vector3 degrees) {

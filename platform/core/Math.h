@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -19,9 +18,15 @@ struct Color {
   bool operator==(const Color&) const = default;
 };
 
-// An angle in degrees brought into [0, 360).
-float NormalizeAngle(float degrees);
-Vector3 NormalizeAngles(Vector3 degrees);
+// An angle in degrees brought into [0, 360). Most angles are in range already (every car
+// turns its wheels a little each frame), so only the others pay for a call.
+float WrapAngle(float degrees);
+inline float NormalizeAngle(float degrees) {
+  return degrees >= 0.0f && degrees < 360.0f ? degrees : WrapAngle(degrees);
+}
+inline Vector3 NormalizeAngles(Vector3 degrees) {
+  return {NormalizeAngle(degrees.x), NormalizeAngle(degrees.y), NormalizeAngle(degrees.z)};
+}
 
 // Rotation from angles in degrees (z first, then x, then y) and back again.
 Quaternion QuaternionFromEuler(Vector3 degrees);

@@ -54,7 +54,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Transform* old = parent_;
   if (old) std::erase(old->children_, this);
   parent_ = newParent;
-  ++changeCount_;
+  Changed();
   if (newParent) newParent->children_.push_back(this);
   if (worldPositionStays) {
     SetPosition(worldPos);

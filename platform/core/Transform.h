@@ -24,14 +24,14 @@ class Transform {
   Vector3 localPosition() const { return localPosition_; }
   void SetLocalPosition(Vector3 p) {
     localPosition_ = p;
-    ++changeCount_;
+    Changed();
   }
   // Each angle in [0, 360).
   Vector3 localEulerAngles() const { return localEuler_; }
   void SetLocalEulerAngles(Vector3 degrees) {
     localEuler_ = NormalizeAngles(degrees);
     rotationKnown_ = false;
-    ++changeCount_;
+    Changed();
   }
   // The angles turned into a rotation once and kept until they change: a moving car asks
   // for its heading every frame, its box and its wheels too, and rarely turns.
@@ -45,12 +45,12 @@ class Transform {
   void SetLocalRotation(Quaternion q) {
     localEuler_ = EulerFromQuaternion(q);
     rotationKnown_ = false;
-    ++changeCount_;
+    Changed();
   }
   Vector3 localScale() const { return localScale_; }
   void SetLocalScale(Vector3 s) {
     localScale_ = s;
-    ++changeCount_;
+    Changed();
   }
 
   // World placement, through every parent. Objects at the root (the traffic, the bike) are
@@ -61,7 +61,7 @@ class Transform {
       SetParentedPosition(world);
     else
       localPosition_ = world;
-    ++changeCount_;
+    Changed();
   }
   Quaternion rotation() const { return parent_ ? ParentedRotation() : localRotation(); }
   void SetRotation(Quaternion world);
@@ -95,6 +95,9 @@ class Transform {
   // How many times any transform has been moved, turned, scaled or given another parent
   // in this program: what was worked out from where objects are holds while this stays.
   static uint64_t ChangeCount() { return changeCount_; }
+  // The count at this transform's own last change (0 for never): what was worked out from
+  // a chain of transforms holds while none of them has changed since.
+  uint64_t changedAt() const { return changedAt_; }
 
   // A child by name or by a path of names ("content/txtLeft"), active or not; null if none.
   Transform* Find(std::string_view path) const;
@@ -106,6 +109,7 @@ class Transform {
   Vector3 ParentedPosition() const;
   void SetParentedPosition(Vector3 world);
   Quaternion ParentedRotation() const;
+  void Changed() { changedAt_ = ++changeCount_; }
 
   GameObject& owner_;
   Vector3 localPosition_{0, 0, 0};
@@ -114,6 +118,7 @@ class Transform {
   mutable Quaternion localRotation_{1, 0, 0, 0};
   mutable bool rotationKnown_ = false;
   static inline uint64_t changeCount_ = 0;
+  uint64_t changedAt_ = 0;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
 };
