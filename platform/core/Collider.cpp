@@ -130,10 +130,11 @@ void ContactSystem::Run(float deltaTime) {
     c->placed_ = false;
     t.last = now;
     t.step = step_;
-    // Made in place, in the room the list keeps, and not cleared first: clearing a whole
-    // entry cost more than filling it.
-    entries_.emplace_back(c, &c->gameObject(), c->serial(), c->isTrigger, before, now,
-                          Bounds{glm::min(before.min, now.min), glm::max(before.max, now.max)});
+    // Filled whole, in the room the list keeps, and not cleared first: clearing a whole
+    // entry cost more than filling it. (Braces, not emplace's parentheses: the web's
+    // compiler does not make an aggregate from parentheses.)
+    entries_.push_back(Entry{c, &c->gameObject(), c->serial(), c->isTrigger, before, now,
+                             Bounds{glm::min(before.min, now.min), glm::max(before.max, now.max)}});
   }
 
   // Sweep and prune on the boxes around each frame's motion, along the axis where they
