@@ -511,24 +511,30 @@ def main():
     log = os.path.join(out, "chromium.log")
     results = Results()
     race_script = os.path.join(ROOT, "tests", "data", "race", "first_win.txt")
-    start_script = os.path.join(out, "race-input.txt")
-    with open(start_script, "w") as f:
-        f.write("# The screen buttons are chosen; the rest comes from the browser's events.\n"
-                "0.7 tap btButtons\n")
-    gift_script = os.path.join(out, "gift.txt")
-    with open(gift_script, "w") as f:
-        f.write("# Five taps on the money open the code popup, which asks the service.\n"
-                "0.1 tap moneyPanel\n0.2 tap moneyPanel\n0.3 tap moneyPanel\n"
-                "0.4 tap moneyPanel\n0.5 tap moneyPanel\n1.7 type inputCode ABC\n"
-                "1.8 tap btOk\n2.8 quit\n")
-    download_script = os.path.join(out, "download.txt")
-    with open(download_script, "w") as f:
-        f.write("# The settings popup's download button, offered by the page.\n"
-                "0.5 tap btConfig\n1.3 tap btFullscreen\n1.5 tap btSaveDownload\n2.7 quit\n")
-    settings_script = os.path.join(out, "settings.txt")
-    with open(settings_script, "w") as f:
-        f.write("# The settings popup stays open for the browser's own clicks.\n"
-                "0.5 tap btConfig\n60 quit\n")
+    def script(name, text):
+        path = os.path.join(out, name)
+        with open(path, "w") as f:
+            f.write(text)
+        return path
+
+    start_script = script(
+        "race-input.txt",
+        "# The screen buttons are chosen; the rest comes from the browser's events.\n"
+        "0.7 tap btButtons\n")
+    gift_script = script(
+        "gift.txt",
+        "# Five taps on the money open the code popup, which asks the service.\n"
+        "0.1 tap moneyPanel\n0.2 tap moneyPanel\n0.3 tap moneyPanel\n"
+        "0.4 tap moneyPanel\n0.5 tap moneyPanel\n1.7 type inputCode ABC\n"
+        "1.8 tap btOk\n2.8 quit\n")
+    download_script = script(
+        "download.txt",
+        "# The settings popup's download button, offered by the page.\n"
+        "0.5 tap btConfig\n1.3 tap btFullscreen\n1.5 tap btSaveDownload\n2.7 quit\n")
+    settings_script = script(
+        "settings.txt",
+        "# The settings popup stays open for the browser's own clicks.\n"
+        "0.5 tap btConfig\n60 quit\n")
     handler = make_handler(args.web, {"race.txt": race_script, "race-input.txt": start_script,
                                       "gift.txt": gift_script, "download.txt": download_script,
                                       "settings.txt": settings_script}, results)
